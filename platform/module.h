@@ -1,0 +1,19 @@
+// Loading a shared library at run time (LoadLibraryA / dlopen).
+#pragma once
+
+namespace orvane::platform {
+
+using ModuleHandle = void*;
+
+// The encoder library's file name on this platform.
+extern const char kEncoderLibraryName[];
+
+// Loads fileName from the folder of the module that holds this code first,
+// then through the platform's normal search. Null when neither works.
+ModuleHandle LoadModuleBesideSelf(const char* fileName);
+// The address of an exported symbol, or null.
+void* ModuleSymbol(ModuleHandle module, const char* name);
+// Drops one reference; null is ignored.
+void FreeModule(ModuleHandle module);
+
+}  // namespace orvane::platform

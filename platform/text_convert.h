@@ -1,0 +1,29 @@
+// Conversions between UTF-16, UTF-8 and the ANSI code page. Each takes a
+// zero-terminated string and returns a new one owned by the caller.
+//
+// The UTF-8 codec (utf8.cpp) is portable and covers one- to three-byte steps;
+// the code-page pair goes through the platform (code_page_win32.cpp /
+// code_page_posix.cpp).
+#pragma once
+
+#include <string>
+
+namespace orvane::platform {
+
+// UTF-16 to the ANSI code page; units the code page lacks become its default
+// character. Null gives "".
+std::string WideToAnsi(const char16_t* text);
+// ANSI code page to UTF-16. Null gives u"".
+std::u16string AnsiToWide(const char* text);
+// UTF-8 to UTF-16 by the one-to-three-byte step table; never rejects input and
+// never reads past the terminator. text must not be null.
+std::u16string Utf8ToWide(const char* text);
+// UTF-16 to UTF-8, each unit by itself (surrogates become three bytes each).
+// text must not be null.
+std::string WideToUtf8(const char16_t* text);
+// UTF-8 to ANSI through UTF-16. text must not be null.
+std::string Utf8ToAnsi(const char* text);
+// ANSI to UTF-8 through UTF-16. Null gives "".
+std::string AnsiToUtf8(const char* text);
+
+}  // namespace orvane::platform

@@ -1,0 +1,31 @@
+// One named item of a tag: a UTF-16 name, raw value bytes and 32-bit flags.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace orvane::tags {
+
+// Item flag bits.
+inline constexpr uint32_t kItemReadOnly = 0x1;
+inline constexpr uint32_t kItemKindMask = 0x6;  // 0: text; otherwise binary or locator
+
+class TagItem {
+ public:
+  // Copies name and the first size bytes of value (a size below 0 counts as 0).
+  // The value copy is followed by two zero bytes. Throws std::bad_alloc.
+  TagItem(const char16_t* name, const void* value, int32_t size, uint32_t flags);
+
+  const char16_t* name() const { return name_.get(); }
+  const uint8_t* value() const { return value_.get(); }
+  int32_t valueSize() const { return valueSize_; }
+  uint32_t flags() const { return flags_; }
+
+ private:
+  std::unique_ptr<char16_t[]> name_;
+  std::unique_ptr<uint8_t[]> value_;
+  uint32_t flags_;
+  int32_t valueSize_;
+};
+
+}  // namespace orvane::tags
