@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the LAME encoder library for 32-bit Windows, .cache/lame/lame_enc.dll,
+# from Debian's lame source package with the mingw-w64 cross compiler. The
+# plug-in's Windows leg loads this DLL under wine.
+#
+# Idempotent: returns at once when the DLL exists and is newer than this
+# script. Runs unattended (CI, no stdin); enabling source packages needs root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+script=$root/scripts/build-lame-dll.sh
+work=$root/.cache/lame
+out=$work/lame_enc.dll
+
+if [ -f "$out" ] && [ "$out" -nt "$script" ]; then
+  exit 0
+fi
+
+log() { echo "build-lame-dll: $*" >&2; }
+die() { log "$*"; exit 1; }
+
+cc=i686-w64-mingw32-gcc-posix
+objdump=i686-w64-mingw32-objdump
+command -v "$cc" >/dev/null || die "$cc not found; run scripts/setup.sh first"
+command -v dpkg-source >/dev/null || die "dpkg-source not found (package dpkg-dev); run scripts/setup.sh first"
+
+export DEBIAN_FRONTEND=noninteractive
+
+# apt-get source needs a deb-src entry. Derive it from the machine's own
+# Debian entry, so that the sources come from the mirror the machine already
+# trusts; no host name is written down here.
+src_entry=/etc/apt/sources.list.d/orvane-deb-src.sources
+have_deb_src() {
+  grep -rqsE '^(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+enable_deb_src() {
+  [ "$(id -u)" -eq 0 ] || die "no deb-src entry in apt's sources; run this script as root once to add one"
+  local tmp
+  tmp=$(mktemp)
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$tmp"
+  elif [ -f /etc/apt/sources.list ] && grep -qE '^deb[[:space:]]' /etc/apt/sources.list; then
+    # One-line format on older machines: the same lines as deb-src, in the
+    # matching one-line format (a .list file).
+    src_entry=/etc/apt/sources.list.d/orvane-deb-src.list
+    grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb[[:space:]]/deb-src /' >"$tmp"
+  else
+    rm -f "$tmp"
+    die "found no Debian entry in /etc/apt to derive a deb-src entry from"
+  fi
+  install -m 0644 "$tmp" "$src_entry"
+  rm -f "$tmp"
+  log "added $src_entry"
+}
+
+srcdir=$(find "$work/src" -maxdepth 1 -type d -name 'lame-*' 2>/dev/null | sort | tail -n 1 || true)
+if [ -z "$srcdir" ] || [ ! -f "$srcdir/configure" ]; then
+  if ! have_deb_src; then
+    enable_deb_src
+  fi
+  if ! apt-cache showsrc lame 2>/dev/null | grep -q '^Package: lame'; then
+    log "updating apt's package lists"
+    apt-get update -q >&2
+  fi
+  rm -rf "$work/src"
+  mkdir -p "$work/src"
+  log "fetching the lame source package"
+  (cd "$work/src" && apt-get source -q lame >&2)
+  srcdir=$(find "$work/src" -maxdepth 1 -type d -name 'lame-*' | sort | tail -n 1)
+  [ -n "$srcdir" ] && [ -f "$srcdir/configure" ] || die "apt-get source lame gave no source tree"
+fi
+log "source tree: ${srcdir#"$root"/}"
+
+# The static encoder library, built out of tree so that the source stays as
+# the package unpacked it.
+build=$work/build-mingw
+lib=$build/libmp3lame/.libs/libmp3lame.a
+if [ ! -f "$lib" ]; then
+  rm -rf "$build"
+  mkdir -p "$build"
+  log "configuring and building libmp3lame.a for i686-w64-mingw32"
+  (
+    cd "$build"
+    CC=$cc "$srcdir/configure" --host=i686-w64-mingw32 --disable-shared --enable-static \
+      --disable-frontend --disable-decoder --disable-dependency-tracking -q >&2
+    make -j "$(nproc)" -s >&2
+  )
+  [ -f "$lib" ] || die "make did not produce $lib"
+fi
+
+# The DLL from the package's Dll/ folder and its export list. One of its
+# sources includes <Windef.h>; mingw ships windef.h, and the build machine's
+# file system is case-sensitive, so a folder with a link of that name helps.
+dlldir=$srcdir/Dll
+def=$(find "$dlldir" -maxdepth 1 -name '*.def' | head -n 1)
+[ -n "$def" ] || die "no .def file in $dlldir"
+mapfile -t csrcs < <(find "$dlldir" -maxdepth 1 -name '*.c' | sort)
+[ ${#csrcs[@]} -gt 0 ] || die "no C sources in $dlldir"
+compat=$work/include-compat
+mingw_windef=$(echo '#include <windef.h>' | "$cc" -E -M -x c - 2>/dev/null | tr ' \\' '\n\n' | grep -m1 '/windef\.h$' || true)
+[ -n "$mingw_windef" ] || die "mingw's windef.h not found"
+mkdir -p "$compat"
+ln -sfn "$mingw_windef" "$compat/Windef.h"
+
+log "linking lame_enc.dll"
+tmp_out=$work/lame_enc.dll.tmp
+# -w: the package's own warnings are not ours to act on.
+"$cc" -O2 -w -shared -o "$tmp_out" \
+  -I"$compat" -I"$build" -I"$srcdir/include" -I"$srcdir/libmp3lame" -I"$dlldir" \
+  "${csrcs[@]}" "$def" "$lib" \
+  -static-libgcc -Wl,--enable-stdcall-fixup -Wl,--kill-at
+
+# Check what the plug-in relies on before putting the DLL in place: the entry
+# points exported under their plain names, and only system DLLs imported.
+dump=$("$objdump" -p "$tmp_out")
+for sym in beInitStream beEncodeChunk beDeinitStream beCloseStream beVersion beWriteVBRHeader beWriteInfoTag; do
+  grep -qE "[[:space:]]$sym\$" <<<"$dump" || die "lame_enc.dll does not export $sym"
+done
+imports=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)
+for dll in $imports; do
+  case $dll in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | api-ms-win-*) ;;
+    *) die "lame_enc.dll imports $dll, which is not a system DLL" ;;
+  esac
+done
+mv -f "$tmp_out" "$out"
+log "built ${out#"$root"/} (imports: $(echo $imports))"
