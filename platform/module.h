@@ -1,6 +1,11 @@
 // Loading a shared library at run time (LoadLibraryA / dlopen).
 #pragma once
 
+// windows.h makes FreeModule a macro for FreeLibrary; the name is ours here.
+#ifdef FreeModule
+#undef FreeModule
+#endif
+
 namespace orvane::platform {
 
 using ModuleHandle = void*;

@@ -8,6 +8,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// winbase.h maps the old FreeModule onto FreeLibrary; platform/module.h uses
+// that name for its own function.
+#undef FreeModule
 #else
 #include <cstdint>
 

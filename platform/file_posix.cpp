@@ -1,0 +1,195 @@
+// HandleFile over a POSIX file descriptor.
+//
+// How the Windows modes map here:
+// - Open: read-write (O_RDWR), falling back to read-only (O_RDONLY) when the
+//   file cannot be written; Create: O_RDWR | O_CREAT | O_TRUNC with mode 0666
+//   (the umask trims it), the POSIX form of CREATE_ALWAYS. Descriptors are
+//   close-on-exec, as Win32 handles are not inherited by default.
+// - Sharing: not mapped. POSIX has no mandatory share modes; any process may
+//   open a file that we hold. Advisory locks (flock/fcntl) would bind only
+//   programs that ask for them, so they would suggest a protection that does
+//   not exist, and an fcntl lock is dropped when any descriptor of the file in
+//   this process closes. We do not fake the Windows behaviour.
+// - A directory opens on POSIX read-only; CreateFileA refuses it, and so do we.
+// - Seek origins 0, 1, 2 are SEEK_SET, SEEK_CUR, SEEK_END; the target is
+//   computed first, so that a move to before the start or beyond what 32-bit
+//   positions express fails without moving.
+// - Delete is unlink: it removes a file with no write permission too, where
+//   Windows refuses a file with the read-only attribute.
+// - Names are converted with WideToAnsi: the locale's character set, UTF-8
+//   under the plain C locale.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "platform/file_name.h"
+#include "platform/handle_file.h"
+#include "platform/text_convert.h"
+
+namespace orvane::platform {
+namespace {
+
+constexpr int kFlagsReadWrite = O_RDWR | O_CLOEXEC;
+constexpr int kFlagsReadOnly = O_RDONLY | O_CLOEXEC;
+constexpr int kFlagsCreate = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+constexpr mode_t kCreateMode = 0666;
+
+int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+
+// The file's size, or -1.
+int64_t FileSize(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+// Opens path with flags; refuses directories, which CreateFileA refuses too.
+int OpenFile(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, kCreateMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+HandleFile::~HandleFile() { HandleFile::Close(); }
+
+int32_t HandleFile::Open(const char16_t* name) {
+  Close();
+  const int32_t length = file_name::FittingLength(name);
+  if (length < 0) return -1;
+  const std::string path = WideToAnsi(name);
+  int32_t readOnly = 0;
+  int fd = OpenFile(path, kFlagsReadWrite);
+  if (fd < 0) {
+    fd = OpenFile(path, kFlagsReadOnly);
+    readOnly = 1;
+  }
+  if (fd < 0) return -1;
+  handle_ = fd;
+  readOnly_ = readOnly;
+  file_name::Store(name_, name, length);
+  return 0;
+}
+
+int32_t HandleFile::Close() {
+  if (handle_ != -1) {
+    // Not retried on EINTR: on Linux the descriptor is gone either way.
+    ::close(Descriptor(handle_));
+    handle_ = -1;
+  }
+  return 0;
+}
+
+int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
+  int32_t total = 0;
+  bool ok = true;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (total < count) {
+    const ssize_t got =
+        ::read(Descriptor(handle_), bytes + total, static_cast<size_t>(count - total));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;  // the end of the file
+    total += static_cast<int32_t>(got);
+  }
+  if (bytesRead != nullptr) *bytesRead = total;
+  return ok ? 0 : kReadFailed;
+}
+
+int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
+  int32_t written = 0;
+  bool ok = false;
+  // A negative count writes nothing and counts as short.
+  if (count >= 0) {
+    ssize_t put;
+    do {
+      put = ::write(Descriptor(handle_), buffer, static_cast<size_t>(count));
+    } while (put < 0 && errno == EINTR);
+    ok = put >= 0;
+    if (ok) written = static_cast<int32_t>(put);
+  }
+  if (bytesWritten != nullptr) *bytesWritten = written;
+  return ok && written == count ? 0 : kWriteShort;
+}
+
+int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
+  const int fd = Descriptor(handle_);
+  int64_t base;
+  switch (origin) {
+    case kSeekBegin: base = 0; break;
+    case kSeekCurrent: base = static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); break;
+    case kSeekEnd: base = FileSize(fd); break;
+    default: return 0;
+  }
+  if (base < 0) return 0;
+  const int64_t target = base + distance;
+  if (target < 0 || target > INT32_MAX) return 0;
+  ::lseek(fd, static_cast<off_t>(target), SEEK_SET);
+  return 0;
+}
+
+int32_t HandleFile::Create(const char16_t* name) {
+  Close();
+  const int32_t length = file_name::FittingLength(name);
+  if (length < 0) return -1;
+  const int fd = OpenFile(WideToAnsi(name), kFlagsCreate);
+  if (fd < 0) return -1;
+  handle_ = fd;
+  readOnly_ = 0;
+  file_name::Store(name_, name, length);
+  return 0;
+}
+
+int32_t HandleFile::Delete() {
+  Close();
+  if (name_[0] == 0) return -1;
+  return ::unlink(WideToAnsi(name_).c_str()) == 0 ? 0 : -1;
+}
+
+int32_t HandleFile::Truncate() {
+  const int fd = Descriptor(handle_);
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return -1;
+  return ::ftruncate(fd, position) == 0 ? 0 : -1;
+}
+
+int32_t HandleFile::Tell() {
+  const int fd = Descriptor(handle_);
+  const auto position = static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR));
+  const int64_t size = FileSize(fd);
+  // In a file of 2 GiB or more no position is trusted: the tag component then
+  // leaves the file alone rather than cut it at a wrapped offset.
+  if (position < 0 || size < 0 || position > INT32_MAX || size > INT32_MAX) return -1;
+  return static_cast<int32_t>(position);
+}
+
+int32_t HandleFile::Size() {
+  const int64_t size = FileSize(Descriptor(handle_));
+  if (size < 0 || size > INT32_MAX) return -1;
+  return static_cast<int32_t>(size);
+}
+
+int32_t HandleFile::Name(char16_t* buffer) {
+  if (buffer != nullptr) {
+    file_name::Store(buffer, name_, file_name::FittingLength(name_));
+  }
+  return 0;
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,47 @@
+// Run-time loading on POSIX: dlopen, dlsym, dlclose.
+#include <dlfcn.h>
+
+#include <string>
+
+#include "platform/module.h"
+
+namespace orvane::platform {
+namespace {
+
+// The folder of the shared object (or program) that holds this code, with its
+// trailing slash; empty when dladdr gives no folder.
+std::string OwnFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) {
+    return std::string();
+  }
+  std::string folder(info.dli_fname);
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  folder.resize(slash + 1);
+  return folder;
+}
+
+}  // namespace
+
+const char kEncoderLibraryName[] = "liblame_enc.so";
+
+ModuleHandle LoadModuleBesideSelf(const char* fileName) {
+  if (fileName == nullptr || *fileName == 0) return nullptr;
+  const std::string folder = OwnFolder();
+  if (!folder.empty()) {
+    if (void* module = dlopen((folder + fileName).c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+  }
+  return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* ModuleSymbol(ModuleHandle module, const char* name) {
+  if (module == nullptr || name == nullptr) return nullptr;
+  return dlsym(module, name);
+}
+
+void FreeModule(ModuleHandle module) {
+  if (module != nullptr) dlclose(module);
+}
+
+}  // namespace orvane::platform
