@@ -2,6 +2,15 @@
 #
 # On Linux each GoogleTest case becomes its own ctest test. Under wine one
 # ctest test runs the whole binary: a wine start per case would cost minutes.
+
+# Under wine, a setup test creates the prefix first (fixture orvane_wineprefix)
+# so that test programs started in parallel do not race to create it.
+if(CMAKE_CROSSCOMPILING)
+  add_test(NAME wineprefix_setup
+    COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${ORVANE_WINEPREFIX} -P ${CMAKE_CURRENT_LIST_DIR}/WinePrefix.cmake)
+  set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP orvane_wineprefix TIMEOUT 300)
+endif()
+
 function(orvane_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -14,6 +23,7 @@ function(orvane_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_color=no)
     set_tests_properties(${T_NAME} PROPERTIES
       TIMEOUT ${T_TIMEOUT}
+      FIXTURES_REQUIRED orvane_wineprefix
       ENVIRONMENT "WINEPREFIX=${ORVANE_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})

@@ -1,0 +1,21 @@
+# cmake -DWINEPREFIX=<dir> -P WinePrefix.cmake
+#
+# Creates the build tree's wine prefix once, before any Windows test runs, so
+# that test programs started in parallel never race to create it. Costs
+# nothing when the prefix is already there.
+if(NOT WINEPREFIX)
+  message(FATAL_ERROR "WINEPREFIX not given")
+endif()
+if(EXISTS "${WINEPREFIX}/system.reg")
+  return()
+endif()
+set(ENV{WINEPREFIX} "${WINEPREFIX}")
+set(ENV{WINEDEBUG} "-all")
+# No Mono or Gecko installer prompts: the tests need neither.
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
+execute_process(COMMAND wineboot --init RESULT_VARIABLE status)
+# wineboot returns before the server has written the registry out.
+execute_process(COMMAND wineserver --wait)
+if(NOT status EQUAL 0 OR NOT EXISTS "${WINEPREFIX}/system.reg")
+  message(FATAL_ERROR "could not create the wine prefix ${WINEPREFIX} (wineboot: ${status})")
+endif()
