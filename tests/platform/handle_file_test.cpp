@@ -1,0 +1,334 @@
+// HandleFile on both platforms: opening, reading to the end, writing, seeking
+// with the three origins, truncating, names, and the limits of 32-bit
+// positions.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/handle_file.h"
+#include "tests/platform/temp_dir.h"
+
+namespace orvane::platform {
+namespace {
+
+using testing::Pattern;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+constexpr int64_t kTwoGiB = int64_t{1} << 31;
+
+std::u16string NameOf(HandleFile& file) {
+  std::vector<char16_t> buffer(kMaxNameUnits, 0xFFFF);
+  EXPECT_EQ(file.Name(buffer.data()), 0);
+  return std::u16string(buffer.data());
+}
+
+TEST(HandleFile, ClosedObjectFailsEveryOperationQuietly) {
+  TempDir dir;
+  HandleFile file;
+  EXPECT_EQ(file.Open(dir.Wide("missing.bin").c_str()), -1);
+  EXPECT_EQ(file.Size(), -1);
+  EXPECT_EQ(file.Tell(), -1);
+  unsigned char buffer[8] = {};
+  int32_t done = 77;
+  EXPECT_EQ(file.Read(buffer, 8, &done), kReadFailed);
+  EXPECT_EQ(done, 0);
+  done = 77;
+  EXPECT_EQ(file.Write(buffer, 8, &done), kWriteShort);
+  EXPECT_EQ(done, 0);
+  done = 77;
+  EXPECT_EQ(file.Write(buffer, 0, &done), kWriteShort);  // no handle: even nothing fails
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(file.Truncate(), -1);
+  EXPECT_EQ(file.Seek(0, kSeekBegin), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(file.Delete(), -1);  // no name was ever stored
+}
+
+TEST(HandleFile, NameOfANewObjectIsEmpty) {
+  HandleFile file;
+  std::vector<char16_t> buffer(kMaxNameUnits, 0xFFFF);
+  EXPECT_EQ(file.Name(buffer.data()), 0);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(buffer[1], 0xFFFF);  // only the terminator is copied
+}
+
+TEST(HandleFile, CreateWritesAndEmptiesAnExistingFile) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(300));
+  HandleFile file;
+  ASSERT_EQ(file.Create(dir.Wide("a.bin").c_str()), 0);
+  EXPECT_EQ(file.readOnly(), 0);
+  EXPECT_EQ(file.Size(), 0);
+  EXPECT_EQ(file.Tell(), 0);
+  const std::string data = Pattern(100);
+  int32_t written = -1;
+  EXPECT_EQ(file.Write(data.data(), 100, &written), 0);
+  EXPECT_EQ(written, 100);
+  EXPECT_EQ(file.Size(), 100);
+  EXPECT_EQ(file.Tell(), 100);
+  EXPECT_EQ(NameOf(file), dir.Wide("a.bin"));
+  ASSERT_EQ(file.Open(dir.Wide("a.bin").c_str()), 0);  // closes and reopens
+  EXPECT_EQ(ReadFileBytes(dir.Path("a.bin")), data);
+}
+
+TEST(HandleFile, CreateInAMissingFolderFailsAndKeepsTheOldName) {
+  TempDir dir;
+  HandleFile file;
+  ASSERT_EQ(file.Create(dir.Wide("first.bin").c_str()), 0);
+  EXPECT_EQ(file.Create(dir.Wide("no-such-folder/x.bin").c_str()), -1);
+  EXPECT_EQ(file.Size(), -1);  // closed
+  EXPECT_EQ(NameOf(file), dir.Wide("first.bin"));
+  EXPECT_EQ(file.Open(dir.Wide("missing.bin").c_str()), -1);
+  EXPECT_EQ(NameOf(file), dir.Wide("first.bin"));
+  // Delete acts on the name of the last success.
+  EXPECT_EQ(file.Delete(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("first.bin")));
+  EXPECT_EQ(file.Delete(), -1);  // already gone
+}
+
+TEST(HandleFile, OpenReadsToTheEndWithoutFailing) {
+  TempDir dir;
+  const std::string data = Pattern(100);
+  WriteFileBytes(dir.Path("r.bin"), data);
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("r.bin").c_str()), 0);
+  EXPECT_EQ(file.readOnly(), 0);
+  EXPECT_EQ(file.Size(), 100);
+  ASSERT_EQ(file.Seek(-20, kSeekEnd), 0);
+
+  for (const unsigned char fill : {static_cast<unsigned char>(0x00), static_cast<unsigned char>(0xFF)}) {
+    ASSERT_EQ(file.Seek(80, kSeekBegin), 0);
+    unsigned char buffer[40];
+    std::memset(buffer, fill, sizeof buffer);
+    int32_t got = -1;
+    EXPECT_EQ(file.Read(buffer, 32, &got), 0);
+    EXPECT_EQ(got, 20);  // a short read at the end is no failure
+    EXPECT_EQ(std::memcmp(buffer, data.data() + 80, 20), 0);
+    for (size_t i = 20; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], fill) << i;
+    got = -1;
+    EXPECT_EQ(file.Read(buffer, 32, &got), 0);
+    EXPECT_EQ(got, 0);
+  }
+}
+
+TEST(HandleFile, ReadOfNothingReadsNothing) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("r.bin"), Pattern(10));
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("r.bin").c_str()), 0);
+  unsigned char buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+  for (const int32_t count : {0, -1, INT32_MIN}) {
+    int32_t got = -1;
+    EXPECT_EQ(file.Read(buffer, count, &got), 0) << count;
+    EXPECT_EQ(got, 0) << count;
+  }
+  EXPECT_EQ(buffer[0], 0xAA);
+  EXPECT_EQ(file.Tell(), 0);
+}
+
+// A negative count would be a huge unsigned size to the system call.
+TEST(HandleFile, WriteWithANegativeCountWritesNothing) {
+  TempDir dir;
+  HandleFile file;
+  ASSERT_EQ(file.Create(dir.Wide("w.bin").c_str()), 0);
+  const char data[4] = {1, 2, 3, 4};
+  for (const int32_t count : {-1, INT32_MIN}) {
+    int32_t written = 77;
+    EXPECT_EQ(file.Write(data, count, &written), kWriteShort);
+    EXPECT_EQ(written, 0);
+  }
+  int32_t written = 77;
+  EXPECT_EQ(file.Write(data, 0, &written), 0);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(file.Size(), 0);
+}
+
+TEST(HandleFile, SeekByOriginAndFailedSeeksStayPut) {
+  struct Case {
+    int32_t distance;
+    int32_t origin;
+    int32_t expected;  // position after the seek, starting from 50 in 100 bytes
+  };
+  const Case cases[] = {
+      {10, kSeekBegin, 10},
+      {0, kSeekBegin, 0},
+      {-5, kSeekCurrent, 45},
+      {25, kSeekCurrent, 75},
+      {0, kSeekEnd, 100},
+      {-30, kSeekEnd, 70},
+      {10, kSeekEnd, 110},             // past the end is allowed, as on Windows
+      {-128, kSeekEnd, 50},            // before the start: no move
+      {-1, kSeekBegin, 50},            // before the start: no move
+      {-51, kSeekCurrent, 50},         // before the start: no move
+      {0, 3, 50},                      // no such origin
+      {INT32_MAX, kSeekBegin, INT32_MAX},  // the last position 32 bits can express
+      {INT32_MAX, kSeekCurrent, 50},   // 50 + INT32_MAX does not fit: no move
+      {INT32_MAX, kSeekEnd, 50},       // neither does 100 + INT32_MAX
+      {INT32_MIN, kSeekCurrent, 50},
+  };
+  TempDir dir;
+  WriteFileBytes(dir.Path("s.bin"), Pattern(100));
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("s.bin").c_str()), 0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(file.Seek(50, kSeekBegin), 0);
+    EXPECT_EQ(file.Seek(c.distance, c.origin), 0);
+    EXPECT_EQ(file.Tell(), c.expected) << c.distance << " from " << c.origin;
+  }
+  EXPECT_EQ(file.Size(), 100);  // no seek grew the file
+}
+
+TEST(HandleFile, SeekFromTheEndThenTruncateCutsTheTail) {
+  TempDir dir;
+  const std::string data = Pattern(300);
+  WriteFileBytes(dir.Path("t.bin"), data);
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("t.bin").c_str()), 0);
+  ASSERT_EQ(file.Seek(-128, kSeekEnd), 0);
+  EXPECT_EQ(file.Truncate(), 0);
+  EXPECT_EQ(file.Size(), 172);
+  EXPECT_EQ(file.Tell(), 172);
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(dir.Path("t.bin")), data.substr(0, 172));
+}
+
+TEST(HandleFile, AppendAtTheEndAndReadBack) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("x.bin"), "head");
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("x.bin").c_str()), 0);
+  ASSERT_EQ(file.Seek(0, kSeekEnd), 0);
+  int32_t written = 0;
+  EXPECT_EQ(file.Write("tail", 4, &written), 0);
+  EXPECT_EQ(written, 4);
+  ASSERT_EQ(file.Seek(0, kSeekBegin), 0);
+  char buffer[8] = {};
+  int32_t got = 0;
+  EXPECT_EQ(file.Read(buffer, 8, &got), 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "headtail");
+}
+
+TEST(HandleFile, OpenOnAnOpenObjectSwitchesFiles) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("one.bin"), Pattern(10));
+  WriteFileBytes(dir.Path("two.bin"), Pattern(20));
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("one.bin").c_str()), 0);
+  ASSERT_EQ(file.Seek(5, kSeekBegin), 0);
+  ASSERT_EQ(file.Open(dir.Wide("two.bin").c_str()), 0);
+  EXPECT_EQ(file.Size(), 20);
+  EXPECT_EQ(file.Tell(), 0);
+  EXPECT_EQ(NameOf(file), dir.Wide("two.bin"));
+}
+
+TEST(HandleFile, DeleteClosesAndRemovesTheFile) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("d.bin"), Pattern(10));
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("d.bin").c_str()), 0);
+  EXPECT_EQ(file.Delete(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("d.bin")));
+  EXPECT_EQ(file.Size(), -1);
+}
+
+TEST(HandleFile, AFolderIsNoFile) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("sub"));
+  HandleFile file;
+  EXPECT_EQ(file.Open(dir.Wide("sub").c_str()), -1);
+  EXPECT_EQ(file.Create(dir.Wide("sub").c_str()), -1);
+}
+
+// The stored name has room for 259 units and a terminator. A longer name is
+// refused before anything is opened or copied.
+TEST(HandleFile, NamesOf260UnitsOrMoreAreRefused) {
+  TempDir dir;
+  // Build a real path of exactly 259 units out of nested folders.
+  std::filesystem::path folder = dir.root();
+  const size_t rootLength = folder.u16string().size();
+  ASSERT_LT(rootLength, 200u);
+  size_t remaining = static_cast<size_t>(kMaxNameUnits - 1) - rootLength - 1;  // minus one separator
+  while (remaining > 70) {
+    folder /= std::string(50, 'd');
+    remaining -= 51;
+  }
+  std::filesystem::create_directories(folder);
+  const std::u16string longest = (folder / std::string(remaining, 'f')).u16string();
+  ASSERT_EQ(longest.size(), static_cast<size_t>(kMaxNameUnits - 1));
+
+  HandleFile file;
+  ASSERT_EQ(file.Create(longest.c_str()), 0);
+  std::vector<char16_t> buffer(kMaxNameUnits + 10, 0xFFFF);
+  EXPECT_EQ(file.Name(buffer.data()), 0);
+  EXPECT_EQ(std::u16string(buffer.data()), longest);
+  for (size_t i = kMaxNameUnits; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xFFFF) << i;
+  ASSERT_EQ(file.Open(longest.c_str()), 0);
+
+  const std::u16string tooLong = longest + u"x";  // 260 units
+  EXPECT_EQ(file.Open(tooLong.c_str()), -1);
+  EXPECT_EQ(file.Create(tooLong.c_str()), -1);
+  EXPECT_EQ(NameOf(file), longest);
+
+  // A name with no terminator within the field's size is refused after
+  // reading only that much (AddressSanitizer would see more).
+  auto unterminated = std::make_unique<char16_t[]>(kMaxNameUnits);
+  for (int32_t i = 0; i < kMaxNameUnits; ++i) unterminated[i] = u'a';
+  EXPECT_EQ(file.Open(unterminated.get()), -1);
+  EXPECT_EQ(file.Create(unterminated.get()), -1);
+  EXPECT_EQ(file.Open(nullptr), -1);
+  EXPECT_EQ(NameOf(file), longest);
+}
+
+// Sizes and positions of 2 GiB or more do not fit 32 bits: Size and Tell say
+// -1 rather than a wrapped value, and seeks that cannot be expressed are not
+// made, so no caller cuts such a file at a wrong offset. The files are sparse.
+TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
+  struct Case {
+    int64_t size;
+    int32_t expected;   // what Size says
+    bool seekEndMoves;  // whether 128 bytes before the end is a 32-bit position
+  };
+  const Case cases[] = {
+      {kTwoGiB - 1, INT32_MAX, true},  // the largest size that fits
+      {kTwoGiB, -1, true},             // too big, but 128 before its end still fits
+      {3 * (kTwoGiB / 2), -1, false},  // 3 GiB: its low 32 bits would read negative
+      {2 * kTwoGiB + 100, -1, false},  // 4 GiB + 100: its low 32 bits would read 100
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const auto path = dir.Path("big.bin");
+    WriteFileBytes(path, "ABCD");
+    std::error_code error;
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(c.size), error);
+    if (error) GTEST_SKIP() << "no sparse file of " << c.size << " bytes here: " << error.message();
+
+    HandleFile file;
+    ASSERT_EQ(file.Open(dir.Wide("big.bin").c_str()), 0);
+    EXPECT_EQ(file.Size(), c.expected) << c.size;
+    // In such a file no position is reported, not even 0.
+    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : 0) << c.size;
+    EXPECT_EQ(file.Seek(-128, kSeekEnd), 0);
+    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : c.expected - 128) << c.size;
+    // Where the seek could not be made, reading goes on from the start.
+    char head[4] = {};
+    int32_t got = 0;
+    EXPECT_EQ(file.Read(head, 4, &got), 0);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(std::string(head, 4), c.seekEndMoves ? std::string(4, '\0') : "ABCD") << c.size;
+    file.Close();
+    EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(path)), c.size);
+    std::filesystem::remove(path);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::platform
