@@ -1,0 +1,50 @@
+// A console for the POSIX dialog stand-in that plays a list of keys and keeps
+// every screen drawn, so tests need no terminal.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog_console.h"
+
+namespace orvane::testing {
+
+using platform::Key;
+using platform::KeyCode;
+
+inline Key K(KeyCode code) { return Key{code}; }
+inline Key Digit(int digit) { return Key{KeyCode::kDigit, digit}; }
+
+class ScriptedConsole final : public platform::DialogConsole {
+ public:
+  explicit ScriptedConsole(std::vector<Key> keys, bool available = true)
+      : keys_(std::move(keys)), available_(available) {}
+
+  bool Begin() override {
+    ++begins;
+    return available_;
+  }
+  void End() override { ++ends; }
+  void Draw(const std::vector<std::string>& lines) override { frames.push_back(lines); }
+  // After the script: the end of the input, as a closed terminal gives.
+  Key ReadKey() override {
+    ++reads;
+    return next_ < keys_.size() ? keys_[next_++] : K(KeyCode::kEndOfInput);
+  }
+
+  size_t keysLeft() const { return keys_.size() - next_; }
+
+  int begins = 0;
+  int ends = 0;
+  int reads = 0;
+  std::vector<std::vector<std::string>> frames;
+
+ private:
+  std::vector<Key> keys_;
+  size_t next_ = 0;
+  bool available_;
+};
+
+}  // namespace orvane::testing
