@@ -1,0 +1,150 @@
+// POSIX: how the Windows modes map onto descriptors: no sharing modes,
+// read-only fallback by permission, close-on-exec, creation mode, UTF-8 names.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/handle_file.h"
+#include "tests/platform/temp_dir.h"
+
+namespace orvane::platform {
+namespace {
+
+using testing::Pattern;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// The descriptor of this process that refers to path, or -1.
+int DescriptorOf(const std::filesystem::path& path) {
+  const auto target = std::filesystem::canonical(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto link = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && link == target) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// Root passes every permission check; act as an unprivileged user instead.
+class ScopedUnprivileged {
+ public:
+  ScopedUnprivileged() {
+    if (geteuid() == 0) {
+      active_ = seteuid(65534) == 0;  // nobody
+      failed_ = !active_;
+    }
+  }
+  ~ScopedUnprivileged() {
+    if (active_) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
+  }
+  ScopedUnprivileged(const ScopedUnprivileged&) = delete;
+  ScopedUnprivileged& operator=(const ScopedUnprivileged&) = delete;
+  bool failed() const { return failed_; }
+
+ private:
+  bool active_ = false;
+  bool failed_ = false;
+};
+
+TEST(HandleFilePosix, UnwritableFileOpensReadOnly) {
+  TempDir dir;
+  const std::string data = Pattern(40);
+  WriteFileBytes(dir.Path("ro.bin"), data);
+  ASSERT_EQ(chmod(dir.Path("ro.bin").c_str(), 0444), 0);
+  ScopedUnprivileged unprivileged;
+  if (unprivileged.failed()) GTEST_SKIP() << "cannot drop root to test permissions";
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("ro.bin").c_str()), 0);
+  EXPECT_EQ(file.readOnly(), 1);
+  int32_t written = 77;
+  EXPECT_EQ(file.Write("x", 1, &written), kWriteShort);
+  EXPECT_EQ(written, 0);
+  ASSERT_EQ(file.Seek(-10, kSeekEnd), 0);
+  EXPECT_EQ(file.Truncate(), -1);
+  EXPECT_EQ(file.Size(), 40);
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(dir.Path("ro.bin")), data);
+}
+
+// POSIX has no mandatory share modes: a file we created is open to others.
+TEST(HandleFilePosix, NoShareModes) {
+  TempDir dir;
+  HandleFile creator;
+  ASSERT_EQ(creator.Create(dir.Wide("c.bin").c_str()), 0);
+  HandleFile other;
+  EXPECT_EQ(other.Open(dir.Wide("c.bin").c_str()), 0);
+  EXPECT_EQ(other.readOnly(), 0);
+}
+
+TEST(HandleFilePosix, DescriptorsAreCloseOnExecAndClosedOnReopen) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(4));
+  WriteFileBytes(dir.Path("b.bin"), Pattern(4));
+  const size_t before = OpenDescriptors();
+  {
+    HandleFile file;
+    ASSERT_EQ(file.Open(dir.Wide("a.bin").c_str()), 0);
+    const int fd = DescriptorOf(dir.Path("a.bin"));
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    ASSERT_EQ(file.Open(dir.Wide("b.bin").c_str()), 0);
+    EXPECT_EQ(DescriptorOf(dir.Path("a.bin")), -1);  // the first file was closed
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);  // destruction closes
+}
+
+TEST(HandleFilePosix, CreateUsesMode0666LessTheUmask) {
+  TempDir dir;
+  const mode_t previous = umask(022);
+  HandleFile file;
+  const int32_t created = file.Create(dir.Wide("m.bin").c_str());
+  umask(previous);
+  ASSERT_EQ(created, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.Path("m.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// The test program runs in the plain C locale: names become UTF-8 bytes.
+TEST(HandleFilePosix, NamesAreUtf8InThePlainLocale) {
+  TempDir dir;
+  const std::u16string name = dir.root().u16string() + u"/caf\u00E9 \u20AC.bin";
+  HandleFile file;
+  ASSERT_EQ(file.Create(name.c_str()), 0);
+  EXPECT_EQ(access((dir.root().string() + "/caf\xC3\xA9 \xE2\x82\xAC.bin").c_str(), F_OK), 0);
+}
+
+// unlink removes a file without write permission; Windows refuses one with
+// the read-only attribute. The tag component never deletes.
+TEST(HandleFilePosix, DeleteIgnoresTheFilesOwnPermissions) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("ro.bin"), Pattern(4));
+  ASSERT_EQ(chmod(dir.Path("ro.bin").c_str(), 0444), 0);
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("ro.bin").c_str()), 0);
+  EXPECT_EQ(file.Delete(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("ro.bin")));
+}
+
+}  // namespace
+}  // namespace orvane::platform
