@@ -1,0 +1,69 @@
+#include "host/encode_outputs.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string ToUtf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+bool EndsWithSeparator(const std::string& text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  return last == '/' || (last == '\\' && fs::path::preferred_separator == '\\');
+}
+
+}  // namespace
+
+std::string DefaultOutputBase(const std::string& input) {
+  fs::path path = FromUtf8(input);
+  path.replace_extension();
+  return ToUtf8(path);
+}
+
+std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
+                        std::vector<std::string>* bases) {
+  bases->clear();
+  std::error_code error;
+  const bool toFolder =
+      !output.empty() && (EndsWithSeparator(output) || fs::is_directory(FromUtf8(output), error));
+  if (!output.empty() && !toFolder && inputs.size() > 1) {
+    return "-o names one output, but " + std::to_string(inputs.size()) +
+           " inputs were given (use an existing folder with several inputs)";
+  }
+  std::set<fs::path> seen;
+  for (const std::string& input : inputs) {
+    std::string base;
+    if (output.empty()) {
+      base = DefaultOutputBase(input);
+    } else if (toFolder) {
+      base = ToUtf8(FromUtf8(output) / FromUtf8(input).filename().replace_extension());
+    } else {
+      base = output;
+    }
+    // Compared as written; the lexical form catches "a/./x" beside "a/x".
+    if (!seen.insert(FromUtf8(base).lexically_normal()).second) {
+      return "two inputs would both be written to " + base + ".mp3";
+    }
+    bases->push_back(std::move(base));
+  }
+  return {};
+}
+
+bool OutputIsInput(const std::string& input, const std::string& base) {
+  std::error_code error;
+  return fs::equivalent(FromUtf8(input), FromUtf8(base + ".mp3"), error) && !error;
+}
+
+}  // namespace orvane::host

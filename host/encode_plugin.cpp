@@ -1,0 +1,77 @@
+#include "host/encode_plugin.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/plugin_host.h"
+
+#ifndef ORVANE_PLUGIN_FILE_NAME
+#error "ORVANE_PLUGIN_FILE_NAME names the plug-in's file; the build defines it"
+#endif
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string ToUtf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A looked-up export as the pointer type the caller wants.
+template <typename Fn>
+bool Find(void* module, const char* name, Fn* fn, std::string* missing) {
+  *fn = reinterpret_cast<Fn>(platform::ModuleSymbol(module, name));
+  if (*fn == nullptr && missing->empty()) *missing = name;
+  return *fn != nullptr;
+}
+
+}  // namespace
+
+const char kPluginFileName[] = ORVANE_PLUGIN_FILE_NAME;
+
+std::string DefaultPluginPath() {
+  const std::string folder = platform::ExecutableFolder();
+  if (folder.empty()) return kPluginFileName;
+  return ToUtf8(FromUtf8(folder) / kPluginFileName);
+}
+
+std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
+  std::error_code fsError;
+  const fs::path file = FromUtf8(path);
+  if (!fs::exists(file, fsError)) {
+    *error = "plug-in " + path + " not found";
+    return nullptr;
+  }
+  // An absolute name keeps the system's library search out of it.
+  const fs::path absolute = fs::absolute(file, fsError);
+  std::string reason;
+  void* module = platform::LoadModuleAt(ToUtf8(fsError ? file : absolute), &reason);
+  if (module == nullptr) {
+    *error = "cannot load the plug-in " + path + ": " + reason;
+    return nullptr;
+  }
+  std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
+  plugin->module_.reset(module);
+  std::string missing;
+  PluginApi& api = plugin->api_;
+  Find(module, "QueryEncoder", &api.queryEncoder, &missing);
+  Find(module, "OpenEx", &api.openEx, &missing);
+  Find(module, "Write", &api.write, &missing);
+  Find(module, "Close", &api.close, &missing);
+  Find(module, "Configure", &plugin->configure_, &missing);
+  OpenFn open = nullptr;
+  Find(module, "Open", &open, &missing);
+  if (!missing.empty()) {
+    *error = path + " is not an Orvane encoder plug-in (it has no export " + missing + ")";
+    return nullptr;
+  }
+  return plugin;
+}
+
+}  // namespace orvane::host

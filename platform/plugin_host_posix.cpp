@@ -1,0 +1,51 @@
+// The host program's system services on POSIX.
+#include "platform/plugin_host.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+namespace orvane::platform {
+
+std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
+  // Arguments arrive as the bytes the caller typed; terminals here speak UTF-8.
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
+  // A name without a slash would send dlopen through the library search path.
+  const std::string path =
+      utf8Path.find('/') == std::string::npos ? "./" + utf8Path : utf8Path;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr && error != nullptr) {
+    const char* reason = dlerror();
+    *error = reason != nullptr ? reason : "cannot be loaded";
+  }
+  return module;
+}
+
+std::string ExecutableFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return {};
+  std::string path(buffer, static_cast<size_t>(length));
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  path.resize(slash == 0 ? 1 : slash);
+  return path;
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return stream != nullptr && isatty(fileno(stream)) != 0;
+}
+
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
+OwnerWindow::OwnerWindow() = default;
+OwnerWindow::~OwnerWindow() = default;
+
+}  // namespace orvane::platform

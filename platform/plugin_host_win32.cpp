@@ -1,0 +1,115 @@
+// The host program's system services on Windows.
+#include "platform/plugin_host.h"
+
+#include <io.h>
+#include <shellapi.h>
+
+#include <memory>
+
+namespace orvane::platform {
+namespace {
+
+// Proper UTF-16 to UTF-8 (surrogate pairs become one four-byte sequence).
+std::string ToUtf8(const wchar_t* text) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 1) return {};
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
+  out.resize(static_cast<size_t>(bytes) - 1);
+  return out;
+}
+
+std::wstring ToWide(const std::string& text) {
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  if (units <= 1) return {};
+  std::wstring out(static_cast<size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), units);
+  out.resize(static_cast<size_t>(units) - 1);
+  return out;
+}
+
+struct LocalFreeDeleter {
+  void operator()(LPWSTR* p) const { LocalFree(p); }
+};
+
+std::string SystemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length != 0 && text != nullptr ? ToUtf8(text) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "system error " + std::to_string(code);
+  return message;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
+  int count = 0;
+  std::unique_ptr<LPWSTR, LocalFreeDeleter> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  std::vector<std::string> args;
+  if (wide == nullptr) {
+    // Without the wide line the ANSI one is all there is.
+    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+  }
+  for (int i = 0; i < count; ++i) args.push_back(ToUtf8(wide.get()[i]));
+  return args;
+}
+
+ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
+  // No error boxes for a missing dependency: the caller reports it.
+  const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = LoadLibraryW(ToWide(utf8Path).c_str());
+  const DWORD code = GetLastError();
+  SetErrorMode(previous);
+  if (module == nullptr && error != nullptr) *error = SystemMessage(code);
+  return reinterpret_cast<ModuleHandle>(module);
+}
+
+std::string ExecutableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  path.resize(slash);
+  return ToUtf8(path.c_str());
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return stream != nullptr && _isatty(_fileno(stream)) != 0;
+}
+
+Utf8Console::Utf8Console() : previousOutput_(GetConsoleOutputCP()) {
+  if (previousOutput_ != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+Utf8Console::~Utf8Console() {
+  if (previousOutput_ != 0) SetConsoleOutputCP(previousOutput_);
+}
+
+OwnerWindow::OwnerWindow() {
+  // A plain static-class window is enough to own a modal dialog; it stays
+  // hidden so the dialog is all the user sees.
+  window_ = CreateWindowExW(0, L"STATIC", L"orvane-encode", WS_OVERLAPPED, 60, 60, 0, 0,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+OwnerWindow::~OwnerWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+}  // namespace orvane::platform

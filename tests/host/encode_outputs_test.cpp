@@ -1,0 +1,100 @@
+#include "host/encode_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("orvane-outputs-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(OutputBase, DropsOnlyTheLastExtensionOfTheName) {
+  const struct {
+    const char* input;
+    const char* base;
+  } cases[] = {
+      {"song.wav", "song"},
+      {"dir/song.WAV", "dir/song"},
+      {"song", "song"},
+      {"a.b.wav", "a.b"},
+      {"dir.v2/song", "dir.v2/song"},  // a dot in the folder is no extension
+      {".hidden", ".hidden"},          // a leading dot is part of the name
+      {"Café.wav", "Café"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultOutputBase(c.input), c.base) << c.input;
+  }
+}
+
+TEST(PlanOutputs, DefaultIsBesideEachInput) {
+  Names bases;
+  ASSERT_EQ(PlanOutputs({"a.wav", "x/b.wav"}, "", &bases), "");
+  EXPECT_EQ(bases, (Names{"a", "x/b"}));
+}
+
+TEST(PlanOutputs, OneInputTakesTheBaseAsGiven) {
+  Names bases;
+  ASSERT_EQ(PlanOutputs({"a.wav"}, "out/name", &bases), "");
+  EXPECT_EQ(bases, Names{"out/name"});
+}
+
+TEST(PlanOutputs, AFolderTakesAnyNumber) {
+  TempFolder folder;
+  const std::string dir = Utf8(folder.path());
+  Names bases;
+  ASSERT_EQ(PlanOutputs({"x/a.wav", "y/b.wav"}, dir, &bases), "");
+  EXPECT_EQ(bases, (Names{Utf8(folder.path() / "a"), Utf8(folder.path() / "b")}));
+  // A trailing slash marks a folder even before it exists.
+  ASSERT_EQ(PlanOutputs({"a.wav"}, "later/", &bases), "");
+  EXPECT_EQ(bases, Names{Utf8(fs::path("later/") / "a")});
+}
+
+TEST(PlanOutputs, UsageErrors) {
+  Names bases;
+  EXPECT_NE(PlanOutputs({"a.wav", "b.wav"}, "one", &bases).find("2 inputs"), std::string::npos);
+  EXPECT_EQ(PlanOutputs({"a.wav", "a.WAV.wav"}, "", &bases), "");  // "a" and "a.WAV" differ
+  EXPECT_NE(PlanOutputs({"a.wav", "a.aiff"}, "", &bases).find("a.mp3"), std::string::npos);
+  EXPECT_NE(PlanOutputs({"d/a.wav", "d/./a.wav"}, "", &bases).find("both"), std::string::npos);
+}
+
+TEST(OutputIsInput, CatchesAnInputThatTheOutputWouldReplace) {
+  TempFolder folder;
+  const fs::path input = folder.path() / "tune.mp3";  // a WAV under an odd name
+  std::ofstream(input) << "RIFF";
+  const std::string base = Utf8(folder.path() / "tune");
+  EXPECT_TRUE(OutputIsInput(Utf8(input), base));
+  EXPECT_FALSE(OutputIsInput(Utf8(input), base + "2"));
+  EXPECT_FALSE(OutputIsInput(Utf8(folder.path() / "missing.wav"), base));
+}
+
+}  // namespace
+}  // namespace orvane::host
