@@ -9,8 +9,14 @@ if(CMAKE_CROSSCOMPILING)
     ${ORVANE_GTEST_SOURCE}/src/gtest-all.cc)
   target_include_directories(orvane_gtest SYSTEM PUBLIC
     ${ORVANE_GTEST_SOURCE}/include ${ORVANE_GTEST_SOURCE})
+  # GoogleMock too, as on Linux, so that a test that uses it builds on both.
+  set(ORVANE_GMOCK_SOURCE /usr/src/googletest/googlemock)
+  add_library(orvane_gmock STATIC ${ORVANE_GMOCK_SOURCE}/src/gmock-all.cc)
+  target_include_directories(orvane_gmock SYSTEM PUBLIC
+    ${ORVANE_GMOCK_SOURCE}/include ${ORVANE_GMOCK_SOURCE})
+  target_link_libraries(orvane_gmock PUBLIC orvane_gtest)
   add_library(orvane_gtest_main STATIC ${ORVANE_GTEST_SOURCE}/src/gtest_main.cc)
-  target_link_libraries(orvane_gtest_main PUBLIC orvane_gtest)
+  target_link_libraries(orvane_gtest_main PUBLIC orvane_gtest orvane_gmock)
   # One wine prefix per build tree, so tests never touch the user's own.
   set(ORVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "wine prefix for the tests")
 else()
