@@ -23,7 +23,8 @@ class ByteFile {
  public:
   virtual ~ByteFile() = default;
 
-  // Opens an existing file read-write, else read-only. 0, or -1.
+  // Opens an existing file read-write, else read-only. 0, or -1 (also for a
+  // null name or one of kMaxNameUnits units or more, which is not stored).
   virtual int32_t Open(const char16_t* name) = 0;
   // Closes the file if one is open. Always 0.
   virtual int32_t Close() = 0;
@@ -32,17 +33,18 @@ class ByteFile {
   virtual int32_t Read(void* buffer, int32_t count, int32_t* bytesRead) = 0;
   // One write of count bytes. 0, or kWriteShort when fewer were written.
   virtual int32_t Write(const void* buffer, int32_t count, int32_t* bytesWritten) = 0;
-  // Moves the position; a move that cannot be made leaves it. Always 0.
+  // Moves the position; a move that cannot be made (before the start, or to
+  // beyond what 32 bits express) leaves it. Always 0.
   virtual int32_t Seek(int32_t distance, int32_t origin) = 0;
-  // Creates the file, or empties it if it exists. 0, or -1.
+  // Creates the file, or empties it if it exists. 0, or -1 (names as Open).
   virtual int32_t Create(const char16_t* name) = 0;
   // Closes and deletes the file last opened or created. 0, or -1.
   virtual int32_t Delete() = 0;
   // Ends the file at the current position. 0, or -1.
   virtual int32_t Truncate() = 0;
-  // The current position, or -1.
+  // The current position, or -1 (also in a file of 2 GiB or more).
   virtual int32_t Tell() = 0;
-  // The file's size, or -1.
+  // The file's size, or -1 (also for a file of 2 GiB or more).
   virtual int32_t Size() = 0;
   // Copies the stored name into buffer (room for kMaxNameUnits units). Always 0.
   virtual int32_t Name(char16_t* buffer) = 0;

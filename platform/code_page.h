@@ -11,7 +11,9 @@ inline constexpr uint32_t kCodePageActive = 0;  // CP_ACP / the locale's set
 inline constexpr uint32_t kCodePageWindows1252 = 1252;
 inline constexpr uint32_t kCodePageUtf8 = 65001;
 
-// The code page the ANSI conversions use now: the pinned one, else kCodePageActive.
+// The code page the ANSI conversions use now: the pinned one, else
+// kCodePageActive. On POSIX another pinned number n means iconv's "CPn"; a set
+// that iconv does not know falls back to UTF-8.
 uint32_t AnsiCodePage();
 
 // Pins the ANSI code page for its lifetime (tests only; not thread-safe).

@@ -26,6 +26,7 @@ std::string WideToAnsi(const char16_t* text) {
   if (text == nullptr) return std::string();
   const size_t units = std::char_traits<char16_t>::length(text);
   if (units == 0) return std::string();
+  // The system call counts in int; text beyond that is no name or tag field.
   if (units > (INT_MAX - 1) / kMaxBytesPerUnit) return std::string();
   // The conversion gets the whole buffer, terminator slot included: with
   // source length -1 it counts the terminator against the capacity and would

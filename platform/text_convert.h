@@ -11,12 +11,15 @@
 namespace orvane::platform {
 
 // UTF-16 to the ANSI code page; units the code page lacks become its default
-// character. Null gives "".
+// character ('?'), never a best-fit look-alike. Null gives "". Throws
+// std::bad_alloc when memory cannot be had, as every conversion here does.
 std::string WideToAnsi(const char16_t* text);
-// ANSI code page to UTF-16. Null gives u"".
+// ANSI code page to UTF-16; a byte that is no character of the code page
+// becomes U+FFFD (its C1 unit for the five holes of Windows-1252). Null gives u"".
 std::u16string AnsiToWide(const char* text);
 // UTF-8 to UTF-16 by the one-to-three-byte step table; never rejects input and
-// never reads past the terminator. text must not be null.
+// never reads past the terminator (a step that the terminator cuts short
+// yields nothing). text must not be null.
 std::u16string Utf8ToWide(const char* text);
 // UTF-16 to UTF-8, each unit by itself (surrogates become three bytes each).
 // text must not be null.
