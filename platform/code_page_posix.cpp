@@ -4,6 +4,7 @@
 // file names today. A test may pin Windows-1252 or UTF-8 instead.
 #include <iconv.h>
 #include <langinfo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <bit>
@@ -39,7 +40,11 @@ std::string AnsiCharset() {
   return codeset;
 }
 
-bool IsWindows1252(const std::string& charset) { return charset == kWindows1252; }
+// The locale may name the set either way.
+bool IsWindows1252(const std::string& charset) {
+  return strcasecmp(charset.c_str(), kWindows1252) == 0 ||
+         strcasecmp(charset.c_str(), "CP1252") == 0;
+}
 
 // The five bytes that Windows-1252 leaves undefined. Windows maps them to the
 // C1 controls of the same value; iconv refuses them. We map them as Windows
@@ -53,8 +58,8 @@ struct IconvCloser {
 };
 using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
-// Opens a conversion; when the locale's set is one iconv does not know, UTF-8
-// stands in for it.
+// Opens a conversion; empty when iconv does not know a set (the callers then
+// let UTF-8 stand in for it).
 IconvHandle OpenIconv(const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle();
