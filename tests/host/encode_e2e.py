@@ -1,0 +1,538 @@
+#!/usr/bin/python3
+"""End-to-end tests of orvane-encode with the real plug-in and encoder library.
+
+Runs the program as a user would (natively, or under wine for the Windows
+build) and checks its files with independent readers: mpg123 decodes the MP3,
+mutagen reads its stream header and its APEv2 tag, and the store of the
+quality choice is read back with the platform's own tool (the registry
+through `wine reg` on Windows, the .reg text file on Linux).
+
+usage: encode_e2e.py --exe PATH --case NAME --work DIR [--wine] [--tags-exe PATH]
+
+Needs Debian's python3 (/usr/bin/python3) with python3-mutagen, and mpg123.
+"""
+import argparse
+import json
+import math
+import os
+import re
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import mutagen.apev2
+import mutagen.mp3
+
+ARGS = None
+FAILURES = []
+FOLDERS = []
+
+
+# ---------------------------------------------------------------- helpers
+
+
+def check(condition, message):
+    """Records a failed expectation and goes on, so one run shows them all."""
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def write_wav(path, frames, channels=2, rate=44100, bits=16, code=1, extensible=False, seconds_tone=440.0):
+    """A WAV file of a soft two-note tone. code 1 is PCM, 3 float."""
+    width = bits // 8
+    block = channels * width
+    samples = bytearray()
+    if bits == 16:
+        for n in range(frames):
+            t = n / rate
+            value = 0.25 * math.sin(2 * math.pi * seconds_tone * t) + 0.15 * math.sin(2 * math.pi * 659.25 * t)
+            sample = int(value * 32767)
+            samples += struct.pack("<h", sample) * channels
+    else:
+        samples = bytearray(frames * block)
+    if extensible:
+        fmt = struct.pack("<HHIIHH", 0xFFFE, channels, rate, rate * block, block, bits)
+        fmt += struct.pack("<HHI", 22, bits, 0x4 if channels == 1 else 0x3)
+        fmt += struct.pack("<I", code) + bytes([0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+    else:
+        fmt = struct.pack("<HHIIHH", code, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", len(samples)) + bytes(samples)
+    with open(path, "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def long_wav(path, seconds, rate=44100):
+    """A long stereo file, quick to make: one second of tone repeated."""
+    second = bytearray()
+    for n in range(rate):
+        sample = int(0.3 * 32767 * math.sin(2 * math.pi * 330.0 * n / rate))
+        second += struct.pack("<hh", sample, sample)
+    data = bytes(second) * seconds
+    with open(path, "wb") as out:
+        fmt = struct.pack("<HHIIHH", 1, 2, rate, rate * 4, 4, 16)
+        body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data))
+        out.write(b"RIFF" + struct.pack("<I", len(body) + len(data)) + body)
+        out.write(data)
+    return path
+
+
+def program_path(path):
+    """A path as the program under test takes it (Z:\\... under wine)."""
+    if not ARGS.wine:
+        return path
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def base_env(config_dir):
+    env = dict(os.environ)
+    # UTF-8 arguments reach a Windows program as the UTF-16 they stand for only
+    # under a UTF-8 locale.
+    env["LC_ALL"] = "C.UTF-8"
+    env["XDG_CONFIG_HOME"] = config_dir
+    if ARGS.wine:
+        env.setdefault("WINEDEBUG", "-all")
+        env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+    return env
+
+
+class Program:
+    """orvane-encode in one case's own folder with its own quality store."""
+
+    def __init__(self, folder, exe=None):
+        self.folder = folder
+        self.exe = exe or ARGS.exe
+        self.config = os.path.join(folder, "config")
+        os.makedirs(self.config, exist_ok=True)
+        self.env = base_env(self.config)
+
+    def command(self, args):
+        if ARGS.wine:
+            return ["wine", self.exe] + args
+        return [self.exe] + args
+
+    def run(self, *args, stdin=subprocess.DEVNULL):
+        result = subprocess.run(self.command(list(args)), cwd=self.folder, env=self.env, stdin=stdin,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        err = result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        return result.returncode, out, err
+
+    def ok(self, *args):
+        code, out, err = self.run(*args)
+        check(code == 0, "exit %d for %r: %s" % (code, args, err.strip()))
+        return out
+
+    def stored_row(self):
+        """The stored quality row as the platform's own tools read it, or None."""
+        if ARGS.wine:
+            result = subprocess.run(["wine", "reg", "query", "HKCU\\Software\\Orvane", "/v", "encoder_mp3"],
+                                    env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+            match = re.search(r"REG_DWORD\s+0x([0-9a-fA-F]+)", result.stdout.decode("utf-8", "replace"))
+            return int(match.group(1), 16) if match else None
+        path = os.path.join(self.config, "orvane", "registry.reg")
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8", errors="replace") as f:
+            match = re.search(r'"encoder_mp3"=dword:([0-9a-fA-F]{8})', f.read())
+        return int(match.group(1), 16) if match else None
+
+    def clear_store(self):
+        if ARGS.wine:
+            subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\Orvane", "/f"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        else:
+            shutil.rmtree(os.path.join(self.config, "orvane"), ignore_errors=True)
+
+
+def decoded_frames(mp3):
+    """Frames that mpg123 decodes from the file (gapless, as players do)."""
+    result = subprocess.run(["mpg123", "-q", "-s", mp3], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "mpg123 failed on %s: %s" % (mp3, result.stderr.decode(errors="replace")))
+    channels = mutagen.mp3.MP3(mp3).info.channels
+    return len(result.stdout) // (2 * channels)
+
+
+def ape_footer(path):
+    """(version, tag size, item count, flags) of an APE footer in the last 32 bytes, or None."""
+    with open(path, "rb") as f:
+        f.seek(0, os.SEEK_END)
+        size = f.tell()
+        if size < 32:
+            return None
+        f.seek(size - 32)
+        footer = f.read(32)
+    if footer[:8] != b"APETAGEX":
+        return None
+    return struct.unpack("<IIII", footer[8:24])
+
+
+def new_folder(name):
+    folder = tempfile.mkdtemp(prefix=name + "-", dir=ARGS.work)
+    FOLDERS.append(folder)
+    return folder
+
+
+# ---------------------------------------------------------------- cases
+
+
+def case_decode():
+    """Every frame of the input comes back out of the decoder, for rows that keep the rate."""
+    folder = new_folder("decode")
+    p = Program(folder)
+    rows = [
+        # (file, frames, channels, rate, extra args)
+        ("stereo.wav", 110250, 2, 44100, []),              # 2.5 s at the default row 25
+        ("mono.wav", 66150, 1, 44100, []),                 # mono at row 25
+        ("odd.wav", 88200 + 333, 2, 48000, ["--chunk-bytes", "4097"]),  # chunks not of whole frames
+        ("ext.wav", 44100, 2, 44100, ["--chunk-bytes", "1000"]),  # extensible header, small chunks
+        ("cbr.wav", 100000, 2, 44100, ["--set-quality", "8"]),  # CBR 128
+    ]
+    for name, frames, channels, rate, extra in rows:
+        write_wav(os.path.join(folder, name), frames, channels, rate, extensible=name == "ext.wav")
+        p.ok(*(extra + ["-q", program_path(os.path.join(folder, name))]))
+        mp3 = os.path.join(folder, name[:-4] + ".mp3")
+        if not check(os.path.exists(mp3), "no output for " + name):
+            continue
+        info = mutagen.mp3.MP3(mp3).info
+        check(info.sample_rate == rate, "%s: rate %d, expected %d" % (name, info.sample_rate, rate))
+        got = decoded_frames(mp3)
+        check(got == frames, "%s: decodes to %d frames, the input has %d" % (name, got, frames))
+
+
+def case_quality():
+    """The stored row decides the stream: a CBR, a VBR level and two presets."""
+    folder = new_folder("quality")
+    p = Program(folder)
+    p.clear_store()
+    listing = p.ok("--list-qualities")
+    lines = [l for l in listing.splitlines() if l.strip()]
+    check(len(lines) == 28, "--list-qualities gives %d lines" % len(lines))
+    marked = [l for l in lines if l.startswith("*")]
+    check(marked == ["* 25  Preset Standard"], "with nothing stored row 25 is in force: %r" % marked)
+    check(lines[0] == "   0  CBR 32 kbps" and lines[14] == "  14  VBR Quality 9" and lines[27] == "  27  Preset Insane",
+          "row texts: %r" % [lines[0], lines[14], lines[27]])
+
+    write_wav(os.path.join(folder, "in.wav"), 88200, 2)
+    write_wav(os.path.join(folder, "mono.wav"), 88200, 1)
+    rows = [
+        # (row, input, bitrate mode, bitrate or None, channel mode, settings mutagen reads from the LAME header)
+        (8, "in.wav", mutagen.mp3.BitrateMode.CBR, 128000, mutagen.mp3.JOINTSTEREO, "-b 128"),
+        (8, "mono.wav", mutagen.mp3.BitrateMode.CBR, 128000, mutagen.mp3.MONO, "-b 128"),
+        (18, "in.wav", mutagen.mp3.BitrateMode.VBR, None, mutagen.mp3.JOINTSTEREO, "-V 5"),
+        (25, "in.wav", mutagen.mp3.BitrateMode.VBR, None, mutagen.mp3.JOINTSTEREO, "-V 2"),
+        # Insane is a constant 320 kbps in LAME.
+        (27, "in.wav", mutagen.mp3.BitrateMode.CBR, 320000, mutagen.mp3.JOINTSTEREO, "-b 320"),
+    ]
+    for row, name, mode, bitrate, channel_mode, settings in rows:
+        out = p.ok("--set-quality", str(row), "-o", program_path(os.path.join(folder, "row%d" % row)),
+                   program_path(os.path.join(folder, name)))
+        check(("quality set to row %d" % row) in out, "no confirmation of row %d: %r" % (row, out))
+        check(p.stored_row() == row, "row %d: the store holds %r" % (row, p.stored_row()))
+        info = mutagen.mp3.MP3(os.path.join(folder, "row%d.mp3" % row)).info
+        what = "row %d %s" % (row, name)
+        check(info.bitrate_mode == mode, "%s: bitrate mode %r" % (what, info.bitrate_mode))
+        if bitrate is not None:
+            # mutagen derives the rate from the file's size; a CBR stream is within a kbps of it.
+            check(abs(info.bitrate - bitrate) <= 1000, "%s: bitrate %d" % (what, info.bitrate))
+        check(info.mode == channel_mode, "%s: channel mode %d" % (what, info.mode))
+        check(info.sample_rate == 44100, "%s: sample rate %d" % (what, info.sample_rate))
+        check(info.encoder_settings == settings, "%s: encoder settings %r" % (what, info.encoder_settings))
+    # Low rows resample; the stream says so.
+    p.ok("--set-quality", "0", "-o", program_path(os.path.join(folder, "row0")), program_path(os.path.join(folder, "in.wav")))
+    info = mutagen.mp3.MP3(os.path.join(folder, "row0.mp3")).info
+    check(abs(info.bitrate - 32000) <= 1000 and info.sample_rate < 44100,
+          "row 0: %d bps at %d Hz" % (info.bitrate, info.sample_rate))
+    marked = [l for l in p.ok("--list-qualities").splitlines() if l.startswith("*")]
+    check(marked == ["*  0  CBR 32 kbps"], "after --set-quality 0: %r" % marked)
+
+
+TAGS = [
+    ("--title", "Title", "Orvane Sample"),
+    ("--artist", "Artist", "Zoë Ørsted & Ñandú"),
+    ("--album", "Album", "東京 Nights"),
+    ("--genre", "Genre", "Ambient"),
+    ("--year", "Year", "2024"),
+    ("--comment", "Comment", "made with ♫ and 🎹"),  # a four-byte character too
+]
+
+
+def tag_args():
+    args = []
+    for option, _, value in TAGS:
+        args += [option, value]
+    return args
+
+
+def case_tags():
+    """The seven items, byte for byte, as the file's last bytes; none with --no-tags."""
+    folder = new_folder("tags")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    p.ok(*(tag_args() + ["--track", "7", "-q", program_path(wav)]))
+    mp3 = os.path.join(folder, "in.mp3")
+    tag = mutagen.apev2.APEv2(mp3)
+    expected = {item: value for _, item, value in TAGS}
+    expected["Track"] = "7"
+    got = {key: tag[key].value for key in tag.keys()}
+    check(got == expected, "tag items %r, expected %r" % (got, expected))
+    for key in tag.keys():
+        check(tag[key].kind == mutagen.apev2.TEXT, "item %s is not text" % key)
+    footer = ape_footer(mp3)
+    if check(footer is not None, "the file does not end in an APE footer"):
+        version, size, count, flags = footer
+        check(version == 2000 and count == 7, "footer version %d, %d items" % (version, count))
+        check(flags & 0x80000000 == 0, "a header was written (flags %#x)" % flags)
+        with open(mp3, "rb") as f:
+            data = f.read()
+        # The stream ends right where the tag starts: an MPEG frame sync, not an ID3v1 block.
+        check(data[-size - 128:-size - 125] != b"TAG", "an ID3v1 block sits before the APE tag")
+    if ARGS.tags_exe:
+        result = subprocess.run(([] if not ARGS.wine else ["wine"]) + [ARGS.tags_exe, "show", "--json", program_path(mp3)],
+                                env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        check(result.returncode == 0, "orvane-tags failed: %s" % result.stderr.decode(errors="replace"))
+        try:
+            shown = json.loads(result.stdout.decode("utf-8"))
+            items = {item["name"]: bytes.fromhex(item["hex"]) for item in shown["items"]}
+        except (ValueError, KeyError, TypeError) as error:
+            check(False, "orvane-tags printed no readable JSON: %s" % error)
+            items = {}
+        # The raw bytes: our own reader must find exactly what was put.
+        for _, item, value in TAGS:
+            check(items.get(item) == value.encode("utf-8"), "orvane-tags reads %s as %r" % (item, items.get(item)))
+        check(items.get("Track") == b"7", "orvane-tags reads Track as %r" % items.get("Track"))
+
+    # Empty texts put no item; negative track numbers keep their sign.
+    p.ok("--title", "", "--track", "-3", "-q", "-o", program_path(os.path.join(folder, "sparse")), program_path(wav))
+    sparse = mutagen.apev2.APEv2(os.path.join(folder, "sparse.mp3"))
+    check(dict((k, sparse[k].value) for k in sparse.keys()) == {"Track": "-3"},
+          "sparse tag: %r" % dict((k, sparse[k].value) for k in sparse.keys()))
+
+    p.ok("--no-tags", "-q", "-o", program_path(os.path.join(folder, "bare")), program_path(wav))
+    bare = os.path.join(folder, "bare.mp3")
+    check(ape_footer(bare) is None, "--no-tags wrote an APE tag")
+    try:
+        mutagen.apev2.APEv2(bare)
+        check(False, "mutagen finds an APE tag in the --no-tags file")
+    except mutagen.apev2.APENoHeaderError:
+        pass
+    check(decoded_frames(bare) == 44100, "the untagged file decodes to %d frames" % decoded_frames(bare))
+
+
+def case_paths():
+    """Names beyond ASCII: in the ANSI code page they work; outside it they are refused clearly."""
+    folder = new_folder("paths")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "Café ünï.wav"), 22050, 2)
+    out = p.ok("--title", "t", program_path(wav))
+    mp3 = os.path.join(folder, "Café ünï.mp3")
+    check(os.path.exists(mp3), "no output named after the input: %r" % os.listdir(folder))
+    if os.path.exists(mp3):
+        check(ape_footer(mp3) is not None, "the output with a non-ASCII name has no tag")
+        check(decoded_frames(mp3) == 22050, "the output with a non-ASCII name does not decode whole")
+    check("Café ünï.mp3" in out, "the summary names the output: %r" % out)
+
+    # Several inputs into one folder.
+    outdir = os.path.join(folder, "out")
+    os.makedirs(outdir)
+    a = write_wav(os.path.join(folder, "a.wav"), 4410, 1)
+    b = write_wav(os.path.join(folder, "b.wav"), 4410, 2)
+    p.ok("-q", "-o", program_path(outdir), program_path(a), program_path(b))
+    check(sorted(os.listdir(outdir)) == ["a.mp3", "b.mp3"], "folder output: %r" % os.listdir(outdir))
+
+    # A name the ANSI code page cannot hold (Windows); on Linux it is UTF-8 and fine.
+    cjk = write_wav(os.path.join(folder, "東京.wav"), 4410, 2)
+    code, out, err = p.run("-q", program_path(cjk))
+    if ARGS.wine:
+        check(code == 1 and "code page" in err, "a CJK output name under 1252: exit %d, %r" % (code, err))
+    else:
+        check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK name on Linux: %d %r" % (code, err))
+
+
+def expect_exit(p, want, pattern, *args):
+    code, out, err = p.run(*args)
+    lines = [l for l in err.splitlines() if l]
+    ok = check(code == want, "exit %d (expected %d) for %r: %r" % (code, want, args, err))
+    if ok and want == 1:
+        # One line that says what went wrong, and nothing on the normal output.
+        check(len(lines) == 1 and lines[0].startswith("orvane-encode: "), "not one error line: %r" % err)
+    check(re.search(pattern, err) is not None, "message %r does not match %r" % (err, pattern))
+    return err
+
+
+def case_errors():
+    """Exit 1 with one clear line for bad inputs and a broken installation; 2 for bad usage."""
+    folder = new_folder("errors")
+    p = Program(folder)
+    pp = lambda name: program_path(os.path.join(folder, name))
+    good = write_wav(os.path.join(folder, "good.wav"), 4410, 2)
+    with open(os.path.join(folder, "notes.wav"), "w") as f:
+        f.write("these are not samples\n")
+    write_wav(os.path.join(folder, "deep.wav"), 100, 2, bits=24)
+    write_wav(os.path.join(folder, "three.wav"), 100, 3)
+    write_wav(os.path.join(folder, "float.wav"), 100, 2, bits=32, code=3)
+    write_wav(os.path.join(folder, "extfloat.wav"), 100, 2, bits=32, code=3, extensible=True)
+
+    expect_exit(p, 1, r"missing\.wav: no such file", pp("missing.wav"))
+    expect_exit(p, 1, r"not a WAVE file", pp("notes.wav"))
+    expect_exit(p, 1, r"24 bits", pp("deep.wav"))
+    expect_exit(p, 1, r"channel count: 3", pp("three.wav"))
+    expect_exit(p, 1, r"codec IEEE float", pp("float.wav"))
+    expect_exit(p, 1, r"codec IEEE float", pp("extfloat.wav"))
+    expect_exit(p, 1, r"cannot create the output .*folder does not exist", "-o", pp("nowhere/x"), good)
+    for name in ("missing.wav", "notes.wav", "deep.wav", "three.wav", "float.wav"):
+        check(not os.path.exists(os.path.join(folder, name[:-4] + ".mp3")), "an output was left for " + name)
+
+    # Plug-ins that cannot serve.
+    expect_exit(p, 1, r"plug-in .* not found", "--plugin", pp("nothing.dll"), good)
+    expect_exit(p, 1, r"cannot load the plug-in", "--plugin", pp("notes.wav"), good)
+    exe_dir = os.path.dirname(ARGS.exe)
+    encoder_lib = os.path.join(exe_dir, "lame_enc.dll" if ARGS.wine else "liblame_enc.so")
+    expect_exit(p, 1, r"not an Orvane encoder plug-in \(it has no export QueryEncoder\)",
+                "--plugin", program_path(encoder_lib), good)
+    # The program and its plug-in without the encoder library beside them.
+    lonely = os.path.join(folder, "lonely")
+    os.makedirs(lonely)
+    plugin_name = "orvane_mp3.dll" if ARGS.wine else "orvane_mp3.so"
+    shutil.copy(ARGS.exe, lonely)
+    shutil.copy(os.path.join(exe_dir, plugin_name), lonely)
+    alone = Program(folder, exe=os.path.join(lonely, os.path.basename(ARGS.exe)))
+    expect_exit(alone, 1, r"cannot load the encoder library", good)
+    expect_exit(alone, 1, r"cannot load the encoder library", "--version")
+    check(not os.path.exists(os.path.join(folder, "good.mp3")), "an output was left without an encoder")
+
+    # Several inputs: the good ones are still encoded, the status tells of the bad one.
+    code, _, err = p.run("-q", good, pp("notes.wav"))
+    check(code == 1 and os.path.exists(os.path.join(folder, "good.mp3")), "mixed inputs: %d %r" % (code, err))
+
+    for args in ([], ["--bogus", good], ["--set-quality", "28"], ["--set-quality", "x"], ["--chunk-bytes", "0", good],
+                 ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"]):
+        err = expect_exit(p, 2, r"orvane-encode: ", *args)
+        check("--help" in err, "a usage error does not point at --help: %r" % err)
+    check(p.stored_row() is None, "a refused --set-quality stored something")
+
+
+def case_version():
+    folder = new_folder("version")
+    p = Program(folder)
+    out = p.ok("--version")
+    check(re.fullmatch(r"LAME \d+\.\d{2,}\n", out) is not None, "--version printed %r" % out)
+    out = p.ok("--help")
+    check(out.startswith("usage: orvane-encode"), "--help printed %r" % out[:60])
+
+
+def run_in_pty(argv, env, cwd, keys=b"", settle=1.0):
+    """Runs argv with a terminal as its standard input and output; returns (status, all output)."""
+    import pty
+
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd, close_fds=True)
+    os.close(slave)
+    output = b""
+    deadline = time.time() + 120
+    sent = False
+    start = time.time()
+    while True:
+        if not sent and keys and time.time() - start > settle:
+            os.write(master, keys)
+            sent = True
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            output += chunk
+        elif proc.poll() is not None:
+            break
+        if time.time() > deadline:
+            proc.kill()
+            break
+    proc.wait()
+    os.close(master)
+    return proc.returncode, output.decode("utf-8", "replace")
+
+
+def case_configure():
+    """--configure runs the plug-in's dialog; OK stores the row; without a terminal it reports failure."""
+    folder = new_folder("configure")
+    p = Program(folder)
+    p.ok("--set-quality", "4")
+    code, out, err = p.run("--configure")
+    check(code == 1, "--configure without a terminal: exit %d" % code)
+    check("Configure returned -1" in out and "row 4, CBR 64 kbps" in out, "--configure output %r" % out)
+    check(p.stored_row() == 4, "a dialog that never opened changed the store")
+    if ARGS.wine:
+        return  # the real dialog is driven under a display by the plug-in's own tests
+    # Type row 9 and press Enter (OK).
+    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"9\r")
+    check(code == 0, "--configure in a terminal: exit %d, %r" % (code, out[-300:]))
+    check("LAME Configuration" in out and "Encoder Settings" in out, "the dialog was not drawn")
+    check("Configure returned 0" in out and "row 9, CBR 160 kbps" in out, "after OK: %r" % out[-200:])
+    check(p.stored_row() == 9, "OK stored %r" % p.stored_row())
+    # Move down and press Escape (Cancel): nothing changes.
+    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"\x1b[B\x1b")
+    check(code == 0 and "row 9, CBR 160 kbps" in out, "after Cancel: %d %r" % (code, out[-200:]))
+    check(p.stored_row() == 9, "Cancel changed the store to %r" % p.stored_row())
+
+
+def case_progress():
+    """A long file shows a progress line on a terminal, none with -q or without a terminal."""
+    folder = new_folder("progress")
+    p = Program(folder)
+    wav = long_wav(os.path.join(folder, "long.wav"), 150)
+    code, out = run_in_pty(p.command([program_path(wav)]), p.env, folder)
+    check(code == 0, "long encode in a terminal: exit %d" % code)
+    check(re.search(r"long\.wav: +\d+% at \d+\.\dx real time", out) is not None, "no progress line: %r" % out[-300:])
+    code, out = run_in_pty(p.command(["-q", "-o", program_path(os.path.join(folder, "quiet")), program_path(wav)]),
+                           p.env, folder)
+    check(code == 0 and out.strip() == "", "-q printed %r" % out[-300:])
+    code, out, err = p.run("-o", program_path(os.path.join(folder, "piped")), program_path(wav))
+    check(code == 0 and err == "", "without a terminal stderr got %r" % err[-300:])
+
+
+CASES = {
+    "decode": case_decode,
+    "quality": case_quality,
+    "tags": case_tags,
+    "paths": case_paths,
+    "errors": case_errors,
+    "version": case_version,
+    "configure": case_configure,
+    "progress": case_progress,
+}
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--tags-exe", default="")
+    ARGS = parser.parse_args()
+    ARGS.exe = os.path.abspath(ARGS.exe)
+    os.makedirs(ARGS.work, exist_ok=True)
+    CASES[ARGS.case]()
+    if FAILURES:
+        print("%d failure(s) in %s" % (len(FAILURES), ARGS.case))
+        return 1
+    # Failed cases keep their files for a look; passed ones leave nothing.
+    for folder in FOLDERS:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("%s: all checks passed" % ARGS.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
