@@ -1,0 +1,339 @@
+// The configuration dialog on POSIX: Configure and ConfigDialogProc driven
+// through the dialog stand-in with scripted keys, against the per-user store
+// in a temporary XDG_CONFIG_HOME.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialog_scripted_console.h"
+#include "platform/little_endian.h"
+#include "platform/win32_dialog.h"
+#include "platform/win32_registry.h"
+#include "plugin/config_dialog.h"
+#include "plugin/exports.h"
+#include "plugin/quality.h"
+#include "plugin/resources/resource_ids.h"
+
+namespace orvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using plugin::QualityIndex;
+
+// The 28 rows as the list must show them, in index order.
+const char* const kExpectedRows[28] = {
+    "CBR 32 kbps",     "CBR 40 kbps",     "CBR 48 kbps",    "CBR 56 kbps",   "CBR 64 kbps",
+    "CBR 80 kbps",     "CBR 96 kbps",     "CBR 112 kbps",   "CBR 128 kbps",  "CBR 160 kbps",
+    "CBR 192 kbps",    "CBR 224 kbps",    "CBR 256 kbps",   "CBR 320 kbps",  "VBR Quality 9",
+    "VBR Quality 8",   "VBR Quality 7",   "VBR Quality 6",  "VBR Quality 5", "VBR Quality 4",
+    "VBR Quality 3",   "VBR Quality 2",   "VBR Quality 1",  "VBR Quality 0", "Preset Medium",
+    "Preset Standard", "Preset Extreme",  "Preset Insane",
+};
+
+// The list as ConfigDialogProc left it after WM_INITDIALOG, and what the
+// procedure returned for each message it was given.
+struct Probe {
+  std::vector<std::string> rows;
+  LRESULT selection = -100;
+  std::vector<std::pair<UINT, INT_PTR>> returns;
+  // Extra messages sent straight to the procedure right after WM_INITDIALOG.
+  std::vector<std::pair<UINT, WPARAM>> inject;
+};
+Probe* g_probe = nullptr;
+
+INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR result = plugin::ConfigDialogProc(dialog, message, wParam, lParam);
+  g_probe->returns.emplace_back(message, result);
+  if (message == WM_INITDIALOG) {
+    const LRESULT count = SendDlgItemMessageA(dialog, IDC_QUALITY, CB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row) {
+      char text[64];
+      std::fill(std::begin(text), std::end(text), '\xFF');
+      SendDlgItemMessageA(dialog, IDC_QUALITY, CB_GETLBTEXT, static_cast<WPARAM>(row),
+                          reinterpret_cast<LPARAM>(text));
+      g_probe->rows.emplace_back(text);
+    }
+    g_probe->selection = SendDlgItemMessageA(dialog, IDC_QUALITY, CB_GETCURSEL, 0, 0);
+    for (const auto& [m, w] : g_probe->inject) {
+      g_probe->returns.emplace_back(m, plugin::ConfigDialogProc(dialog, m, w, 0));
+    }
+  }
+  return result;
+}
+
+class ConfigDialog : public ::testing::Test {
+ protected:
+  ConfigDialog() {
+    char pattern[] = "/tmp/orvane-dialog-XXXXXX";
+    folder_ = ::mkdtemp(pattern);
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old != nullptr) oldXdg_ = old;
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    // As at load, before any read or choice.
+    QualityIndex = plugin::kDefaultQualityIndex;
+    g_probe = &probe_;
+  }
+  ~ConfigDialog() override {
+    g_probe = nullptr;
+    if (oldXdg_) {
+      ::setenv("XDG_CONFIG_HOME", oldXdg_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  fs::path StoreFile() const { return fs::path(folder_) / "orvane" / "registry.reg"; }
+
+  std::optional<std::string> StoreText() const {
+    std::ifstream in(StoreFile(), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  static void Store(int32_t value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    uint8_t data[4];
+    platform::WriteLE32(data, static_cast<uint32_t>(value));
+    EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, data, 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+
+  static std::optional<int32_t> Stored() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    uint8_t data[4] = {};
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    const LONG result = RegQueryValueExA(key, "encoder_mp3", nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
+    return platform::ReadLE32Signed(data);
+  }
+
+  // Configure as the host calls it, with the keys typed into the stand-in.
+  int32_t Configure(std::vector<Key> keys) {
+    ScriptedConsole console(std::move(keys));
+    platform::ScopedDialogConsole scoped(console);
+    const int32_t result = ::Configure(nullptr, nullptr);
+    frames_ = console.frames;
+    keysLeft_ = console.keysLeft();
+    return result;
+  }
+
+  // The dialog run with ProbeProc wrapping the procedure.
+  INT_PTR RunProbe(std::vector<Key> keys) {
+    ScriptedConsole console(std::move(keys));
+    platform::ScopedDialogConsole scoped(console);
+    return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, ProbeProc, 0);
+  }
+
+  std::string folder_;
+  std::optional<std::string> oldXdg_;
+  Probe probe_;
+  std::vector<std::vector<std::string>> frames_;
+  size_t keysLeft_ = 0;
+};
+
+TEST_F(ConfigDialog, ListHoldsTheTwentyEightRowsInIndexOrder) {
+  EXPECT_EQ(RunProbe({K(KeyCode::kEscape)}), 0);
+  ASSERT_EQ(probe_.rows.size(), 28u);
+  for (size_t row = 0; row < 28; ++row) EXPECT_EQ(probe_.rows[row], kExpectedRows[row]) << "row " << row;
+}
+
+TEST_F(ConfigDialog, OpensOnTheStoredRow) {
+  struct Case {
+    std::optional<int32_t> stored;
+    LRESULT selection;
+  };
+  const Case cases[] = {
+      {std::nullopt, 25},  // nothing stored, nothing chosen since load
+      {9, 9},              // CBR 160 kbps
+      {0, 0},
+      {27, 27},
+      {40, 25},            // past the rows: the load makes it 25
+      {28, 25},
+      {-3, 25},            // negative: the store's reader counts it as 25 too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
+    std::error_code ignored;
+    fs::remove(StoreFile(), ignored);
+    QualityIndex = plugin::kDefaultQualityIndex;
+    if (c.stored) Store(*c.stored);
+    probe_ = Probe{};
+    EXPECT_EQ(RunProbe({K(KeyCode::kEscape)}), 0);
+    EXPECT_EQ(probe_.selection, c.selection);
+    EXPECT_EQ(probe_.rows.size(), 28u);
+  }
+}
+
+TEST_F(ConfigDialog, TheScreenShowsTheRowsAndMarksTheStoredOne) {
+  Store(9);
+  EXPECT_EQ(Configure({K(KeyCode::kEscape)}), 0);
+  ASSERT_EQ(frames_.size(), 1u);
+  std::string screen;
+  for (const std::string& line : frames_[0]) screen += line + "\n";
+  EXPECT_NE(screen.find("LAME Configuration"), std::string::npos);
+  EXPECT_NE(screen.find("LAME MP3 Encoder for Orvane"), std::string::npos);
+  EXPECT_NE(screen.find("Encoder Settings"), std::string::npos);
+  EXPECT_NE(screen.find(">  9 CBR 160 kbps"), std::string::npos);
+  for (const char* row : kExpectedRows) EXPECT_NE(screen.find(row), std::string::npos) << row;
+}
+
+TEST_F(ConfigDialog, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKey) {
+  ASSERT_FALSE(StoreText());
+  EXPECT_EQ(Configure({K(KeyCode::kEnter)}), 0);
+  EXPECT_EQ(Stored(), 25);
+  const std::optional<std::string> text = StoreText();
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("[HKEY_CURRENT_USER\\Software\\Orvane]"), std::string::npos) << *text;
+  EXPECT_NE(text->find("\"encoder_mp3\"=dword:00000019"), std::string::npos) << *text;
+  EXPECT_EQ(QualityIndex, 25);
+
+  Store(9);
+  EXPECT_EQ(Configure({K(KeyCode::kEnter)}), 0);
+  EXPECT_EQ(Stored(), 9);
+}
+
+TEST_F(ConfigDialog, OkStoresTheChosenRow) {
+  struct Case {
+    std::vector<Key> keys;
+    int32_t stored;
+  };
+  const Case cases[] = {
+      {{K(KeyCode::kDown), K(KeyCode::kDown)}, 11},
+      {{Digit(3)}, 3},  // CBR 56 kbps
+      {{K(KeyCode::kEnd)}, 27},
+      {{K(KeyCode::kHome)}, 0},
+      {{Digit(1), Digit(4)}, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Store(9);
+    std::vector<Key> keys = c.keys;
+    keys.push_back(K(KeyCode::kEnter));
+    EXPECT_EQ(Configure(keys), 0);
+    EXPECT_EQ(keysLeft_, 0u);
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(QualityIndex, c.stored);
+  }
+}
+
+TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"Escape", {K(KeyCode::kDown), K(KeyCode::kEscape)}},
+      {"close box", {K(KeyCode::kDown), K(KeyCode::kClose)}},
+      {"input ends", {K(KeyCode::kDown)}},  // treated as the close box
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // With nothing stored: no file appears.
+    std::error_code ignored;
+    fs::remove(StoreFile(), ignored);
+    QualityIndex = plugin::kDefaultQualityIndex;
+    EXPECT_EQ(Configure(c.keys), 0);
+    EXPECT_FALSE(StoreText());
+    EXPECT_EQ(QualityIndex, 25);
+
+    // With 9 stored: the file stays byte for byte, and QualityIndex holds
+    // what the dialog loaded.
+    Store(9);
+    const std::optional<std::string> before = StoreText();
+    QualityIndex = 4;
+    EXPECT_EQ(Configure(c.keys), 0);
+    EXPECT_EQ(StoreText(), before);
+    EXPECT_EQ(QualityIndex, 9);
+  }
+}
+
+// OK while the list has no selection (QualityIndex held a negative value when
+// the dialog opened and the store had none to replace it) stores nothing and
+// leaves QualityIndex as it was.
+TEST_F(ConfigDialog, OkWithoutASelectionStoresNothing) {
+  QualityIndex = -1;
+  EXPECT_EQ(RunProbe({K(KeyCode::kEnter)}), 0);
+  EXPECT_EQ(probe_.selection, CB_ERR);
+  EXPECT_FALSE(StoreText());
+  EXPECT_EQ(QualityIndex, -1);
+}
+
+TEST_F(ConfigDialog, ProcedureAnswersItsFourMessagesWithOne) {
+  probe_.inject = {
+      {0x0400, 0},                           // WM_USER: not its message
+      {WM_COMMAND, MAKEWPARAM(IDC_QUALITY, 1)},  // the list's CBN_SELCHANGE
+      {WM_COMMAND, 3},                        // an id that is neither OK nor Cancel
+      {WM_CLOSE, 0},                          // posts Cancel, which then ends the dialog
+  };
+  EXPECT_EQ(RunProbe({K(KeyCode::kEnter)}), 0);
+  const std::vector<std::pair<UINT, INT_PTR>> expected = {
+      {WM_INITDIALOG, 1}, {0x0400, 0}, {WM_COMMAND, 0}, {WM_COMMAND, 0}, {WM_CLOSE, 1},
+      {WM_COMMAND, 1},  // the posted IDCANCEL
+  };
+  EXPECT_EQ(probe_.returns, expected);
+  EXPECT_FALSE(StoreText());  // ended by Cancel: Enter was never read
+}
+
+TEST_F(ConfigDialog, NotificationCodeOfACommandIsNotExamined) {
+  probe_.inject = {{WM_COMMAND, MAKEWPARAM(IDOK, 0x1234)}};
+  EXPECT_EQ(RunProbe({K(KeyCode::kDown), K(KeyCode::kEscape)}), 0);
+  ASSERT_EQ(probe_.returns.size(), 2u);
+  EXPECT_EQ(probe_.returns[1].second, 1);
+  EXPECT_EQ(Stored(), 25);  // OK saved the row selected at the start; no key was read
+}
+
+TEST_F(ConfigDialog, WithoutAConsoleConfigureFailsAndStoresNothing) {
+  ScriptedConsole console({K(KeyCode::kEnter)}, /*available=*/false);
+  platform::ScopedDialogConsole scoped(console);
+  EXPECT_EQ(::Configure(nullptr, nullptr), -1);
+  EXPECT_FALSE(StoreText());
+}
+
+// The module itself, loaded as the host loads it: Configure is exported, and
+// with no terminal it returns -1 and leaves the store alone.
+TEST_F(ConfigDialog, ModuleConfigureWithoutATerminalFails) {
+  const fs::path module = fs::read_symlink("/proc/self/exe").parent_path() / "orvane_mp3.so";
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << ::dlerror();
+  using ConfigureFn = int32_t (*)(HINSTANCE, HWND);
+  auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "Configure"));
+  ASSERT_NE(configure, nullptr);
+
+  Store(9);
+  const std::optional<std::string> before = StoreText();
+  const int savedIn = ::dup(STDIN_FILENO);
+  const int devNull = ::open("/dev/null", O_RDONLY);
+  ::dup2(devNull, STDIN_FILENO);
+  const int32_t result = configure(static_cast<HINSTANCE>(handle), nullptr);
+  ::dup2(savedIn, STDIN_FILENO);
+  ::close(savedIn);
+  ::close(devNull);
+  ::dlclose(handle);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(StoreText(), before);
+}
+
+}  // namespace
+}  // namespace orvane::testing

@@ -1,0 +1,385 @@
+// The configuration dialog for real, under Windows (wine on a virtual
+// display): the module's Configure opens the platform's modal dialog from its
+// own template 101, a helper thread finds it, reads the list back, changes the
+// selection and ends it the way a user would, and the test checks the
+// registry and Configure's result.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/little_endian.h"
+#include "plugin/config_dialog.h"
+#include "plugin/exports.h"
+#include "plugin/quality.h"
+#include "plugin/resources/resource_ids.h"
+
+namespace orvane::testing {
+namespace {
+
+using ConfigureFn = int32_t (*)(HINSTANCE, HWND);
+using Clock = std::chrono::steady_clock;
+
+constexpr char kKeyPath[] = "Software\\Orvane";
+constexpr char kValueName[] = "encoder_mp3";
+
+const char* const kExpectedRows[28] = {
+    "CBR 32 kbps",     "CBR 40 kbps",     "CBR 48 kbps",    "CBR 56 kbps",   "CBR 64 kbps",
+    "CBR 80 kbps",     "CBR 96 kbps",     "CBR 112 kbps",   "CBR 128 kbps",  "CBR 160 kbps",
+    "CBR 192 kbps",    "CBR 224 kbps",    "CBR 256 kbps",   "CBR 320 kbps",  "VBR Quality 9",
+    "VBR Quality 8",   "VBR Quality 7",   "VBR Quality 6",  "VBR Quality 5", "VBR Quality 4",
+    "VBR Quality 3",   "VBR Quality 2",   "VBR Quality 1",  "VBR Quality 0", "Preset Medium",
+    "Preset Standard", "Preset Extreme",  "Preset Insane",
+};
+
+// How the user ends the dialog.
+enum class Ending { kClickOk, kEnterKey, kClickCancel, kEscapeKey, kCloseBox };
+
+struct Script {
+  std::optional<int32_t> select;  // CB_SETCURSEL before ending; -1 clears
+  int downKeys = 0;               // Down keys typed into the list before ending
+  Ending ending = Ending::kClickOk;
+  bool screenshot = false;
+};
+
+// What the helper thread saw of the open dialog.
+struct Seen {
+  bool found = false;
+  std::string caption;
+  bool parentDisabled = false;
+  bool ownedByParent = false;
+  bool atParentClientOrigin = false;
+  std::vector<std::string> rows;
+  LRESULT selection = -100;
+  LRESULT selectionBeforeEnding = -100;
+  bool endedByItself = false;
+};
+
+void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
+
+void Store(int32_t value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  BYTE data[4];
+  platform::WriteLE32(data, static_cast<uint32_t>(value));
+  EXPECT_EQ(RegSetValueExA(key, kValueName, 0, REG_DWORD, data, 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+bool KeyExists() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::optional<int32_t> Stored() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  BYTE data[4] = {};
+  DWORD type = 0;
+  DWORD size = sizeof data;
+  const LONG result = RegQueryValueExA(key, kValueName, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
+  return platform::ReadLE32Signed(data);
+}
+
+// The screenshot hand-over with the script that runs this program: a file
+// says the dialog is up, the script answers with another once it has taken
+// the picture. Without ORVANE_SCREENSHOT_DIR there is nobody to ask.
+void AskForScreenshot() {
+  const char* folder = std::getenv("ORVANE_SCREENSHOT_DIR");
+  if (folder == nullptr || folder[0] == 0) return;
+  const std::string open = std::string(folder) + "\\dialog-open";
+  const std::string done = std::string(folder) + "\\dialog-shot";
+  HANDLE marker = CreateFileA(open.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (marker == INVALID_HANDLE_VALUE) return;
+  CloseHandle(marker);
+  for (int i = 0; i < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+}
+
+HWND FindDialog(DWORD threadId) {
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline) {
+    HWND dialog = FindWindowA("#32770", ORVANE_CONFIG_CAPTION);
+    if (dialog != nullptr && GetWindowThreadProcessId(dialog, nullptr) == threadId && IsWindowVisible(dialog)) {
+      return dialog;
+    }
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+// The window with the keyboard focus on the dialog's thread.
+HWND FocusOf(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+void PostKey(HWND window, WPARAM virtualKey) {
+  PostMessageA(window, WM_KEYDOWN, virtualKey, 1);
+  PostMessageA(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+}
+
+void Drive(DWORD threadId, HWND parent, const Script& script, Seen& seen) {
+  HWND dialog = FindDialog(threadId);
+  if (dialog == nullptr) return;
+  seen.found = true;
+  char caption[64] = {};
+  GetWindowTextA(dialog, caption, sizeof caption);
+  seen.caption = caption;
+  seen.parentDisabled = !IsWindowEnabled(parent);
+  seen.ownedByParent = GetWindow(dialog, GW_OWNER) == parent;
+  POINT origin{0, 0};
+  ClientToScreen(parent, &origin);
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  seen.atParentClientOrigin = frame.left == origin.x && frame.top == origin.y;
+
+  HWND list = GetDlgItem(dialog, IDC_QUALITY);
+  const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+  for (LRESULT row = 0; row < count; ++row) {
+    char text[64];
+    std::fill(std::begin(text), std::end(text), '\xFF');
+    SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    seen.rows.emplace_back(text);
+  }
+  seen.selection = SendMessageA(list, CB_GETCURSEL, 0, 0);
+
+  if (script.screenshot) {
+    Sleep(300);  // let it paint
+    AskForScreenshot();
+  }
+  if (script.select) SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(*script.select), 0);
+  for (int i = 0; i < script.downKeys; ++i) PostKey(list, VK_DOWN);
+  // The keys are handled in order on the dialog's thread; wait for them.
+  for (int i = 0; i < 100 && script.downKeys > 0 &&
+                  SendMessageA(list, CB_GETCURSEL, 0, 0) != seen.selection + script.downKeys;
+       ++i) {
+    Sleep(20);
+  }
+  seen.selectionBeforeEnding = SendMessageA(list, CB_GETCURSEL, 0, 0);
+
+  switch (script.ending) {
+    case Ending::kClickOk: PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); break;
+    case Ending::kClickCancel: PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); break;
+    case Ending::kEnterKey: PostKey(FocusOf(threadId) ? FocusOf(threadId) : dialog, VK_RETURN); break;
+    case Ending::kEscapeKey: PostKey(FocusOf(threadId) ? FocusOf(threadId) : dialog, VK_ESCAPE); break;
+    case Ending::kCloseBox: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+  }
+  // A dialog that did not end would hold the test for ever: end it anyway,
+  // and let the test see that it had to.
+  for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
+  seen.endedByItself = !IsWindow(dialog);
+  if (!seen.endedByItself) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A top-level window of the host, as the player's own.
+class HostWindow {
+ public:
+  HostWindow() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "OrvaneTestHost";
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "OrvaneTestHost", "Orvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                              520, 380, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  }
+  ~HostWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+struct Outcome {
+  int32_t result = -100;
+  Seen seen;
+};
+
+Outcome RunDialog(ConfigureFn configure, HINSTANCE instance, const Script& script) {
+  HostWindow host;
+  Outcome outcome;
+  const DWORD threadId = GetCurrentThreadId();
+  std::thread driver([&] { Drive(threadId, host.get(), script, outcome.seen); });
+  outcome.result = configure(instance, host.get());
+  driver.join();
+  return outcome;
+}
+
+class ConfigDialogWin32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA("orvane_mp3.dll");
+    ASSERT_NE(module_, nullptr);
+    configure_ = reinterpret_cast<ConfigureFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Configure")));
+    ASSERT_NE(configure_, nullptr);
+    ClearStore();
+  }
+  void TearDown() override {
+    ClearStore();
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+
+  Outcome Run(const Script& script) { return RunDialog(configure_, module_, script); }
+
+  HMODULE module_ = nullptr;
+  ConfigureFn configure_ = nullptr;
+};
+
+TEST_F(ConfigDialogWin32, OpensFromTheModulesTemplateWithTheTwentyEightRows) {
+  Store(9);
+  Script script;
+  script.ending = Ending::kClickCancel;
+  script.screenshot = true;
+  const Outcome o = Run(script);
+  ASSERT_TRUE(o.seen.found);
+  EXPECT_EQ(o.seen.caption, "LAME Configuration");
+  EXPECT_TRUE(o.seen.parentDisabled);
+  EXPECT_TRUE(o.seen.ownedByParent);
+  EXPECT_TRUE(o.seen.atParentClientOrigin);
+  ASSERT_EQ(o.seen.rows.size(), 28u);
+  for (size_t row = 0; row < 28; ++row) EXPECT_EQ(o.seen.rows[row], kExpectedRows[row]) << row;
+  EXPECT_EQ(o.seen.selection, 9);  // CBR 160 kbps
+  EXPECT_TRUE(o.seen.endedByItself);
+  EXPECT_EQ(o.result, 0);
+}
+
+TEST_F(ConfigDialogWin32, OpensOnTheStoredRow) {
+  struct Case {
+    std::optional<int32_t> stored;
+    LRESULT selection;
+  };
+  const Case cases[] = {
+      {std::nullopt, 25},  // nothing stored, nothing chosen since load
+      {40, 25},            // past the rows: the load makes it 25
+      {27, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
+    ClearStore();
+    if (c.stored) Store(*c.stored);
+    Script script;
+    script.ending = Ending::kEscapeKey;
+    const Outcome o = Run(script);
+    ASSERT_TRUE(o.seen.found);
+    EXPECT_EQ(o.seen.selection, c.selection);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
+TEST_F(ConfigDialogWin32, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKey) {
+  ASSERT_FALSE(KeyExists());
+  Script script;
+  script.ending = Ending::kClickOk;
+  const Outcome o = Run(script);
+  ASSERT_TRUE(o.seen.found);
+  EXPECT_TRUE(o.seen.endedByItself);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_EQ(Stored(), 25);
+}
+
+TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
+  struct Case {
+    const char* name;
+    Script script;
+    int32_t stored;
+  };
+  const Case cases[] = {
+      {"chosen, OK clicked", {3, 0, Ending::kClickOk, false}, 3},
+      {"chosen, Enter", {0, 0, Ending::kEnterKey, false}, 0},
+      {"two Down keys, OK clicked", {std::nullopt, 2, Ending::kClickOk, false}, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(9);
+    const Outcome o = Run(c.script);
+    ASSERT_TRUE(o.seen.found);
+    EXPECT_EQ(o.seen.selectionBeforeEnding, c.stored);
+    EXPECT_TRUE(o.seen.endedByItself);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(Stored(), c.stored);
+  }
+}
+
+TEST_F(ConfigDialogWin32, CancelEscapeAndTheCloseBoxStoreNothing) {
+  struct Case {
+    const char* name;
+    Ending ending;
+  };
+  const Case cases[] = {
+      {"Cancel clicked", Ending::kClickCancel},
+      {"Escape", Ending::kEscapeKey},
+      {"close box", Ending::kCloseBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Nothing stored: the key does not appear.
+    ClearStore();
+    Script script;
+    script.select = 3;
+    script.ending = c.ending;
+    Outcome o = Run(script);
+    ASSERT_TRUE(o.seen.found);
+    EXPECT_TRUE(o.seen.endedByItself);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_FALSE(KeyExists());
+    // 9 stored: it stays.
+    Store(9);
+    o = Run(script);
+    EXPECT_TRUE(o.seen.endedByItself);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(Stored(), 9);
+  }
+}
+
+TEST_F(ConfigDialogWin32, ModuleWithoutTheTemplateFails) {
+  // This program holds no dialog 101: the platform's failure value, no dialog.
+  const Outcome o = RunDialog(configure_, GetModuleHandleA(nullptr), Script{});
+  EXPECT_EQ(o.result, -1);
+  EXPECT_FALSE(o.seen.found);
+  EXPECT_FALSE(KeyExists());
+}
+
+// The dialog's code linked into this program (its own QualityIndex, which the
+// module keeps out of reach) with the module's template: OK while the list
+// has no selection stores nothing and leaves QualityIndex as it was.
+TEST_F(ConfigDialogWin32, OkWithoutASelectionStoresNothing) {
+  plugin::QualityIndex = -1;  // no stored value will replace it
+  Script script;
+  script.ending = Ending::kClickOk;
+  const Outcome o = RunDialog(::Configure, module_, script);
+  ASSERT_TRUE(o.seen.found);
+  EXPECT_EQ(o.seen.selection, CB_ERR);
+  EXPECT_TRUE(o.seen.endedByItself);
+  EXPECT_EQ(o.result, 0);
+  EXPECT_FALSE(KeyExists());
+  EXPECT_EQ(plugin::QualityIndex, -1);
+  plugin::QualityIndex = plugin::kDefaultQualityIndex;
+}
+
+}  // namespace
+}  // namespace orvane::testing
