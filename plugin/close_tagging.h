@@ -1,0 +1,15 @@
+// The last step of Close: the host's track information as an APEv2 tag at
+// the end of the finished file.
+#pragma once
+
+#include "plugin/track_info.h"
+
+namespace orvane::plugin {
+
+// Puts Title, Artist, Album, Genre, Year, Comment (UTF-8, byte for byte;
+// null or empty texts put nothing) and Track, then commits an APEv2 tag.
+// Skipped when trackInfo is null or the path does not convert. The outcome is
+// not reported; std::bad_alloc only from the path conversion.
+void TagFinishedFile(const char* outputPath, const TrackInfo* trackInfo);
+
+}  // namespace orvane::plugin

@@ -1,0 +1,26 @@
+#include "plugin/encoder_state.h"
+
+namespace orvane::plugin {
+
+// Constant-initialised, so it holds these values before any code runs.
+EncoderState encoderState = {
+    .library = nullptr,
+    .beInitStream = nullptr,
+    .beEncodeChunk = nullptr,
+    .beDeinitStream = nullptr,
+    .beCloseStream = nullptr,
+    .beWriteVBRHeader = nullptr,
+    .beWriteInfoTag = nullptr,
+    .stream = 0,
+    .output = nullptr,
+    .outputBuffer = {},
+    .outputLength = 0,
+    .outputPath = {},
+    .trackInfo = nullptr,
+    .sampleRate = kDefaultSampleRate,
+    .channelCount = kDefaultChannelCount,
+    .versionText = {},
+    .runOpen = false,
+};
+
+}  // namespace orvane::plugin

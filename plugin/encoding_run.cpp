@@ -1,0 +1,135 @@
+#include "plugin/encoding_run.h"
+
+#include <cstring>
+
+#include "platform/module.h"
+#include "plugin/chunk_split.h"
+#include "plugin/close_tagging.h"
+#include "plugin/encoder_state.h"
+#include "plugin/library_handle.h"
+#include "plugin/quality.h"
+
+namespace orvane::plugin {
+namespace {
+
+constexpr char kExtension[] = ".mp3";
+
+lame::BE_CONFIG BuildConfig() {
+  lame::BE_CONFIG config;
+  std::memset(&config, 0, sizeof config);
+  config.configKind = lame::kConfigKindLame;
+  config.layoutVersion = lame::kConfigLayoutVersion;
+  config.recordSize = sizeof config;
+  config.sampleRate = encoderState.sampleRate;
+  config.mode = encoderState.channelCount == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.writeVbrHeader = 1;
+  config.qualityWord = lame::kQualityWord;
+  ApplyQualityIndex(config);
+  return config;
+}
+
+// Appends the first length bytes of the output buffer to the file. Flushed at
+// once so that a full disk shows in the result of this chunk, not a later one.
+bool AppendOutput(uint32_t length) {
+  FILE* output = encoderState.output;
+  const size_t written = std::fwrite(encoderState.outputBuffer, 1, length, output);
+  return written == length && std::fflush(output) == 0;
+}
+
+}  // namespace
+
+const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
+                      uint32_t channelCount, uint32_t flags) {
+  if ((flags & 0xFFFF) != 0) return nullptr;
+  // Checked before the format is stored: a refused call changes nothing.
+  if (encoderState.runOpen) return nullptr;
+  encoderState.sampleRate = sampleRate;
+  encoderState.channelCount = static_cast<uint16_t>(channelCount & 0xFFFF);
+  return OpenRun(path, trackInfo);
+}
+
+const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
+  if (encoderState.runOpen) return nullptr;
+  EncoderState& s = encoderState;
+
+  LibraryHandle library(platform::LoadModuleBesideSelf(platform::kEncoderLibraryName));
+  if (!library) return nullptr;
+  s.beInitStream = LookUp<lame::BeInitStreamFn>(library.get(), "beInitStream");
+  s.beEncodeChunk = LookUp<lame::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
+  s.beDeinitStream = LookUp<lame::BeDeinitStreamFn>(library.get(), "beDeinitStream");
+  s.beCloseStream = LookUp<lame::BeCloseStreamFn>(library.get(), "beCloseStream");
+  s.beWriteVBRHeader = LookUp<lame::BeWriteVbrHeaderFn>(library.get(), "beWriteVBRHeader");
+  s.beWriteInfoTag = LookUp<lame::BeWriteInfoTagFn>(library.get(), "beWriteInfoTag");
+  if (s.beInitStream == nullptr || s.beEncodeChunk == nullptr || s.beDeinitStream == nullptr ||
+      s.beCloseStream == nullptr || s.beWriteVBRHeader == nullptr) {
+    return nullptr;
+  }
+
+  s.trackInfo = trackInfo;
+  LoadQualityIndex();
+  lame::BE_CONFIG config = BuildConfig();
+  uint32_t samplesPerChunk = 0;
+  uint32_t minOutputBytes = 0;
+  // The stream is not closed when the encoder refuses to open it.
+  if (s.beInitStream(&config, &samplesPerChunk, &minOutputBytes, &s.stream) != 0) return nullptr;
+
+  // The host's name, ".mp3" and the terminator must fit the fixed buffer; a
+  // longer (or missing) name is refused rather than cut.
+  const size_t pathBytes = path == nullptr ? 0 : strnlen(path, kMaxHostPathBytes + 1);
+  if (path == nullptr || pathBytes > kMaxHostPathBytes) {
+    s.beCloseStream(s.stream);
+    return nullptr;
+  }
+  std::memset(s.outputPath, 0, sizeof s.outputPath);
+  std::memcpy(s.outputPath, path, pathBytes);
+  std::memcpy(s.outputPath + pathBytes, kExtension, sizeof kExtension - 1);
+
+  s.output = std::fopen(s.outputPath, "w+b");
+  if (s.output == nullptr) {
+    s.beCloseStream(s.stream);
+    return nullptr;
+  }
+  s.library = library.release();
+  s.runOpen = true;
+  return s.outputPath;
+}
+
+int32_t WriteRun(const void* samples, uint32_t byteCount) {
+  if (!encoderState.runOpen) return 0;
+  EncoderState& s = encoderState;
+  const uint32_t maxPiece = MaxSamplesPerCall(s.channelCount, kOutputBufferSize);
+  const int16_t* piece = static_cast<const int16_t*>(samples);
+  uint32_t remaining = byteCount / 2;
+  // At least one call, also for no samples: the encoder's result decides.
+  do {
+    const uint32_t count = remaining < maxPiece ? remaining : maxPiece;
+    if (s.beEncodeChunk(s.stream, count, piece, s.outputBuffer, &s.outputLength) != 0) return 0;
+    if (!AppendOutput(s.outputLength)) return 0;
+    piece += count;
+    remaining -= count;
+  } while (remaining > 0);
+  return 1;
+}
+
+void CloseRun() {
+  if (!encoderState.runOpen) return;
+  EncoderState& s = encoderState;
+  s.runOpen = false;
+  LibraryHandle library(s.library);
+
+  // Results here are not examined: every step runs whatever failed before.
+  s.beDeinitStream(s.stream, s.outputBuffer, &s.outputLength);
+  if (s.outputLength != 0) AppendOutput(s.outputLength);
+  s.beCloseStream(s.stream);
+  std::fclose(s.output);
+  // The encoder reopens the closed file by name to write its header.
+  if (s.beWriteInfoTag != nullptr) {
+    s.beWriteInfoTag(s.stream, s.outputPath);
+  } else {
+    s.beWriteVBRHeader(s.outputPath);
+  }
+  library.reset();
+  TagFinishedFile(s.outputPath, s.trackInfo);
+}
+
+}  // namespace orvane::plugin

@@ -1,0 +1,26 @@
+// The encoding run behind the exports Open, Write and Close. Every function
+// works on encoderState; none throws except std::bad_alloc from the tagging.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/track_info.h"
+
+namespace orvane::plugin {
+
+// Stores the sample format and opens a run. Null when the low 16 bits of
+// flags are not 0, when a run is already open, or when OpenRun fails.
+const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
+                      uint32_t channelCount, uint32_t flags);
+// Loads the encoder, configures a stream from the stored quality and creates
+// path + ".mp3". The output path, or null (nothing stays loaded or open, and
+// no file is created when the path is refused).
+const char* OpenRun(const char* path, const TrackInfo* trackInfo);
+// Encodes byteCount / 2 samples. 1, or 0 when no run is open, the encoder
+// failed or the file took fewer bytes than given.
+int32_t WriteRun(const void* samples, uint32_t byteCount);
+// Flushes, closes stream and file, has the encoder write its header, releases
+// the encoder and tags the file. Does nothing when no run is open.
+void CloseRun();
+
+}  // namespace orvane::plugin

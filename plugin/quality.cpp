@@ -1,0 +1,76 @@
+#include "plugin/quality.h"
+
+#include <memory>
+#include <type_traits>
+
+#include "platform/little_endian.h"
+#include "platform/win32_registry.h"
+
+namespace orvane::plugin {
+namespace {
+
+constexpr char kKeyPath[] = "Software\\Orvane";
+constexpr char kValueName[] = "encoder_mp3";
+constexpr int32_t kFirstVbrRow = 14;
+constexpr int32_t kFirstPresetRow = 24;
+constexpr uint32_t kPresetCbr = 12;
+// The encoder's own numbers for Medium, Standard, Extreme, Insane.
+constexpr uint32_t kPresetNumbers[4] = {13, 6, 8, 10};
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using KeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+}  // namespace
+
+int32_t QualityIndex = kDefaultQualityIndex;
+
+const int32_t QualityValues[24] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224,
+                                   256, 320, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+
+const char* const PresetNames[4] = {"Medium", "Standard", "Extreme", "Insane"};
+
+void LoadQualityIndex() {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return;
+  const KeyHandle key(raw);
+  uint8_t data[4] = {};
+  DWORD type = 0;
+  DWORD size = sizeof data;
+  if (RegQueryValueExA(key.get(), kValueName, nullptr, &type, data, &size) != ERROR_SUCCESS) return;
+  // Anything but a 4-byte REG_DWORD would leave bytes of the buffer undefined.
+  if (type != REG_DWORD || size != sizeof data) return;
+  const int32_t stored = platform::ReadLE32Signed(data);
+  // The rows are 0 to 27; any other number means the default.
+  QualityIndex = stored < 0 || stored >= kQualityRowCount ? kDefaultQualityIndex : stored;
+}
+
+void SaveQualityIndex() {
+  HKEY raw = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &raw, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const KeyHandle key(raw);
+  uint8_t data[4];
+  platform::WriteLE32(data, static_cast<uint32_t>(QualityIndex));
+  // Not examined: a choice that cannot be stored lives on in memory.
+  RegSetValueExA(key.get(), kValueName, 0, REG_DWORD, data, sizeof data);
+}
+
+void ApplyQualityIndex(lame::BE_CONFIG& config) {
+  // A negative index has no row; it means the default, as when read from the store.
+  const int32_t index = QualityIndex < 0 ? kDefaultQualityIndex : QualityIndex;
+  if (index < kFirstVbrRow) {
+    config.preset = kPresetCbr;
+    config.bitrate = static_cast<uint32_t>(QualityValues[index]);
+  } else if (index < kFirstPresetRow) {
+    config.enableVbr = 1;
+    config.vbrQuality = static_cast<uint32_t>(QualityValues[index]);
+  } else if (index < kQualityRowCount) {
+    config.preset = kPresetNumbers[index - kFirstPresetRow];
+  }
+}
+
+}  // namespace orvane::plugin

@@ -1,0 +1,27 @@
+#include "plugin/query_encoder.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/module.h"
+#include "plugin/encoder_state.h"
+#include "plugin/lame_api.h"
+#include "plugin/library_handle.h"
+
+namespace orvane::plugin {
+
+const char* QueryEncoderVersion() {
+  // While a run is open this only adds a reference to the run's library.
+  LibraryHandle library(platform::LoadModuleBesideSelf(platform::kEncoderLibraryName));
+  if (!library) return nullptr;
+  const auto beVersion = LookUp<lame::BeVersionFn>(library.get(), "beVersion");
+  if (beVersion == nullptr) return nullptr;
+  lame::BE_VERSION version;
+  std::memset(&version, 0, sizeof version);
+  beVersion(&version);
+  std::snprintf(encoderState.versionText, sizeof encoderState.versionText, "LAME %d.%02d",
+                static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
+  return encoderState.versionText;
+}
+
+}  // namespace orvane::plugin

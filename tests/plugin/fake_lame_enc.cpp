@@ -1,0 +1,226 @@
+#include "tests/plugin/fake_lame_enc.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "plugin/lame_api.h"
+
+#ifdef _WIN32
+#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+using orvane::lame::BE_CONFIG;
+using orvane::lame::BE_VERSION;
+using orvane::lame::StreamHandle;
+
+namespace fake_lame {
+namespace {
+
+// The size of the plug-in's output buffer, which the encoder is not told.
+constexpr uint64_t kCallerBufferBytes = 65536;
+
+struct Config {
+  uint32_t initResult = 0;
+  uint32_t stream = 333;
+  uint32_t encodeFailAt = 0;
+  std::string output = "echo";
+  uint32_t flushBytes = 8;
+  uint32_t versionMajor = 3;
+  uint32_t versionMinor = 9;
+};
+
+uint32_t encodeCalls = 0;
+uint32_t modeOfStream = 0;  // BE_CONFIG mode of the last stream
+
+Config ReadConfig() {
+  Config config;
+  FILE* file = std::fopen((OwnFolder() + "fake_lame.cfg").c_str(), "r");
+  if (file == nullptr) return config;
+  char key[64];
+  char value[64];
+  while (std::fscanf(file, "%63s %63s", key, value) == 2) {
+    const uint32_t number = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+    if (std::strcmp(key, "init_result") == 0) config.initResult = number;
+    if (std::strcmp(key, "stream") == 0) config.stream = number;
+    if (std::strcmp(key, "encode_fail_at") == 0) config.encodeFailAt = number;
+    if (std::strcmp(key, "output") == 0) config.output = value;
+    if (std::strcmp(key, "flush_bytes") == 0) config.flushBytes = number;
+    if (std::strcmp(key, "version") == 0) {
+      config.versionMajor = number;
+      if (std::fscanf(file, "%63s", value) == 1) {
+        config.versionMinor = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
+      }
+    }
+  }
+  std::fclose(file);
+  return config;
+}
+
+void Log(const std::string& line) {
+  FILE* file = std::fopen((OwnFolder() + "fake_lame.log").c_str(), "ab");
+  if (file == nullptr) return;
+  std::fprintf(file, "%s\n", line.c_str());
+  std::fclose(file);
+}
+
+// Decimal text without std::to_string, whose inline tables would pin the
+// library in memory on Linux (unique symbols make dlclose keep it).
+std::string Decimal(long long n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", n);
+  return text;
+}
+
+std::string Hex(const void* bytes, size_t size) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  for (size_t i = 0; i < size; ++i) {
+    out.push_back(digits[p[i] >> 4]);
+    out.push_back(digits[p[i] & 15]);
+  }
+  return out;
+}
+
+long long FileSize(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+// The header write: four letters over the start of a file of 4 bytes or more.
+void MarkHeader(const char* name, const char* letters) {
+  FILE* file = std::fopen(name, "r+b");
+  if (file == nullptr) return;
+  std::fseek(file, 0, SEEK_END);
+  if (std::ftell(file) >= 4) {
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(letters, 1, 4, file);
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+void OnLoad() {
+  encodeCalls = 0;
+  Log("load");
+}
+
+void OnUnload() { Log("unload"); }
+
+}  // namespace fake_lame
+
+using fake_lame::Log;
+
+#ifndef FAKE_LAME_WITHOUT_beVersion
+FAKE_EXPORT void ORVANE_CDECL beVersion(BE_VERSION* version) {
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  bool zeroed = true;
+  for (size_t i = 0; i < sizeof *version; ++i) {
+    if (reinterpret_cast<const uint8_t*>(version)[i] != 0) zeroed = false;
+  }
+  // Bytes 0 and 1 (the library's own version) differ from the engine's, so
+  // that reading the wrong pair shows.
+  version->dllMajor = 1;
+  version->dllMinor = 77;
+  version->engineMajor = static_cast<uint8_t>(config.versionMajor);
+  version->engineMinor = static_cast<uint8_t>(config.versionMinor);
+  Log(std::string("beVersion zeroed=") + (zeroed ? "1" : "0"));
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beInitStream
+FAKE_EXPORT uint32_t ORVANE_CDECL beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk,
+                                               uint32_t* minOutputBytes, StreamHandle* stream) {
+  const fake_lame::Config settings = fake_lame::ReadConfig();
+  Log("beInitStream config=" + fake_lame::Hex(config, sizeof *config));
+  if (settings.initResult != 0) return settings.initResult;
+  fake_lame::modeOfStream = config->mode;
+  *samplesPerChunk = 1152 * (config->mode == 3 ? 1 : 2);
+  *minOutputBytes = 8640;
+  *stream = settings.stream;
+  return 0;
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beEncodeChunk
+FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sampleCount,
+                                                const int16_t* samples, uint8_t* output,
+                                                uint32_t* outputLength) {
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  const uint32_t call = ++fake_lame::encodeCalls;
+  const bool fail = config.encodeFailAt != 0 && call == config.encodeFailAt;
+  uint64_t wanted = 0;
+  if (config.output == "echo") {
+    wanted = uint64_t{sampleCount} * 2;
+  } else if (config.output == "worst") {
+    const uint64_t channels = fake_lame::modeOfStream == 3 ? 1 : 2;
+    const uint64_t perChannel = (sampleCount + channels - 1) / channels;
+    wanted = (perChannel * 5 + 3) / 4 + 7200;
+  }
+  // Never past the caller's buffer, but say so when the call could have been.
+  const bool overflow = wanted > fake_lame::kCallerBufferBytes;
+  const uint32_t produced =
+      static_cast<uint32_t>(overflow ? fake_lame::kCallerBufferBytes : wanted);
+  std::string line = "beEncodeChunk stream=" + fake_lame::Decimal(stream) +
+                     " samples=" + fake_lame::Decimal(sampleCount) + " first=" +
+                     (sampleCount > 0 ? fake_lame::Decimal(samples[0]) : std::string("-")) +
+                     " overflow=" + (overflow ? "1" : "0");
+  if (fail) {
+    Log(line + " result=1");
+    return 1;
+  }
+  if (config.output == "echo") {
+    std::memcpy(output, samples, produced);
+  } else {
+    std::memset(output, static_cast<int>(call & 0xFF), produced);
+  }
+  *outputLength = produced;
+  Log(line + " out=" + fake_lame::Decimal(produced));
+  return 0;
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beDeinitStream
+FAKE_EXPORT uint32_t ORVANE_CDECL beDeinitStream(StreamHandle stream, uint8_t* output,
+                                                 uint32_t* outputLength) {
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  std::memset(output, 0xF1, config.flushBytes);
+  *outputLength = config.flushBytes;
+  Log("beDeinitStream stream=" + fake_lame::Decimal(stream) + " out=" +
+      fake_lame::Decimal(config.flushBytes));
+  return 0;
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beCloseStream
+FAKE_EXPORT uint32_t ORVANE_CDECL beCloseStream(StreamHandle stream) {
+  Log("beCloseStream stream=" + fake_lame::Decimal(stream));
+  return 0;
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beWriteVBRHeader
+FAKE_EXPORT uint32_t ORVANE_CDECL beWriteVBRHeader(const char* fileName) {
+  Log(std::string("beWriteVBRHeader file=") + fileName +
+      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)));
+  fake_lame::MarkHeader(fileName, "XING");
+  return 0;
+}
+#endif
+
+#ifndef FAKE_LAME_WITHOUT_beWriteInfoTag
+FAKE_EXPORT uint32_t ORVANE_CDECL beWriteInfoTag(StreamHandle stream, const char* fileName) {
+  Log("beWriteInfoTag stream=" + fake_lame::Decimal(stream) + " file=" + fileName +
+      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)));
+  fake_lame::MarkHeader(fileName, "INFO");
+  return 0;
+}
+#endif

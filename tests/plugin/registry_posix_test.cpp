@@ -1,0 +1,317 @@
+// The registry calls on POSIX over the per-user .reg file: Win32 results and
+// size rules, the file's place, rewrites that keep the rest and never replace
+// a file that does not parse.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSub[] = "Software\\Orvane";
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Restores an environment variable when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    if (const char* value = getenv(name)) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_) {
+      setenv(name_, value_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+class RegistryPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ostringstream name;
+    name << "orvane-registry-" << getpid() << "-"
+         << ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = fs::temp_directory_path() / name.str();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    store_ = dir_ / "orvane" / "registry.reg";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  static HKEY Create(REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                              nullptr, &key, disposition),
+              ERROR_SUCCESS);
+    return key;
+  }
+
+  SavedVariable xdg_{"XDG_CONFIG_HOME"};
+  SavedVariable home_{"HOME"};
+  fs::path dir_;
+  fs::path store_;
+};
+
+TEST_F(RegistryPosixTest, RoundTripThroughTheFile) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_FALSE(fs::exists(store_));  // reading creates nothing
+
+  DWORD disposition = 0;
+  key = Create(KEY_ALL_ACCESS, &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  EXPECT_EQ(ReadText(store_),
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvane]\n");
+  const uint8_t value[4] = {0x19, 0, 0, 0};
+  EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(ReadText(store_),
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Orvane]\n"
+            "\"encoder_mp3\"=dword:00000019\n");
+
+  key = Create(KEY_ALL_ACCESS, &disposition);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(key);
+
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\ORVANE", 0, KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  uint8_t data[4] = {};
+  DWORD type = 0;
+  DWORD size = sizeof data;
+  EXPECT_EQ(RegQueryValueExA(key, "encoder_mp3", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(data[0], 0x19);
+  EXPECT_EQ(RegQueryValueExA(key, "other", nullptr, &type, data, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+
+  // A key above one that exists exists as well.
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryPosixTest, QueryFollowsTheBufferSizeRules) {
+  HKEY key = Create();
+  const uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(RegSetValueExA(key, "v", 0, REG_QWORD, eight, 8), ERROR_SUCCESS);
+
+  for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    uint8_t data[12];
+    std::memset(data, fill, sizeof data);
+    DWORD type = 0;
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, &type, data, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 8u);  // what it would take
+    EXPECT_EQ(type, REG_QWORD);
+    for (uint8_t b : data) EXPECT_EQ(b, fill);  // untouched
+
+    size = sizeof data;
+    EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, &type, data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(std::memcmp(data, eight, 8), 0);
+    for (size_t i = 8; i < sizeof data; ++i) EXPECT_EQ(data[i], fill);  // nothing past the value
+  }
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 8u);  // the size alone
+  uint8_t data[8];
+  EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, nullptr), ERROR_INVALID_PARAMETER);
+  DWORD reserved = 0;
+  size = sizeof data;
+  EXPECT_EQ(RegQueryValueExA(key, "v", &reserved, nullptr, data, &size), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryPosixTest, RewriteKeepsEveryOtherKeyAndValue) {
+  const std::string before =
+      "Windows Registry Editor Version 5.00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\n"
+      "\"name\"=\"string value\"\n"
+      "\"blob\"=hex(2):25,00,50,00,\\\n"
+      "  00,00\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Orvane]\n"
+      "\"encoder_mp3\"=dword:00000019\n"
+      "\"mine\"=hex:01\n"
+      "\n"
+      "; kept as well\n";
+  WriteText(store_, before);
+  HKEY key = Create();
+  const uint8_t value[4] = {3, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::string expected = before;
+  expected.replace(expected.find("dword:00000019"), 14, "dword:00000003");
+  EXPECT_EQ(ReadText(store_), expected);
+}
+
+// Regression guard: a store we cannot read must survive every write.
+TEST_F(RegistryPosixTest, UnparsableFileIsNeverOverwritten) {
+  const std::string junk = "this is not a registry export\n\"encoder_mp3\"=dword:00000001\n";
+  WriteText(store_, junk);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_BADDB);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(ReadText(store_), junk);
+
+  // Broken between opening the key and setting the value.
+  WriteText(store_, "Windows Registry Editor Version 5.00\n");
+  key = Create();
+  WriteText(store_, junk);
+  const uint8_t value[4] = {3, 0, 0, 0};
+  EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_BADDB);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadText(store_), junk);
+  EXPECT_EQ(std::distance(fs::directory_iterator(store_.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(RegistryPosixTest, RewriteReplacesFileWholeByRename) {
+  WriteText(store_, "Windows Registry Editor Version 5.00\n");
+  fs::permissions(store_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat before {};
+  ASSERT_EQ(stat(store_.c_str(), &before), 0);
+  // Held open, the old file keeps its inode (and its text) through the rewrite.
+  std::ifstream old(store_, std::ios::binary);
+
+  HKEY key = Create();
+  const uint8_t value[4] = {7, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  struct stat after {};
+  ASSERT_EQ(stat(store_.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over the old one
+  std::ostringstream oldText;
+  oldText << old.rdbuf();
+  EXPECT_EQ(oldText.str(), "Windows Registry Editor Version 5.00\n");  // not written in place
+  EXPECT_EQ(after.st_mode & 0777, 0640u);  // with the old one's permissions
+  // No temporary file stays behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(store_.parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryPosixTest, WriteFailsWhereNoFolderCanBeMade) {
+  WriteText(dir_ / "a-file", "x");
+  setenv("XDG_CONFIG_HOME", (dir_ / "a-file").c_str(), 1);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(ReadText(dir_ / "a-file"), "x");
+}
+
+TEST_F(RegistryPosixTest, StoreLivesUnderXdgConfigHomeElseHome) {
+  struct Row {
+    const char* what;
+    std::optional<std::string> xdg;
+    fs::path expected;
+  } rows[] = {
+      {"XDG_CONFIG_HOME", (dir_ / "xdg").string(), dir_ / "xdg/orvane/registry.reg"},
+      {"unset", std::nullopt, dir_ / "home/.config/orvane/registry.reg"},
+      {"empty", std::string(), dir_ / "home/.config/orvane/registry.reg"},
+      {"relative, ignored", std::string("relative/dir"), dir_ / "home/.config/orvane/registry.reg"},
+  };
+  setenv("HOME", (dir_ / "home").c_str(), 1);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.xdg) {
+      setenv("XDG_CONFIG_HOME", row.xdg->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    HKEY key = Create();
+    RegCloseKey(key);
+    EXPECT_TRUE(fs::exists(row.expected));
+    fs::remove(row.expected);
+  }
+}
+
+TEST_F(RegistryPosixTest, AccessRightsAndArguments) {
+  HKEY key = Create();
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+  const uint8_t value[4] = {1, 0, 0, 0};
+  EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_DWORD, value, 4), ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  DWORD size = 4;
+  uint8_t data[4];
+  EXPECT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, data, &size), ERROR_ACCESS_DENIED);
+  // A line break in a name could end the line early: refused.
+  EXPECT_EQ(RegSetValueExA(key, "a\nb", 0, REG_DWORD, value, 4), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueExA(key, "v", 0, REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+
+  for (const char* bad : {"\\Software", "Software\\\\Orvane", "Software\\", "Soft\nware"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, bad, 0, KEY_QUERY_VALUE, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, bad, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, 1 /* volatile */, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  const HKEY machine = reinterpret_cast<HKEY>(uintptr_t{0x80000002u});  // HKEY_LOCAL_MACHINE
+  EXPECT_EQ(RegOpenKeyExA(machine, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryPosixTest, SubkeyOfOpenedKey) {
+  HKEY key = Create();
+  HKEY sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(key, "Inner", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &sub, nullptr),
+            ERROR_SUCCESS);
+  const uint8_t value[4] = {5, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(sub, "v", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  RegCloseKey(sub);
+  RegCloseKey(key);
+  EXPECT_NE(ReadText(store_).find("[HKEY_CURRENT_USER\\Software\\Orvane\\Inner]\n\"v\"=dword:00000005\n"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,761 @@
+// The plug-in's encoding run, driven through its exports against a fake
+// encoder library that records every call. Each test loads its own copy of the
+// plug-in from a fresh folder, beside the fake variant it needs, so that every
+// test starts from the state at load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/little_endian.h"
+#include "platform/module.h"
+#include "platform/text_convert.h"
+#include "platform/win32_registry.h"
+#include "plugin/exports.h"
+#include "tests/plugin/ape_reader.h"
+#include "tests/plugin/run_support.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kFakeStream = 333;
+constexpr size_t kFlushBytes = 8;  // the fake's default flush: 8 bytes of 0xF1
+
+std::vector<uint8_t> ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Samples that differ from their neighbours and never repeat within a test.
+std::vector<int16_t> Ramp(size_t count, int offset = 0) {
+  std::vector<int16_t> samples(count);
+  for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int16_t>((i + offset) % 32749);
+  return samples;
+}
+
+std::vector<uint8_t> AsBytes(const std::vector<int16_t>& samples, size_t byteCount) {
+  std::vector<uint8_t> bytes(byteCount);
+  for (size_t i = 0; i < byteCount; ++i) {
+    const uint16_t s = static_cast<uint16_t>(samples[i / 2]);
+    bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? s : s >> 8);
+  }
+  return bytes;
+}
+
+// The value of "key=" in a log line, up to the next blank.
+std::string Field(const std::string& line, const std::string& key) {
+  const size_t at = line.find(" " + key + "=");
+  if (at == std::string::npos) return std::string();
+  const size_t start = at + key.size() + 2;
+  const size_t end = key == "file" ? line.rfind(" size=") : line.find(' ', start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string FirstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+struct ConfigFields {
+  uint32_t sampleRate = 44100;
+  uint32_t mode = 0;
+  uint32_t bitrate = 0;
+  uint32_t preset = 0;
+  uint32_t enableVbr = 0;
+  uint32_t vbrQuality = 0;
+};
+
+// BE_CONFIG as bytes, built from the offsets, not from the struct.
+std::string ConfigHex(const ConfigFields& f) {
+  uint8_t b[331] = {};
+  platform::WriteLE32(b + 0, 256);
+  platform::WriteLE32(b + 4, 1);
+  platform::WriteLE32(b + 8, 331);
+  platform::WriteLE32(b + 12, f.sampleRate);
+  platform::WriteLE32(b + 20, f.mode);
+  platform::WriteLE32(b + 24, f.bitrate);
+  platform::WriteLE32(b + 32, f.preset);
+  platform::WriteLE32(b + 64, 1);
+  platform::WriteLE32(b + 68, f.enableVbr);
+  platform::WriteLE32(b + 72, f.vbrQuality);
+  platform::WriteLE16(b + 92, 0xFD02);
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t byte : b) {
+    hex.push_back(digits[byte >> 4]);
+    hex.push_back(digits[byte & 15]);
+  }
+  return hex;
+}
+
+void StoreQuality(DWORD type, const std::vector<uint8_t>& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, type, data.data(),
+                           static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+void StoreQuality(int32_t index) {
+  uint8_t data[4];
+  platform::WriteLE32(data, static_cast<uint32_t>(index));
+  StoreQuality(REG_DWORD, std::vector<uint8_t>(data, data + 4));
+}
+
+class PluginRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    std::ostringstream name;
+    name << "orvane-run-" << ::testing::UnitTest::GetInstance()->random_seed() << "-"
+         << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << serial++;
+    dir_ = fs::temp_directory_path() / name.str();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    UseStoreIn(dir_ / "config");
+    ClearStore();
+  }
+
+  void TearDown() override {
+    Unload();
+    ClearStore();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Copies the plug-in and the fake variant (none when null) into the test's
+  // folder and loads the plug-in from there.
+  void Load(const char* variant = "full") {
+    const fs::path plugin = ExecutableFolder() / ORVANE_PLUGIN_FROM_TEST;
+    fs::copy_file(plugin, dir_ / plugin.filename(), fs::copy_options::overwrite_existing);
+    if (variant != nullptr) {
+      fs::copy_file(ExecutableFolder() / "fakes" / variant / platform::kEncoderLibraryName,
+                    dir_ / platform::kEncoderLibraryName, fs::copy_options::overwrite_existing);
+    }
+    library_ = std::make_unique<LoadedLibrary>(dir_ / plugin.filename());
+    ASSERT_TRUE(library_->loaded());
+    queryEncoder_ = reinterpret_cast<decltype(&::QueryEncoder)>(library_->Symbol("QueryEncoder"));
+    openEx_ = reinterpret_cast<decltype(&::OpenEx)>(library_->Symbol("OpenEx"));
+    open_ = reinterpret_cast<decltype(&::Open)>(library_->Symbol("Open"));
+    write_ = reinterpret_cast<decltype(&::Write)>(library_->Symbol("Write"));
+    close_ = reinterpret_cast<decltype(&::Close)>(library_->Symbol("Close"));
+    ASSERT_TRUE(queryEncoder_ && openEx_ && open_ && write_ && close_);
+  }
+
+  void Unload() { library_.reset(); }
+
+  // Replaces the fake's settings.
+  void Configure(const std::string& text) {
+    std::ofstream(dir_ / "fake_lame.cfg", std::ios::binary) << text;
+  }
+
+  std::vector<std::string> Log() const {
+    std::ifstream in(dir_ / "fake_lame.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> Calls() const {
+    std::vector<std::string> calls;
+    for (const std::string& line : Log()) calls.push_back(FirstWord(line));
+    return calls;
+  }
+  std::vector<std::string> LinesOf(const std::string& call) const {
+    std::vector<std::string> lines;
+    for (const std::string& line : Log()) {
+      if (FirstWord(line) == call) lines.push_back(line);
+    }
+    return lines;
+  }
+  std::string LastConfigHex() const {
+    const std::vector<std::string> inits = LinesOf("beInitStream");
+    return inits.empty() ? std::string() : Field(inits.back(), "config");
+  }
+  void ClearLog() { fs::remove(dir_ / "fake_lame.log"); }
+
+  std::string Base(const std::string& name) const { return (dir_ / name).string(); }
+
+  const char* OpenEx(const std::string& base, const TrackInfo* info, uint32_t rate,
+                     uint32_t channels, uint32_t flags = 0) {
+    return openEx_(base.c_str(), info, 0, rate, channels, flags);
+  }
+  int32_t Write(const std::vector<int16_t>& samples, uint32_t byteCount) {
+    return write_(samples.data(), byteCount);
+  }
+  int32_t Write(const std::vector<int16_t>& samples) {
+    return Write(samples, static_cast<uint32_t>(samples.size() * 2));
+  }
+
+  fs::path dir_;
+  std::unique_ptr<LoadedLibrary> library_;
+  decltype(&::QueryEncoder) queryEncoder_ = nullptr;
+  decltype(&::OpenEx) openEx_ = nullptr;
+  decltype(&::Open) open_ = nullptr;
+  decltype(&::Write) write_ = nullptr;
+  decltype(&::Close) close_ = nullptr;
+};
+
+// --- QueryEncoder ---
+
+TEST_F(PluginRunTest, QueryEncoderFormatsEngineVersionAndReleasesLibrary) {
+  Load();
+  struct Row {
+    int major, minor;
+    const char* text;
+  } rows[] = {
+      {3, 100, "LAME 3.100"},
+      {3, 9, "LAME 3.09"},  // the minor number gets a leading zero
+      {3, 97, "LAME 3.97"},
+      {0, 0, "LAME 0.00"},
+      {255, 255, "LAME 255.255"},  // bytes read unsigned
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ClearLog();
+    Configure("version " + std::to_string(row.major) + " " + std::to_string(row.minor) + "\n");
+    const char* text = queryEncoder_();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, row.text);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"load", "beVersion zeroed=1", "unload"}));
+  }
+}
+
+TEST_F(PluginRunTest, QueryEncoderWithoutLibraryReturnsNull) {
+  Load(nullptr);
+  EXPECT_EQ(queryEncoder_(), nullptr);
+}
+
+TEST_F(PluginRunTest, QueryEncoderWithoutBeVersionReturnsNullAndReleasesLibrary) {
+  Load("no_version");
+  EXPECT_EQ(queryEncoder_(), nullptr);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "unload"}));
+}
+
+TEST_F(PluginRunTest, QueryEncoderDuringRunLeavesRunsLibraryLoaded) {
+  Load();
+  ASSERT_NE(OpenEx(Base("song"), nullptr, 44100, 2), nullptr);
+  EXPECT_STREQ(queryEncoder_(), "LAME 3.09");
+  EXPECT_EQ(Write(Ramp(100)), 1);
+  EXPECT_EQ(close_(), 0);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beVersion", "beEncodeChunk",
+                                               "beDeinitStream", "beCloseStream", "beWriteInfoTag",
+                                               "unload"}));
+}
+
+// --- A whole run ---
+
+TEST_F(PluginRunTest, RunCallsEncoderInOrderAndFileHoldsItsBytes) {
+  Load();
+  Configure("stream 0xDEADBEEF\n");  // all 32 bits of the handle must come back
+  const std::string base = Base("song");
+  const char* path = OpenEx(base, nullptr, 44100, 2);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), base + ".mp3");
+  ASSERT_TRUE(fs::exists(base + ".mp3"));
+  EXPECT_EQ(fs::file_size(base + ".mp3"), 0u);
+
+  const std::vector<int16_t> first = Ramp(1000);
+  const std::vector<int16_t> second = Ramp(500, 1000);
+  EXPECT_EQ(Write(first), 1);
+  EXPECT_EQ(Write(second), 1);
+  EXPECT_EQ(close_(), 0);
+
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beEncodeChunk",
+                                               "beEncodeChunk", "beDeinitStream", "beCloseStream",
+                                               "beWriteInfoTag", "unload"}));
+  for (const std::string& line : Log()) {
+    if (line.find("stream=") != std::string::npos) {
+      EXPECT_EQ(Field(line, "stream"), "3735928559") << line;
+    }
+  }
+  const std::string info = LinesOf("beWriteInfoTag").at(0);
+  EXPECT_EQ(Field(info, "file"), base + ".mp3");
+  // The file was closed, with the flush in it, before the header call.
+  EXPECT_EQ(Field(info, "size"), std::to_string(3000 + kFlushBytes));
+
+  std::vector<uint8_t> expected = AsBytes(first, 2000);
+  const std::vector<uint8_t> more = AsBytes(second, 1000);
+  expected.insert(expected.end(), more.begin(), more.end());
+  expected.insert(expected.end(), kFlushBytes, 0xF1);
+  std::memcpy(expected.data(), "INFO", 4);
+  EXPECT_EQ(ReadBytes(base + ".mp3"), expected);  // no TrackInfo: no tag
+}
+
+TEST_F(PluginRunTest, OpenTruncatesExistingFile) {
+  Load();
+  const std::string base = Base("song");
+  std::ofstream(base + ".mp3", std::ios::binary) << "an older file of some length";
+  ASSERT_NE(open_(base.c_str(), nullptr, 0), nullptr);
+  EXPECT_EQ(fs::file_size(base + ".mp3"), 0u);
+  close_();
+}
+
+TEST_F(PluginRunTest, OpenAppendsExtensionAlsoToNameEndingInMp3) {
+  Load();
+  const std::string base = Base("song.mp3");
+  const char* path = open_(base.c_str(), nullptr, 0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), base + ".mp3");
+  EXPECT_TRUE(fs::exists(base + ".mp3"));
+  close_();
+}
+
+TEST_F(PluginRunTest, CloseWithoutInfoTagWritesVbrHeaderByName) {
+  Load("no_info_tag");
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(10)), 1);
+  close_();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beEncodeChunk",
+                                               "beDeinitStream", "beCloseStream",
+                                               "beWriteVBRHeader", "unload"}));
+  const std::string header = LinesOf("beWriteVBRHeader").at(0);
+  EXPECT_EQ(Field(header, "file"), base + ".mp3");
+  EXPECT_EQ(Field(header, "size"), std::to_string(20 + kFlushBytes));
+  const std::vector<uint8_t> bytes = ReadBytes(base + ".mp3");
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "XING");
+}
+
+TEST_F(PluginRunTest, EmptyFlushAppendsNothing) {
+  Load();
+  Configure("flush_bytes 0\n");
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(50)), 1);
+  close_();
+  EXPECT_EQ(fs::file_size(base + ".mp3"), 100u);
+}
+
+// --- BE_CONFIG ---
+
+TEST_F(PluginRunTest, ConfigFollowsSampleFormatAndStoredQuality) {
+  Load();
+  struct Row {
+    const char* what;
+    int32_t stored;  // kNone: nothing stored
+    uint32_t rate, channels;
+    ConfigFields expected;
+  };
+  constexpr int32_t kNone = INT32_MIN + 1;
+  const Row rows[] = {
+      // First, while nothing was ever read: the value at load, row 25.
+      {"nothing stored", kNone, 44100, 2, {44100, 0, 0, 6, 0, 0}},
+      {"row 0", 0, 48000, 1, {48000, 3, 32, 12, 0, 0}},
+      {"row 13", 13, 44100, 2, {44100, 0, 320, 12, 0, 0}},
+      {"row 14", 14, 22050, 2, {22050, 0, 0, 0, 1, 9}},
+      {"row 23", 23, 32000, 1, {32000, 3, 0, 0, 1, 0}},
+      {"row 24", 24, 44100, 2, {44100, 0, 0, 13, 0, 0}},
+      {"row 27", 27, 44100, 2, {44100, 0, 0, 10, 0, 0}},
+      {"28 counts as 25", 28, 44100, 2, {44100, 0, 0, 6, 0, 0}},
+      {"1000 counts as 25", 1000, 44100, 2, {44100, 0, 0, 6, 0, 0}},
+      {"below 0 counts as 25", -1, 44100, 2, {44100, 0, 0, 6, 0, 0}},
+      {"row 3 again", 3, 44100, 2, {44100, 0, 56, 12, 0, 0}},
+      // Nothing stored now: the value read last stays in force.
+      {"store cleared", kNone, 44100, 2, {44100, 0, 56, 12, 0, 0}},
+      {"0 channels: stereo", 3, 44100, 0, {44100, 0, 56, 12, 0, 0}},
+      {"3 channels: stereo", 3, 44100, 3, {44100, 0, 56, 12, 0, 0}},
+      {"only the low 16 bits of the count", 3, 44100, 0x10001, {44100, 3, 56, 12, 0, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ClearStore();
+    if (row.stored != kNone) StoreQuality(row.stored);
+    ASSERT_NE(OpenEx(Base("song"), nullptr, row.rate, row.channels), nullptr);
+    close_();
+    EXPECT_EQ(LastConfigHex(), ConfigHex(row.expected));
+  }
+}
+
+TEST_F(PluginRunTest, StoredValueThatIsNoDwordLeavesChoiceInMemory) {
+  Load();
+  StoreQuality(3);
+  ASSERT_NE(OpenEx(Base("song"), nullptr, 44100, 2), nullptr);
+  close_();
+  const std::string row3 = ConfigHex({44100, 0, 56, 12, 0, 0});
+  ASSERT_EQ(LastConfigHex(), row3);
+
+  StoreQuality(REG_QWORD, {9, 0, 0, 0, 0, 0, 0, 0});  // does not fit 4 bytes
+  ASSERT_NE(open_(Base("song").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), row3);
+
+  StoreQuality(REG_SZ, {'9', 0});  // fits, but is no number
+  ASSERT_NE(open_(Base("song").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), row3);
+}
+
+TEST_F(PluginRunTest, OpenUsesFormatOfLastOpenEx) {
+  Load();
+  ASSERT_NE(open_(Base("a").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), ConfigHex({44100, 0, 0, 6, 0, 0}));  // the format at load
+
+  ASSERT_NE(OpenEx(Base("b"), nullptr, 22050, 1), nullptr);
+  close_();
+  ASSERT_NE(open_(Base("c").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), ConfigHex({22050, 3, 0, 6, 0, 0}));
+}
+
+TEST_F(PluginRunTest, OpenExWithFlagsReturnsNullAndKeepsFormat) {
+  Load();
+  EXPECT_EQ(OpenEx(Base("a"), nullptr, 8000, 1, 1), nullptr);
+  EXPECT_TRUE(Log().empty());  // nothing loaded
+  EXPECT_FALSE(fs::exists(Base("a") + ".mp3"));
+  // 0x10000 has no low bits set.
+  ASSERT_NE(OpenEx(Base("b"), nullptr, 32000, 2, 0x10000), nullptr);
+  close_();
+  EXPECT_EQ(OpenEx(Base("c"), nullptr, 8000, 1, 0xFFFF), nullptr);
+  ASSERT_NE(open_(Base("d").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), ConfigHex({32000, 0, 0, 6, 0, 0}));
+}
+
+// --- Write ---
+
+TEST_F(PluginRunTest, WritePassesHalfTheByteCount) {
+  Load();
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  const std::vector<int16_t> samples = Ramp(4096);
+  struct Row {
+    uint32_t bytes, samples;
+  } rows[] = {
+      {4097, 2048},  // the odd last byte is dropped
+      {4096, 2048},
+      {3, 1},
+      {1, 0},
+      {0, 0},  // still one call: the encoder's result decides
+  };
+  std::vector<uint8_t> expected;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    ClearLog();
+    EXPECT_EQ(Write(samples, row.bytes), 1);
+    const std::vector<std::string> calls = LinesOf("beEncodeChunk");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(Field(calls[0], "samples"), std::to_string(row.samples));
+    const std::vector<uint8_t> echoed = AsBytes(samples, row.samples * 2);
+    expected.insert(expected.end(), echoed.begin(), echoed.end());
+    EXPECT_EQ(ReadBytes(base + ".mp3"), expected);  // each chunk reaches the file at once
+  }
+  close_();
+}
+
+TEST_F(PluginRunTest, WriteSplitsChunkSoWorstCaseOutputFitsBuffer) {
+  Load();
+  Configure("output worst\n");
+  struct Row {
+    uint32_t channels;
+    uint32_t samples;
+    std::vector<uint32_t> pieces;
+  };
+  const Row rows[] = {
+      {2, 93336, {93336}},  // the largest call that fits: 46,668 frames
+      {2, 93338, {93336, 2}},
+      {2, 93337, {93336, 1}},  // the odd sample stays at the end
+      {1, 46668, {46668}},
+      {1, 46669, {46668, 1}},
+      {1, 200000, {46668, 46668, 46668, 46668, 13328}},
+      {3, 100000, {93336, 6664}},  // cuts between frames of 3 and pairs of the encoder
+      {5, 100000, {93330, 6670}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.samples));
+    const std::string base = Base("split");
+    ASSERT_NE(OpenEx(base, nullptr, 44100, row.channels), nullptr);
+    ClearLog();
+    const std::vector<int16_t> samples = Ramp(row.samples);
+    EXPECT_EQ(Write(samples), 1);
+    const std::vector<std::string> calls = LinesOf("beEncodeChunk");
+    ASSERT_EQ(calls.size(), row.pieces.size());
+    size_t offset = 0;
+    uint64_t outputBytes = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(Field(calls[i], "samples"), std::to_string(row.pieces[i]));
+      EXPECT_EQ(Field(calls[i], "first"), std::to_string(samples[offset]));  // pieces in order
+      EXPECT_EQ(Field(calls[i], "overflow"), "0");
+      offset += row.pieces[i];
+      outputBytes += std::stoull(Field(calls[i], "out"));
+    }
+    EXPECT_EQ(fs::file_size(base + ".mp3"), outputBytes);  // every piece's output written
+    close_();
+  }
+}
+
+TEST_F(PluginRunTest, WriteReturnsZeroWhenEncoderFailsAndRunGoesOn) {
+  Load();
+  Configure("encode_fail_at 2\n");
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  const std::vector<int16_t> a = Ramp(10);
+  const std::vector<int16_t> b = Ramp(10, 100);
+  const std::vector<int16_t> c = Ramp(10, 200);
+  EXPECT_EQ(Write(a), 1);
+  EXPECT_EQ(Write(b), 0);
+  EXPECT_EQ(fs::file_size(base + ".mp3"), 20u);  // nothing of the failed chunk
+  EXPECT_EQ(Write(c), 1);
+  EXPECT_EQ(close_(), 0);
+  std::vector<uint8_t> expected = AsBytes(a, 20);
+  const std::vector<uint8_t> third = AsBytes(c, 20);
+  expected.insert(expected.end(), third.begin(), third.end());
+  expected.insert(expected.end(), kFlushBytes, 0xF1);
+  std::memcpy(expected.data(), "INFO", 4);
+  EXPECT_EQ(ReadBytes(base + ".mp3"), expected);
+}
+
+TEST_F(PluginRunTest, WriteWithoutEncoderOutputAppendsNothing) {
+  Load();
+  Configure("output none\n");
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(1000)), 1);
+  EXPECT_EQ(fs::file_size(base + ".mp3"), 0u);
+  close_();
+}
+
+// Regression: a short write to the output file (a full disk) was reported as
+// success.
+TEST_F(PluginRunTest, WriteReturnsZeroWhenFileTakesFewerBytes) {
+  Load();
+  const std::string base = Base("full");
+  if (!MakeFullDiskFile(base + ".mp3")) GTEST_SKIP() << "no full-disk device here";
+  const TrackInfo info{1, "t", nullptr, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(1000)), 0);
+  EXPECT_EQ(Write(Ramp(1000)), 0);
+  EXPECT_EQ(close_(), 0);
+  // Close still went through every step.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beEncodeChunk",
+                                               "beEncodeChunk", "beDeinitStream", "beCloseStream",
+                                               "beWriteInfoTag", "unload"}));
+}
+
+// --- Open's failures ---
+
+TEST_F(PluginRunTest, OpenWithoutEncoderLibraryReturnsNull) {
+  Load(nullptr);
+  EXPECT_EQ(open_(Base("song").c_str(), nullptr, 0), nullptr);
+  EXPECT_FALSE(fs::exists(Base("song") + ".mp3"));
+}
+
+TEST_F(PluginRunTest, OpenFailsWhenRequiredEntryPointIsMissing) {
+  for (const char* variant : {"no_vbr_header", "no_close_stream"}) {
+    SCOPED_TRACE(variant);
+    Unload();
+    ClearLog();
+    Load(variant);
+    EXPECT_EQ(open_(Base("song").c_str(), nullptr, 0), nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "unload"}));
+    EXPECT_FALSE(fs::exists(Base("song") + ".mp3"));
+  }
+}
+
+TEST_F(PluginRunTest, OpenFailsWhenEncoderRefusesStream) {
+  Load();
+  Configure("init_result 2\n");
+  EXPECT_EQ(open_(Base("song").c_str(), nullptr, 0), nullptr);
+  // No stream to close on this path.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "unload"}));
+  EXPECT_FALSE(fs::exists(Base("song") + ".mp3"));
+}
+
+TEST_F(PluginRunTest, OpenFailsWhenFileCannotBeCreatedAndClosesStream) {
+  Load();
+  EXPECT_EQ(open_(Base("no-such-folder/song").c_str(), nullptr, 0), nullptr);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+  EXPECT_EQ(Field(LinesOf("beCloseStream").at(0), "stream"), std::to_string(kFakeStream));
+}
+
+// Regression: a host path of more than 255 bytes overran the 260-byte name.
+TEST_F(PluginRunTest, OpenRefusesHostPathLongerThan255Bytes) {
+  Load();
+  const std::string folder = dir_.string() + std::string(1, fs::path::preferred_separator);
+  ASSERT_LT(folder.size(), 200u);
+  const std::string longest = folder + std::string(255 - folder.size(), 'a');
+  const std::string tooLong = folder + std::string(256 - folder.size(), 'b');
+
+  EXPECT_EQ(open_(tooLong.c_str(), nullptr, 0), nullptr);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().filename().string()[0], 'b') << "created " << entry.path();
+  }
+
+  const char* path = open_(longest.c_str(), nullptr, 0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), longest + ".mp3");
+  EXPECT_EQ(std::strlen(path), 259u);
+  EXPECT_EQ(Write(Ramp(10)), 1);
+  close_();
+  EXPECT_EQ(fs::file_size(longest + ".mp3"), 20 + kFlushBytes);
+}
+
+// --- Calls out of order (regressions: they used stale or null state) ---
+
+TEST_F(PluginRunTest, WriteWithoutOpenRunReturnsZero) {
+  Load();
+  EXPECT_EQ(Write(Ramp(10)), 0);
+  Configure("init_result 1\n");
+  EXPECT_EQ(open_(Base("song").c_str(), nullptr, 0), nullptr);
+  EXPECT_EQ(Write(Ramp(10)), 0);  // after a failed Open as well
+  EXPECT_TRUE(LinesOf("beEncodeChunk").empty());
+}
+
+TEST_F(PluginRunTest, CloseWithoutOpenRunOrTwiceDoesNothing) {
+  Load();
+  EXPECT_EQ(close_(), 0);
+  EXPECT_TRUE(Log().empty());
+
+  const std::string base = Base("song");
+  TrackInfo info{1, "Title", nullptr, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(10)), 1);
+  EXPECT_EQ(close_(), 0);
+  const std::vector<std::string> log = Log();
+  const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
+  EXPECT_EQ(close_(), 0);
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(ReadBytes(base + ".mp3"), file);
+}
+
+TEST_F(PluginRunTest, OpenWhileRunIsOpenReturnsNullAndLeavesRun) {
+  Load();
+  const std::string a = Base("a");
+  ASSERT_NE(OpenEx(a, nullptr, 44100, 2), nullptr);
+  const std::vector<int16_t> first = Ramp(10);
+  EXPECT_EQ(Write(first), 1);
+
+  EXPECT_EQ(open_(Base("b").c_str(), nullptr, 0), nullptr);
+  EXPECT_EQ(OpenEx(Base("c"), nullptr, 8000, 1), nullptr);
+  EXPECT_FALSE(fs::exists(Base("b") + ".mp3"));
+  EXPECT_FALSE(fs::exists(Base("c") + ".mp3"));
+
+  const std::vector<int16_t> second = Ramp(10, 10);
+  EXPECT_EQ(Write(second), 1);
+  EXPECT_EQ(close_(), 0);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beEncodeChunk",
+                                               "beEncodeChunk", "beDeinitStream", "beCloseStream",
+                                               "beWriteInfoTag", "unload"}));
+  std::vector<uint8_t> expected = AsBytes(Ramp(20), 40);
+  expected.insert(expected.end(), kFlushBytes, 0xF1);
+  std::memcpy(expected.data(), "INFO", 4);
+  EXPECT_EQ(ReadBytes(a + ".mp3"), expected);
+
+  // The refused OpenEx stored no format either.
+  ASSERT_NE(open_(Base("d").c_str(), nullptr, 0), nullptr);
+  close_();
+  EXPECT_EQ(LastConfigHex(), ConfigHex({44100, 0, 0, 6, 0, 0}));
+}
+
+// --- The tag written at Close ---
+
+struct TrackTexts {
+  int32_t number;
+  const char* title;
+  const char* artist;
+  const char* album;
+  const char* genre;
+  const char* year;
+  const char* comment;
+};
+
+TEST_F(PluginRunTest, CloseTagsFileWithTrackInfo) {
+  Load();
+  struct Row {
+    const char* what;
+    TrackTexts texts;
+    std::map<std::string, std::string> items;
+  };
+  const Row rows[] = {
+      {"all seven",
+       {7, "Caf\xC3\xA9 Song", "The Band", "An Album", "Jazz", "1999", "A comment"},
+       {{"Title", "Caf\xC3\xA9 Song"},
+        {"Artist", "The Band"},
+        {"Album", "An Album"},
+        {"Genre", "Jazz"},
+        {"Year", "1999"},
+        {"Comment", "A comment"},
+        {"Track", "7"}}},
+      {"no texts, track 0", {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, {{"Track", "0"}}},
+      {"empty title", {1, "", "A", nullptr, nullptr, nullptr, nullptr}, {{"Artist", "A"}, {"Track", "1"}}},
+      {"negative track", {-3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, {{"Track", "-3"}}},
+      {"largest track", {INT32_MAX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+       {{"Track", "2147483647"}}},
+      {"smallest track", {INT32_MIN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+       {{"Track", "-2147483648"}}},
+      // Bytes that are not UTF-8 are kept as they are.
+      {"not UTF-8", {2, "\xFF\xFE\x80", nullptr, nullptr, nullptr, nullptr, nullptr},
+       {{"Title", "\xFF\xFE\x80"}, {"Track", "2"}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TrackInfo info{row.texts.number, row.texts.title, row.texts.artist, row.texts.album,
+                         row.texts.genre,  row.texts.year,  row.texts.comment};
+    const std::string base = Base("tagged");
+    ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+    const std::vector<int16_t> samples = Ramp(100);
+    EXPECT_EQ(Write(samples), 1);
+    EXPECT_EQ(close_(), 0);
+
+    const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
+    const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_EQ(tag->items, row.items);
+    EXPECT_EQ(tag->version, 2000u);
+    // The tag follows the encoder's bytes, which stay as they were.
+    std::vector<uint8_t> audio = AsBytes(samples, 200);
+    audio.insert(audio.end(), kFlushBytes, 0xF1);
+    std::memcpy(audio.data(), "INFO", 4);
+    ASSERT_EQ(tag->start, audio.size());
+    EXPECT_TRUE(std::equal(audio.begin(), audio.end(), file.begin()));
+  }
+}
+
+TEST_F(PluginRunTest, NullTrackInfoLeavesFileWithoutTag) {
+  Load();
+  const std::string base = Base("untagged");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(100)), 1);
+  close_();
+  const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
+  EXPECT_EQ(file.size(), 200 + kFlushBytes);
+  EXPECT_FALSE(ReadApeTagAtEnd(file).has_value());
+}
+
+TEST_F(PluginRunTest, PathWithNonAsciiLetterIsFoundAndTagged) {
+  Load();
+  // "é" in the ANSI code page: one byte under Windows-1252, two in UTF-8.
+  const std::string base = dir_.string() + std::string(1, fs::path::preferred_separator) +
+                           "caf" + platform::WideToAnsi(u"\u00e9");
+  const TrackInfo info{5, "T", nullptr, nullptr, nullptr, nullptr, nullptr};
+  ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+  EXPECT_EQ(Write(Ramp(10)), 1);
+  close_();
+  const fs::path file = dir_ / fs::path(u"caf\u00e9.mp3");
+  ASSERT_TRUE(fs::exists(file));
+  const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(ReadBytes(file));
+  ASSERT_TRUE(tag.has_value());
+  EXPECT_EQ(tag->items, (std::map<std::string, std::string>{{"Title", "T"}, {"Track", "5"}}));
+}
+
+}  // namespace
+}  // namespace orvane::test
