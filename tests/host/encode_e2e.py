@@ -98,6 +98,10 @@ def base_env(config_dir):
     env["LC_ALL"] = "C.UTF-8"
     env["XDG_CONFIG_HOME"] = config_dir
     if ARGS.wine:
+        # No display: --configure must fail at once rather than open a dialog
+        # that nobody here can close (the prefix's server keeps its first display).
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
         env.setdefault("WINEDEBUG", "-all")
         env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
     return env
@@ -112,6 +116,9 @@ class Program:
         self.config = os.path.join(folder, "config")
         os.makedirs(self.config, exist_ok=True)
         self.env = base_env(self.config)
+        if ARGS.wine:
+            # The wine prefix's registry outlives a case; start each from nothing stored.
+            self.clear_store()
 
     def command(self, args):
         if ARGS.wine:
@@ -207,6 +214,11 @@ def case_decode():
         check(got == frames, "%s: decodes to %d frames, the input has %d" % (name, got, frames))
 
 
+# Stereo input stays stereo; which of the two stereo modes a row uses is the
+# encoder's choice (LAME's own DLL picks plain stereo for some VBR rows).
+STEREO_MODES = (mutagen.mp3.STEREO, mutagen.mp3.JOINTSTEREO)
+
+
 def case_quality():
     """The stored row decides the stream: a CBR, a VBR level and two presets."""
     folder = new_folder("quality")
@@ -223,15 +235,16 @@ def case_quality():
     write_wav(os.path.join(folder, "in.wav"), 88200, 2)
     write_wav(os.path.join(folder, "mono.wav"), 88200, 1)
     rows = [
-        # (row, input, bitrate mode, bitrate or None, channel mode, settings mutagen reads from the LAME header)
-        (8, "in.wav", mutagen.mp3.BitrateMode.CBR, 128000, mutagen.mp3.JOINTSTEREO, "-b 128"),
-        (8, "mono.wav", mutagen.mp3.BitrateMode.CBR, 128000, mutagen.mp3.MONO, "-b 128"),
-        (18, "in.wav", mutagen.mp3.BitrateMode.VBR, None, mutagen.mp3.JOINTSTEREO, "-V 5"),
-        (25, "in.wav", mutagen.mp3.BitrateMode.VBR, None, mutagen.mp3.JOINTSTEREO, "-V 2"),
+        # (row, input, bitrate mode, bitrate or None, channel modes, settings mutagen reads from the LAME header)
+        (8, "in.wav", mutagen.mp3.BitrateMode.CBR, 128000, STEREO_MODES, "-b 128"),
+        (8, "mono.wav", mutagen.mp3.BitrateMode.CBR, 128000, (mutagen.mp3.MONO,), "-b 128"),
+        (18, "in.wav", mutagen.mp3.BitrateMode.VBR, None, STEREO_MODES, "-V 5"),
+        (25, "in.wav", mutagen.mp3.BitrateMode.VBR, None, STEREO_MODES, "-V 2"),
+        (25, "mono.wav", mutagen.mp3.BitrateMode.VBR, None, (mutagen.mp3.MONO,), "-V 2"),
         # Insane is a constant 320 kbps in LAME.
-        (27, "in.wav", mutagen.mp3.BitrateMode.CBR, 320000, mutagen.mp3.JOINTSTEREO, "-b 320"),
+        (27, "in.wav", mutagen.mp3.BitrateMode.CBR, 320000, STEREO_MODES, "-b 320"),
     ]
-    for row, name, mode, bitrate, channel_mode, settings in rows:
+    for row, name, mode, bitrate, channel_modes, settings in rows:
         out = p.ok("--set-quality", str(row), "-o", program_path(os.path.join(folder, "row%d" % row)),
                    program_path(os.path.join(folder, name)))
         check(("quality set to row %d" % row) in out, "no confirmation of row %d: %r" % (row, out))
@@ -242,7 +255,7 @@ def case_quality():
         if bitrate is not None:
             # mutagen derives the rate from the file's size; a CBR stream is within a kbps of it.
             check(abs(info.bitrate - bitrate) <= 1000, "%s: bitrate %d" % (what, info.bitrate))
-        check(info.mode == channel_mode, "%s: channel mode %d" % (what, info.mode))
+        check(info.mode in channel_modes, "%s: channel mode %d" % (what, info.mode))
         check(info.sample_rate == 44100, "%s: sample rate %d" % (what, info.sample_rate))
         check(info.encoder_settings == settings, "%s: encoder settings %r" % (what, info.encoder_settings))
     # Low rows resample; the stream says so.
