@@ -1,0 +1,75 @@
+#include "tags/ape_footer.h"
+
+#include <cstring>
+
+#include "platform/little_endian.h"
+
+namespace orvane::tags {
+
+using platform::ReadLE32;
+using platform::ReadLE32Signed;
+using platform::WriteLE32;
+
+namespace {
+
+constexpr char kMagic[8] = {'A', 'P', 'E', 'T', 'A', 'G', 'E', 'X'};
+
+// Field offsets inside the record; parse and render share them.
+constexpr int kMagicAt = 0;
+constexpr int kVersionAt = 8;
+constexpr int kTagSizeAt = 12;
+constexpr int kItemCountAt = 16;
+constexpr int kFlagsAt = 20;
+constexpr int kReservedAt = 24;
+
+}  // namespace
+
+ApeFooter ParseFooter(const uint8_t* bytes) {
+  ApeFooter f;
+  std::memcpy(f.magic, bytes + kMagicAt, sizeof f.magic);
+  f.version = ReadLE32Signed(bytes + kVersionAt);
+  f.tagSize = ReadLE32Signed(bytes + kTagSizeAt);
+  f.itemCount = ReadLE32Signed(bytes + kItemCountAt);
+  f.flags = ReadLE32(bytes + kFlagsAt);
+  std::memcpy(f.reserved, bytes + kReservedAt, sizeof f.reserved);
+  return f;
+}
+
+void RenderFooter(const ApeFooter& footer, uint8_t* out) {
+  std::memcpy(out + kMagicAt, footer.magic, sizeof footer.magic);
+  WriteLE32(out + kVersionAt, static_cast<uint32_t>(footer.version));
+  WriteLE32(out + kTagSizeAt, static_cast<uint32_t>(footer.tagSize));
+  WriteLE32(out + kItemCountAt, static_cast<uint32_t>(footer.itemCount));
+  WriteLE32(out + kFlagsAt, footer.flags);
+  std::memcpy(out + kReservedAt, footer.reserved, sizeof footer.reserved);
+}
+
+ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes) {
+  ApeFooter f;
+  std::memcpy(f.magic, kMagic, sizeof kMagic);
+  f.version = kApeVersionWritten;
+  f.tagSize = itemBytes + kFooterBytes;
+  f.itemCount = itemCount;
+  f.flags = kFooterFlagsWritten;
+  return f;
+}
+
+bool IsValidFooter(const ApeFooter& footer, bool allowHeader) {
+  if (std::memcmp(footer.magic, kMagic, sizeof kMagic) != 0) return false;
+  if (footer.version > kApeVersionWritten) return false;
+  if (footer.itemCount > kMaxFooterItems) return false;
+  // The wrap-around is the rule: sizes below 32, and 0x80000020 and up, pass.
+  const auto itemArea = static_cast<int32_t>(static_cast<uint32_t>(footer.tagSize) -
+                                             static_cast<uint32_t>(kFooterBytes));
+  if (itemArea > kMaxItemAreaBytes) return false;
+  if (!allowHeader && (footer.flags & kFlagIsHeader) != 0) return false;
+  return true;
+}
+
+int64_t FooterExtent(const ApeFooter& footer) {
+  int64_t extent = footer.tagSize;
+  if ((footer.flags & kFlagHasHeader) != 0) extent += kFooterBytes;
+  return extent;
+}
+
+}  // namespace orvane::tags

@@ -1,0 +1,41 @@
+// The 32-byte APEv2 footer that closes a tag at the end of a file.
+#pragma once
+
+#include <cstdint>
+
+namespace orvane::tags {
+
+inline constexpr int32_t kFooterBytes = 32;
+inline constexpr int32_t kApeVersionWritten = 2000;
+inline constexpr uint32_t kFooterFlagsWritten = 0x40000000;
+inline constexpr uint32_t kFlagHasHeader = 0x80000000;  // 32 more bytes in front
+inline constexpr uint32_t kFlagIsHeader = 0x20000000;   // the record is a header
+inline constexpr int32_t kMaxItemAreaBytes = 0x1000000;
+inline constexpr int32_t kMaxFooterItems = 65536;
+
+struct ApeFooter {
+  uint8_t magic[8] = {};
+  int32_t version = 0;
+  int32_t tagSize = 0;  // items + footer; a header is not counted
+  int32_t itemCount = 0;
+  uint32_t flags = 0;
+  uint8_t reserved[8] = {};
+};
+
+// Reads a footer record from 32 bytes.
+ApeFooter ParseFooter(const uint8_t* bytes);
+// Writes the record as 32 bytes.
+void RenderFooter(const ApeFooter& footer, uint8_t* out);
+// The footer we write for itemCount items of itemBytes bytes in all.
+ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes);
+
+// True when the record is an acceptable footer: magic, version <= 2000,
+// itemCount <= 65536, tagSize - 32 (wrapping) <= 16 MiB signed, and, unless
+// allowHeader, the is-header bit clear. tagSize below 32 passes: callers check.
+bool IsValidFooter(const ApeFooter& footer, bool allowHeader);
+
+// Bytes the whole tag takes at the end of the file: tagSize, plus 32 when the
+// tag has a header. Computed wide; may be zero or negative for a bad footer.
+int64_t FooterExtent(const ApeFooter& footer);
+
+}  // namespace orvane::tags

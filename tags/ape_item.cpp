@@ -1,0 +1,64 @@
+#include "tags/ape_item.h"
+
+#include <cstring>
+
+#include "platform/little_endian.h"
+#include "platform/text_convert.h"
+
+namespace orvane::tags {
+
+using platform::ReadLE32;
+using platform::ReadLE32Signed;
+using platform::WriteLE32;
+
+namespace {
+
+constexpr int kValueSizeAt = 0;
+constexpr int kFlagsAt = 4;
+constexpr int kNameAt = 8;
+
+}  // namespace
+
+int64_t EncodedSize(const char16_t* name, int32_t valueSize) {
+  const std::string ansi = platform::WideToAnsi(name);
+  return static_cast<int64_t>(ansi.size()) + valueSize + 9;
+}
+
+int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
+                   int32_t valueSize, uint8_t* out, int64_t room) {
+  if (valueSize < 0) return -1;
+  const std::string ansi = platform::WideToAnsi(name);
+  const int64_t size = static_cast<int64_t>(ansi.size()) + valueSize + 9;
+  if (size > room) return -1;
+  WriteLE32(out + kValueSizeAt, static_cast<uint32_t>(valueSize));
+  WriteLE32(out + kFlagsAt, flags);
+  std::memcpy(out + kNameAt, ansi.c_str(), ansi.size() + 1);  // with its zero byte
+  if (valueSize > 0) std::memcpy(out + kNameAt + ansi.size() + 1, value, valueSize);
+  return size;
+}
+
+bool DecodeItem(const uint8_t* item, int32_t bytesLeft, DecodedItem* out) {
+  if (bytesLeft < kItemHeadBytes) return false;
+  const int32_t valueSize = ReadLE32Signed(item + kValueSizeAt);
+  if (valueSize < 0) return false;
+  // Room between the head and the value: the name and its zero byte live there.
+  const int64_t room = static_cast<int64_t>(bytesLeft) - valueSize - kItemHeadBytes;
+  if (room <= 0) return false;
+  const uint8_t* name = item + kNameAt;
+  int32_t n = 0;
+  for (;; ++n) {
+    if (n >= room) return false;  // no terminator inside the room
+    const uint8_t b = name[n];
+    if (b == 0) break;
+    if (b < 0x20 || b > 0x7E) return false;
+  }
+  // Only printable ASCII got here, so the name reads the same as UTF-8.
+  out->name = platform::Utf8ToWide(reinterpret_cast<const char*>(name));
+  out->flags = ReadLE32(item + kFlagsAt);
+  out->value = name + n + 1;
+  out->valueSize = valueSize;
+  out->bytesUsed = n + valueSize + 9;
+  return true;
+}
+
+}  // namespace orvane::tags

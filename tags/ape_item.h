@@ -1,0 +1,37 @@
+// One APE item: value size, flags, name bytes with a zero byte, value bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvane::tags {
+
+inline constexpr int32_t kItemHeadBytes = 8;
+
+// An item as DecodeItem found it. value points into the decoded area.
+struct DecodedItem {
+  std::u16string name;
+  uint32_t flags = 0;
+  const uint8_t* value = nullptr;
+  int32_t valueSize = 0;
+  int32_t bytesUsed = 0;
+};
+
+// Bytes the item takes once encoded: the name's length in the ANSI code page,
+// plus valueSize, plus 9. Wide, so that no total can wrap.
+int64_t EncodedSize(const char16_t* name, int32_t valueSize);
+
+// Writes the item at out, which has room for `room` bytes. The name goes out
+// through the ANSI code page. Returns the bytes written (EncodedSize), or -1
+// with nothing written when room is too small or valueSize is negative.
+int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
+                   int32_t valueSize, uint8_t* out, int64_t room);
+
+// Decodes the item at `item`, of which bytesLeft bytes belong to the item
+// area. Never reads past bytesLeft. False (a rejection, which ends a tag's
+// loading) when the head does not fit, the value size is negative or leaves
+// no room for a name, a name byte is outside 0x20-0x7E, or no zero byte ends
+// the name inside the room. May throw std::bad_alloc.
+bool DecodeItem(const uint8_t* item, int32_t bytesLeft, DecodedItem* out);
+
+}  // namespace orvane::tags

@@ -1,0 +1,87 @@
+#include "tags/ape_footer.h"
+
+#include <gtest/gtest.h>
+
+#include "tag_bytes.h"
+
+namespace orvane::tags {
+namespace {
+
+using testing::Bytes;
+using testing::Footer;
+
+TEST(ApeFooter, ParseReadsEveryFieldLittleEndian) {
+  Bytes raw = Footer(0x01020304, 0x0A0B0C0D, 0xF0E0D0C0u, -7);
+  for (int i = 24; i < 32; ++i) raw[i] = static_cast<uint8_t>(i);
+  const ApeFooter f = ParseFooter(raw.data());
+  EXPECT_EQ(0, std::memcmp(f.magic, "APETAGEX", 8));
+  EXPECT_EQ(-7, f.version);
+  EXPECT_EQ(0x01020304, f.tagSize);
+  EXPECT_EQ(0x0A0B0C0D, f.itemCount);
+  EXPECT_EQ(0xF0E0D0C0u, f.flags);
+  EXPECT_EQ(24, f.reserved[0]);
+  EXPECT_EQ(31, f.reserved[7]);
+}
+
+TEST(ApeFooter, RenderMirrorsParse) {
+  Bytes raw = Footer(-40, 65537, 0xA0000001u, 1999);
+  raw[30] = 0x5A;
+  for (uint8_t fill : testing::kFills) {
+    Bytes out(34, fill);
+    RenderFooter(ParseFooter(raw.data()), out.data());
+    EXPECT_EQ(raw, Bytes(out.begin(), out.begin() + 32));
+    EXPECT_EQ(fill, out[32]);  // nothing written past the record
+    EXPECT_EQ(fill, out[33]);
+  }
+}
+
+TEST(ApeFooter, MakeFooterIsWhatWeWrite) {
+  Bytes out(32, 0xFF);
+  RenderFooter(MakeFooter(1, 17), out.data());
+  EXPECT_EQ(Footer(49, 1, 0x40000000, 2000), out);  // reserved bytes zero
+}
+
+TEST(ApeFooter, IsValidFooterTable) {
+  struct Row {
+    Bytes record;
+    bool withoutHeader;
+    bool withHeader;
+  };
+  const Row rows[] = {
+      {Footer(200, 7, 0), true, true},
+      {Footer(200, 7, 0x20000000), false, true},  // is-header bit
+      {Footer(200, 7, 0xA0000000), false, true},
+      {Footer(200, 7, 0x80000000), true, true},   // has-header bit alone is fine
+      {Footer(200, 7, 0x1FFFFFFF), true, true},   // other bits not looked at
+      {Footer(200, 7, 0, 2001), false, false},
+      {Footer(200, 7, 0, 1000), true, true},
+      {Footer(200, 7, 0, -1), true, true},        // signed version
+      {Footer(200, 65536, 0), true, true},
+      {Footer(200, 65537, 0), false, false},
+      {Footer(200, -5, 0), true, true},           // signed count
+      {Footer(16777248, 7, 0), true, true},
+      {Footer(16777249, 7, 0), false, false},
+      {Footer(0, 7, 0), true, true},              // tagSize - 32 wraps negative
+      {Footer(31, 7, 0), true, true},
+      {Footer(INT32_MIN, 7, 0), false, false},    // INT32_MIN - 32 wraps positive
+      {Footer(static_cast<int32_t>(0x80000020u), 7, 0), true, true},
+      {Footer(-1, 7, 0), true, true},
+      {Footer(200, 7, 0, 2000, "APETAGEx"), false, false},  // last letter lower case
+      {Footer(200, 7, 0, 2000, "APETAGE "), false, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const ApeFooter f = ParseFooter(rows[i].record.data());
+    EXPECT_EQ(rows[i].withoutHeader, IsValidFooter(f, false)) << "row " << i;
+    EXPECT_EQ(rows[i].withHeader, IsValidFooter(f, true)) << "row " << i;
+  }
+}
+
+TEST(ApeFooter, ExtentCountsTheHeader) {
+  EXPECT_EQ(200, FooterExtent(ParseFooter(Footer(200, 1, 0x40000000).data())));
+  EXPECT_EQ(232, FooterExtent(ParseFooter(Footer(200, 1, 0x80000000).data())));
+  EXPECT_EQ(0, FooterExtent(ParseFooter(Footer(0, 1, 0).data())));
+  EXPECT_EQ(-4, FooterExtent(ParseFooter(Footer(-36, 1, 0x80000000).data())));
+}
+
+}  // namespace
+}  // namespace orvane::tags

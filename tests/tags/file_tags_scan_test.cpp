@@ -1,0 +1,274 @@
+// Scan: which tags at the end of a file load, and what a damaged one gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_file.h"
+#include "platform/code_page.h"
+#include "tag_bytes.h"
+#include "tags/file_tags.h"
+
+namespace orvane::tags {
+namespace {
+
+using testing::ApeTag;
+using testing::Audio;
+using testing::Bytes;
+using testing::Footer;
+using testing::Id3v1;
+using testing::Item;
+using testing::Join;
+using testing::MemoryFile;
+
+std::string Value(const TagItem* item) {
+  return item ? std::string(reinterpret_cast<const char*>(item->value()), item->valueSize())
+              : std::string("<none>");
+}
+
+// Name=value pairs in slot order, for compact expectations.
+std::string Dump(FileTags& tags) {
+  std::string out;
+  for (int32_t i = 0; i < tags.itemCount(); ++i) {
+    const TagItem* item = tags.ItemAt(i);
+    for (const char16_t* p = item->name(); *p; ++p) out += static_cast<char>(*p);
+    out += "=" + Value(item) + ";";
+  }
+  return out;
+}
+
+TEST(Scan, FileWithoutTags) {
+  MemoryFile file(Audio(500));
+  FileTags tags(&file, true);
+  EXPECT_TRUE(tags.scanned());
+  EXPECT_EQ(0, tags.TagBytes());
+  EXPECT_EQ(0, tags.itemCount());
+  EXPECT_EQ(-1, tags.apeVersion());
+  EXPECT_FALSE(tags.hasId3v1());
+}
+
+TEST(Scan, Id3v1BlockLoadsInFieldMapOrder) {
+  const platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
+  MemoryFile file(Join({Audio(200), Id3v1({.title = "Caf\xE9", .artist = "Art", .album = "Alb",
+                                            .year = "1999", .comment = "Com", .track = 7,
+                                            .genre = 17, .pad = ' '})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(128, tags.TagBytes());
+  EXPECT_TRUE(tags.hasId3v1());
+  EXPECT_EQ(-1, tags.apeVersion());
+  EXPECT_EQ("Artist=Art;Album=Alb;Title=Caf\xC3\xA9;Comment=Com;Year=1999;Track=7;Genre=Rock;",
+            Dump(tags));
+  for (int32_t i = 0; i < tags.itemCount(); ++i) EXPECT_EQ(0u, tags.ItemAt(i)->flags());
+}
+
+TEST(Scan, Id3v1EmptyFieldsTrackZeroAndUnknownGenre) {
+  MemoryFile file(Join({Audio(10), Id3v1({.title = std::string(30, ' '), .track = 0, .genre = 255})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Track=0;Genre=Undefined;", Dump(tags));
+}
+
+TEST(Scan, Id3v1CommentIsAlways28BytesAndTrackAlwaysRead) {
+  Bytes block = Id3v1({.comment = std::string(28, 'c'), .zeroByte = 'z', .track = 3, .genre = 148});
+  MemoryFile file(Join({Audio(10), block}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Comment=" + std::string(28, 'c') + ";Track=3;Genre=Undefined;", Dump(tags));
+}
+
+TEST(Scan, ExactlyOneBlockIsAFileToo) {
+  MemoryFile file(Id3v1({.title = "T"}));  // 128 bytes: Scan takes it (Strip does not)
+  FileTags tags(&file, true);
+  EXPECT_TRUE(tags.hasId3v1());
+}
+
+TEST(Scan, ShorterThanABlockHasNone) {
+  Bytes bytes = Id3v1({.title = "T"});
+  bytes.resize(100);
+  MemoryFile file(bytes);
+  FileTags tags(&file, true);
+  EXPECT_FALSE(tags.hasId3v1());
+  EXPECT_EQ(0, tags.itemCount());
+}
+
+TEST(Scan, ApeTagLoadsItemsInFileOrder) {
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T1"), Item("Cover", "\x01\x02", 0x2),
+                                            Item("Artist", "A")})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(2000, tags.apeVersion());
+  EXPECT_EQ(32 + 16 * 3, tags.TagBytes());
+  EXPECT_FALSE(tags.hasId3v1());
+  EXPECT_EQ("Title=T1;Cover=\x01\x02;Artist=A;", Dump(tags));
+  EXPECT_EQ(0x2u, tags.ItemAt(1)->flags());
+}
+
+TEST(Scan, HeaderIsCountedNotRead) {
+  const Bytes tag = ApeTag({Item("Title", "T")}, true, 1000);
+  MemoryFile file(Join({Audio(300), tag}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(static_cast<int32_t>(tag.size()), tags.TagBytes());  // tagSize + 32
+  EXPECT_EQ(1000, tags.apeVersion());
+  EXPECT_EQ("Title=T;", Dump(tags));
+}
+
+TEST(Scan, ApeTagBeforeAnId3v1BlockLoadsOnlyTheBlock) {
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "ape")}), Id3v1({.title = "v1"})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(128, tags.TagBytes());
+  EXPECT_EQ(-1, tags.apeVersion());
+  EXPECT_EQ("Title=v1;Track=0;Genre=Undefined;", Dump(tags));
+}
+
+TEST(Scan, HeaderRecordAtTheEndIsNotLoaded) {
+  Bytes tag = ApeTag({Item("Title", "T")});
+  std::copy_n(Footer(static_cast<int32_t>(tag.size()), 1, 0x60000000).begin(), 32, tag.end() - 32);
+  MemoryFile file(Join({Audio(300), tag}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(0, tags.TagBytes());
+  EXPECT_EQ(-1, tags.apeVersion());
+}
+
+TEST(Scan, FooterWithNoItemsIsRecorded) {
+  MemoryFile file(Join({Audio(300), Item("Title", "T"), Footer(43, 0)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(43, tags.TagBytes());
+  EXPECT_EQ(2000, tags.apeVersion());
+  EXPECT_EQ(0, tags.itemCount());
+}
+
+TEST(Scan, LoadingStopsAtTheFirstBadItem) {
+  MemoryFile file(Join({Audio(300), Item("Title", "T"), Item("Bad\x80", "x"), Item("Album", "A"),
+                        Footer(32 + 15 + 14 + 15, 3)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Title=T;", Dump(tags));
+  EXPECT_EQ(32 + 15 + 14 + 15, tags.TagBytes());
+}
+
+TEST(Scan, FooterCountingMoreItemsThanThereAre) {
+  const Bytes items = Join({Item("Title", "T"), Item("Album", "A")});
+  MemoryFile file(Join({Audio(300), items, Footer(static_cast<int32_t>(items.size()) + 32, 9)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Title=T;Album=A;", Dump(tags));
+}
+
+TEST(Scan, FooterCountingFewerItemsLoadsThatMany) {
+  const Bytes items = Join({Item("Title", "T"), Item("Album", "A")});
+  MemoryFile file(Join({Audio(300), items, Footer(static_cast<int32_t>(items.size()) + 32, 1)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Title=T;", Dump(tags));
+}
+
+TEST(Scan, EmptyValueRemovesAnEarlierItemOfTheName) {
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T"), Item("Album", "A"), Item("TITLE", "")})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Album=A;", Dump(tags));
+}
+
+TEST(Scan, SecondItemOfAReadOnlyNameEndsTheLoading) {
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T", 1), Item("title", "U"),
+                                            Item("Album", "A")})}));
+  FileTags tags(&file, true);
+  EXPECT_EQ("Title=T;", Dump(tags));
+}
+
+TEST(Scan, ReadFailuresFindNothing) {
+  const Bytes bytes = Join({Audio(300), ApeTag({Item("Title", "T")})});
+  struct Row {
+    const char* why;
+    int failReadAt;
+    int shortReadAt;
+    int32_t tagBytes;  // what is recorded
+    int items;
+  };
+  const Row rows[] = {
+      {"ID3v1 probe fails", 1, 0, 47, 1},  // the APE probe still runs
+      {"footer read fails", 2, 0, 0, 0},
+      {"footer read short", 0, 2, 0, 0},
+      {"item area read fails", 3, 0, 47, 0},  // recorded and counted, no items
+      {"item area read short", 0, 3, 47, 0},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(bytes);
+    file.failReadAt = row.failReadAt;
+    file.shortReadAt = row.shortReadAt;
+    FileTags tags(&file, true);
+    EXPECT_EQ(row.tagBytes, tags.TagBytes()) << row.why;
+    EXPECT_EQ(row.items, tags.itemCount()) << row.why;
+  }
+}
+
+TEST(Scan, ShortId3v1ReadFindsNoBlock) {
+  MemoryFile file(Join({Audio(300), Id3v1({.title = "T"})}));
+  file.shortReadAt = 1;
+  FileTags tags(&file, true);
+  EXPECT_FALSE(tags.hasId3v1());
+}
+
+TEST(Scan, LeavesThePositionWhereItWas) {
+  for (const Bytes& bytes : {Audio(300), Join({Audio(300), Id3v1({.title = "T"})}),
+                             Join({Audio(300), ApeTag({Item("Title", "T")})})}) {
+    MemoryFile file(bytes);
+    file.position = 123;
+    FileTags tags(&file, true);
+    EXPECT_EQ(123, file.position);
+    tags.Scan();
+    EXPECT_EQ(123, file.position);
+  }
+}
+
+TEST(Scan, RescanEmptiesTheStoreFirst) {
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T")})}));
+  FileTags tags(&file, true);
+  tags.PutText(u"Album", "not committed", true);
+  EXPECT_EQ(0, tags.Scan());
+  EXPECT_EQ("Title=T;", Dump(tags));
+}
+
+TEST(Scan, RegressionTagSizeBelow32IsCountedWithoutAnItemArea) {
+  for (int32_t tagSize : {0, 8, 31, -100}) {
+    MemoryFile file(Join({Audio(300), Footer(tagSize, 3)}));
+    FileTags tags(&file, true);
+    EXPECT_EQ(tagSize, tags.TagBytes()) << tagSize;
+    EXPECT_EQ(2000, tags.apeVersion());
+    EXPECT_EQ(0, tags.itemCount());
+    EXPECT_EQ(2, file.reads) << "no item area is read";
+  }
+}
+
+TEST(Scan, RegressionItemAreaLargerThanTheFileIsNotRead) {
+  const Bytes items = Item("Title", "T");
+  const auto fits = static_cast<int32_t>(300 + items.size() + 32);
+  MemoryFile file(Join({Audio(300), items, Footer(fits + 1, 1)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(fits + 1, tags.TagBytes());
+  EXPECT_EQ(0, tags.itemCount());
+  EXPECT_EQ(2, file.reads);
+  MemoryFile whole(Join({Audio(300), items, Footer(fits, 1)}));  // the tag may be the whole file
+  FileTags wholeTags(&whole, true);
+  EXPECT_EQ(3, whole.reads);
+}
+
+TEST(Scan, RegressionA257thItemEndsTheLoading) {
+  Bytes items;
+  int32_t count = 0;
+  for (int i = 0; i < 300; ++i, ++count) {
+    const Bytes item = Item("Item" + std::to_string(i), "v");
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  MemoryFile file(Join({Audio(10), items, Footer(static_cast<int32_t>(items.size()) + 32, count)}));
+  FileTags tags(&file, true);
+  EXPECT_EQ(kMaxItems, tags.itemCount());
+  EXPECT_EQ("v", Value(tags.ItemNamed(u"Item255")));
+  EXPECT_EQ(nullptr, tags.ItemNamed(u"Item256"));
+}
+
+TEST(Scan, RegressionFileOfUnknownSizeShowsNoTags) {
+  // The end of such a file cannot be reached with 32-bit seeks: the reads
+  // would land at the current position, here the start of a tag-like file.
+  MemoryFile file(Join({Id3v1({.title = "T"}), Audio(300)}));
+  file.sizeUnknown = true;
+  FileTags tags(&file, true);
+  EXPECT_FALSE(tags.hasId3v1());
+  EXPECT_EQ(0, tags.itemCount());
+  EXPECT_EQ(0, file.reads);
+}
+
+}  // namespace
+}  // namespace orvane::tags

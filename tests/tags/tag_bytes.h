@@ -1,0 +1,111 @@
+// Small builders for the byte fixtures of the tag tests: footers, items,
+// whole APE tags and ID3v1 blocks, assembled byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace orvane::tags::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+// Output buffers are prefilled with each of these in turn, to catch writes
+// past what a call reports.
+inline constexpr uint8_t kFills[] = {0x00, 0xFF};
+
+inline void PutLE32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+inline Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A 32-byte APE footer (or header, with bit 29 in flags).
+inline Bytes Footer(int32_t tagSize, int32_t itemCount, uint32_t flags = 0x40000000,
+                    int32_t version = 2000, const char* magic = "APETAGEX") {
+  Bytes out(magic, magic + 8);
+  PutLE32(out, static_cast<uint32_t>(version));
+  PutLE32(out, static_cast<uint32_t>(tagSize));
+  PutLE32(out, static_cast<uint32_t>(itemCount));
+  PutLE32(out, flags);
+  out.resize(32, 0);
+  return out;
+}
+
+// One APE item; name bytes go in as given.
+inline Bytes Item(const std::string& name, const std::string& value, uint32_t flags = 0) {
+  Bytes out;
+  PutLE32(out, static_cast<uint32_t>(value.size()));
+  PutLE32(out, flags);
+  out.insert(out.end(), name.begin(), name.end());
+  out.push_back(0);
+  out.insert(out.end(), value.begin(), value.end());
+  return out;
+}
+
+// Items followed by a footer that counts them; with withHeader a header
+// record stands in front and the footer's bit 31 says so.
+inline Bytes ApeTag(std::initializer_list<Bytes> items, bool withHeader = false,
+                    int32_t version = 2000) {
+  Bytes body;
+  int32_t count = 0;
+  for (const Bytes& item : items) {
+    body.insert(body.end(), item.begin(), item.end());
+    ++count;
+  }
+  const auto tagSize = static_cast<int32_t>(body.size() + 32);
+  const uint32_t flags = withHeader ? 0xC0000000u : 0x40000000u;
+  Bytes out;
+  if (withHeader) out = Footer(tagSize, count, flags | 0x20000000u, version);
+  out.insert(out.end(), body.begin(), body.end());
+  const Bytes footer = Footer(tagSize, count, flags, version);
+  out.insert(out.end(), footer.begin(), footer.end());
+  return out;
+}
+
+struct Id3v1Fields {
+  std::string title = {};
+  std::string artist = {};
+  std::string album = {};
+  std::string year = {};
+  std::string comment = {};
+  uint8_t zeroByte = 0;
+  uint8_t track = 0;
+  uint8_t genre = 255;
+  char pad = 0;  // what fills the text fields after the text
+};
+
+// A 128-byte ID3v1 block; texts are cut at their field's width.
+inline Bytes Id3v1(const Id3v1Fields& f) {
+  Bytes out(128, 0);
+  std::memcpy(out.data(), "TAG", 3);
+  auto field = [&](size_t at, size_t width, const std::string& s) {
+    for (size_t i = 0; i < width; ++i) out[at + i] = static_cast<uint8_t>(i < s.size() ? s[i] : f.pad);
+  };
+  field(3, 30, f.title);
+  field(33, 30, f.artist);
+  field(63, 30, f.album);
+  field(93, 4, f.year);
+  field(97, 28, f.comment);
+  out[125] = f.zeroByte;
+  out[126] = f.track;
+  out[127] = f.genre;
+  return out;
+}
+
+// Stand-in audio: bytes that no tag check recognises.
+inline Bytes Audio(size_t n) {
+  Bytes out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(0x11 + (i * 7) % 200);
+  return out;
+}
+
+}  // namespace orvane::tags::testing
