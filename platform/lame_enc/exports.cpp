@@ -57,9 +57,10 @@ LAME_ENC_EXPORT void beVersion(BE_VERSION* version) {
 }
 
 // Starts a stream configured by config. On success returns 0 and sets
-// *stream, *samplesPerChunk (interleaved samples that make one frame) and
-// *minOutputBytes (the output area that chunk and the final flush need);
-// see result_codes.h for the failures, which leave the out-values alone.
+// *stream, *samplesPerChunk (one frame's samples, all channels counted: a
+// suggested chunk) and *minOutputBytes (the output area that such a chunk and
+// the final flush need at most); see result_codes.h for the failures, which
+// leave the out-values alone.
 LAME_ENC_EXPORT uint32_t beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk,
                                       uint32_t* minOutputBytes, StreamHandle* stream) {
   if (config == nullptr || samplesPerChunk == nullptr || minOutputBytes == nullptr ||
@@ -84,9 +85,10 @@ LAME_ENC_EXPORT uint32_t beInitStream(BE_CONFIG* config, uint32_t* samplesPerChu
 }
 
 // Encodes sampleCount interleaved 16-bit samples (all channels counted; in
-// stereo an unpaired last sample waits for the next call). output must hold
-// 1.25 * (sampleCount / channels + 1) + 7200 bytes, libmp3lame's worst case;
-// the library cannot see its size. Sets *outputLength to the bytes placed
+// stereo an unpaired last sample waits for the next call). The call cannot
+// see the size of output: it must hold 1.25 * (sampleCount / channels + 1)
+// + 7200 bytes, libmp3lame's worst case, so a 65,536-byte area takes chunks
+// of up to 46,667 samples per channel. Sets *outputLength to the bytes placed
 // there (0 on failure); 0, or kResultInvalidHandle for a handle that is not an
 // open stream, kResultInvalidParameters for a null pointer.
 LAME_ENC_EXPORT uint32_t beEncodeChunk(StreamHandle stream, uint32_t sampleCount,

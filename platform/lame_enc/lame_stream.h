@@ -23,9 +23,11 @@ class LameStream {
   static std::unique_ptr<LameStream> Create(const orvane::lame::BE_CONFIG& config,
                                             uint32_t* result);
 
-  // Interleaved samples per call that make one MPEG frame.
+  // The chunk the library suggests: one MPEG frame's samples, all channels
+  // counted (in the engine's samples; when it resamples, a frame takes more
+  // or fewer input samples).
   uint32_t samplesPerChunk() const { return samplesPerChunk_; }
-  // The output area one chunk of samplesPerChunk() samples, and the final
+  // The output area that a chunk of samplesPerChunk() samples, and the final
   // flush, need at most.
   uint32_t minOutputBytes() const { return minOutputBytes_; }
 
