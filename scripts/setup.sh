@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 fonts-wine xvfb x11-apps imagemagick
+  wine wine32:i386 xvfb x11-apps imagemagick
   libmp3lame-dev lame mpg123 python3-mutagen
   dpkg-dev
 )
