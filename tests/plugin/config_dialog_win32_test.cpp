@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -109,9 +110,11 @@ void AskForScreenshot() {
   for (int i = 0; i < 200 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
 }
 
-HWND FindDialog(DWORD threadId) {
+// Waits for the dialog until it shows, Configure has returned without one,
+// or twenty seconds pass.
+HWND FindDialog(DWORD threadId, const std::atomic<bool>& configureReturned) {
   const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (Clock::now() < deadline) {
+  while (Clock::now() < deadline && !configureReturned) {
     HWND dialog = FindWindowA("#32770", ORVANE_CONFIG_CAPTION);
     if (dialog != nullptr && GetWindowThreadProcessId(dialog, nullptr) == threadId && IsWindowVisible(dialog)) {
       return dialog;
@@ -133,8 +136,9 @@ void PostKey(HWND window, WPARAM virtualKey) {
   PostMessageA(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
 }
 
-void Drive(DWORD threadId, HWND parent, const Script& script, Seen& seen) {
-  HWND dialog = FindDialog(threadId);
+void Drive(DWORD threadId, HWND parent, const Script& script, const std::atomic<bool>& configureReturned,
+           Seen& seen) {
+  HWND dialog = FindDialog(threadId, configureReturned);
   if (dialog == nullptr) return;
   seen.found = true;
   char caption[64] = {};
@@ -142,11 +146,13 @@ void Drive(DWORD threadId, HWND parent, const Script& script, Seen& seen) {
   seen.caption = caption;
   seen.parentDisabled = !IsWindowEnabled(parent);
   seen.ownedByParent = GetWindow(dialog, GW_OWNER) == parent;
-  POINT origin{0, 0};
-  ClientToScreen(parent, &origin);
-  RECT frame{};
-  GetWindowRect(dialog, &frame);
-  seen.atParentClientOrigin = frame.left == origin.x && frame.top == origin.y;
+  // Template positions place the dialog's client area in the owner's.
+  POINT parentOrigin{0, 0};
+  ClientToScreen(parent, &parentOrigin);
+  POINT dialogOrigin{0, 0};
+  ClientToScreen(dialog, &dialogOrigin);
+  seen.atParentClientOrigin = dialogOrigin.x == parentOrigin.x && dialogOrigin.y == parentOrigin.y;
+
 
   HWND list = GetDlgItem(dialog, IDC_QUALITY);
   const LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0);
@@ -183,6 +189,7 @@ void Drive(DWORD threadId, HWND parent, const Script& script, Seen& seen) {
   // and let the test see that it had to.
   for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
   seen.endedByItself = !IsWindow(dialog);
+
   if (!seen.endedByItself) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -223,8 +230,10 @@ Outcome RunDialog(ConfigureFn configure, HINSTANCE instance, const Script& scrip
   HostWindow host;
   Outcome outcome;
   const DWORD threadId = GetCurrentThreadId();
-  std::thread driver([&] { Drive(threadId, host.get(), script, outcome.seen); });
+  std::atomic<bool> configureReturned{false};
+  std::thread driver([&] { Drive(threadId, host.get(), script, configureReturned, outcome.seen); });
   outcome.result = configure(instance, host.get());
+  configureReturned = true;
   driver.join();
   return outcome;
 }

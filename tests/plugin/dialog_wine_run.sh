@@ -45,7 +45,12 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # A new prefix is set up first, so that its one-time work is not in the test.
+# There is no window manager on the display: wine draws the frames itself
+# (captions and close boxes show in the screenshot) and does not wait for a
+# manager to answer when a window goes.
 wine wineboot -u >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 wineserver -w
 
 export ORVANE_SCREENSHOT_DIR="Z:${shots//\//\\}"
