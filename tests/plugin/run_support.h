@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace orvane::test {
 
@@ -32,8 +34,9 @@ void UseStoreIn(const std::filesystem::path& folder);
 // Removes HKCU\Software\Orvane with its values from the store.
 void ClearStore();
 
-// Makes file a name whose writes fail for want of room, as on a full disk.
-// False when the platform offers no such thing.
-bool MakeFullDiskFile(const std::filesystem::path& file);
+// A base name (without ".mp3") whose ".mp3" file takes no bytes, as on a full
+// disk: a link to /dev/full, made in folder on POSIX, made by the build beside
+// the test program for wine. Nullopt when there is none.
+std::optional<std::string> FullDiskBase(const std::filesystem::path& folder);
 
 }  // namespace orvane::test

@@ -34,9 +34,11 @@ void ClearStore() {
   std::filesystem::remove(std::filesystem::path(config) / "orvane" / "registry.reg", ignored);
 }
 
-bool MakeFullDiskFile(const std::filesystem::path& file) {
+std::optional<std::string> FullDiskBase(const std::filesystem::path& folder) {
   // Every write to /dev/full fails with ENOSPC.
-  return symlink("/dev/full", file.c_str()) == 0;
+  const std::filesystem::path base = folder / "full-disk";
+  if (symlink("/dev/full", (base.string() + ".mp3").c_str()) != 0) return std::nullopt;
+  return base.string();
 }
 
 }  // namespace orvane::test

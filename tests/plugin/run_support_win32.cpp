@@ -27,6 +27,17 @@ void UseStoreIn(const std::filesystem::path&) {}
 
 void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvane"); }
 
-bool MakeFullDiskFile(const std::filesystem::path&) { return false; }
+std::optional<std::string> FullDiskBase(const std::filesystem::path&) {
+  // wine hands writes through to /dev/full behind the link that the build made;
+  // nothing under Windows itself can make one.
+  const std::filesystem::path base = ExecutableFolder() / "full-disk";
+  const std::wstring link = base.wstring() + L".mp3";
+  // Opened, not looked up: wine reports no attributes for a device.
+  const HANDLE file = CreateFileW(link.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  CloseHandle(file);
+  return base.string();
+}
 
 }  // namespace orvane::test

@@ -537,8 +537,9 @@ TEST_F(PluginRunTest, WriteWithoutEncoderOutputAppendsNothing) {
 // success.
 TEST_F(PluginRunTest, WriteReturnsZeroWhenFileTakesFewerBytes) {
   Load();
-  const std::string base = Base("full");
-  if (!MakeFullDiskFile(base + ".mp3")) GTEST_SKIP() << "no full-disk device here";
+  const std::optional<std::string> full = FullDiskBase(dir_);
+  if (!full) GTEST_SKIP() << "no full-disk device here";
+  const std::string& base = *full;
   const TrackInfo info{1, "t", nullptr, nullptr, nullptr, nullptr, nullptr};
   ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
   EXPECT_EQ(Write(Ramp(1000)), 0);
