@@ -32,7 +32,7 @@ TEST(ApeItem, EncodeCarriesFlagsAndMatchesTheFixtureBuilder) {
                                reinterpret_cast<const uint8_t*>(value.data()),
                                static_cast<int32_t>(value.size()), out.data(), 64);
   EXPECT_EQ(EncodedSize(u"Cover Art", static_cast<int32_t>(value.size())), n);
-  EXPECT_EQ(Item("Cover Art", value, 0x12345677u), Bytes(out.begin(), out.begin() + n));
+  EXPECT_EQ(Item("Cover Art", value, 0x12345677u), Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n)));
 }
 
 TEST(ApeItem, EncodeRefusesTooLittleRoomAndWritesNothing) {

@@ -1,0 +1,142 @@
+"""The orvane-tags program as a user runs it: exit statuses, the one line on
+standard error, the JSON output, and UTF-8 arguments.
+
+Arguments: PROGRAM [--wine WINE]
+"""
+
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tags_runner import Tool, audio, id3v1  # noqa: E402
+
+TOOL = None
+
+
+class OrvaneTagsCli(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="orvane_tags_cli_")
+        self.file = os.path.join(self.dir.name, "song.mp3")
+        self.audio = audio(4000)
+        with open(self.file, "wb") as f:
+            f.write(self.audio)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def contents(self):
+        with open(self.file, "rb") as f:
+            return f.read()
+
+    def show(self):
+        status, out, err = TOOL.run("show", "--json", TOOL.path(self.file))
+        self.assertEqual((0, ""), (status, err))
+        return json.loads(out)
+
+    def assert_one_error_line(self, err):
+        self.assertTrue(err.startswith("orvane-tags: "), err)
+        self.assertTrue(err.endswith("\n"), err)
+        self.assertEqual(1, err.count("\n"), err)
+
+    def test_set_show_strip(self):
+        values = {
+            "Title": "Gr\u00fc\u00dfe aus K\u00f6ln",
+            "Artist": "\u65e5\u672c\u8a9e \u20ac",
+            "Comment": "two\nlines \"quoted\" \\ back\tslash",
+            "Track": "7",
+        }
+        status, out, err = TOOL.run("set", TOOL.path(self.file),
+                                    *[f"{k}={v}" for k, v in values.items()])
+        self.assertEqual((0, "", ""), (status, out, err))
+        self.assertEqual(self.audio, self.contents()[:len(self.audio)])
+        shown = self.show()
+        self.assertEqual(2000, shown["apeVersion"])
+        self.assertFalse(shown["hasId3v1"])
+        self.assertEqual(len(self.contents()) - len(self.audio), shown["tagBytes"])
+        items = {item["name"]: item for item in shown["items"]}
+        self.assertEqual(set(values), set(items))
+        for name, value in values.items():
+            raw = value.encode("utf-8")
+            self.assertEqual(value, items[name]["text"])
+            self.assertEqual(raw.hex(), items[name]["hex"])
+            self.assertEqual(len(raw), items[name]["size"])
+            self.assertEqual(0, items[name]["flags"])
+        # Items are written by encoded size: the slots come back in that order.
+        sizes = [len(i["name"]) + i["size"] for i in shown["items"]]
+        self.assertEqual(sorted(sizes), sizes)
+
+        status, out, err = TOOL.run("show", TOOL.path(self.file))
+        self.assertEqual(0, status)
+        self.assertIn("APE tag version 2000", out)
+        self.assertIn("\"Title\" = \"Gr\u00fc\u00dfe aus K\u00f6ln\"", out)
+
+        self.assertEqual((0, "", ""), TOOL.run("strip", TOOL.path(self.file)))
+        self.assertEqual(self.audio, self.contents())
+
+    def test_characters_beyond_the_basic_plane_keep_their_bytes(self):
+        # The tag's text decoding takes three bytes at most, so the text of
+        # such a character is not shown faithfully; its bytes are kept.
+        value = "smile \U0001F600"
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=" + value)
+        self.assertEqual((0, ""), (status, err))
+        item = self.show()["items"][0]
+        self.assertEqual(value.encode("utf-8").hex(), item["hex"])
+
+    def test_empty_value_removes(self):
+        with open(self.file, "ab") as f:
+            f.write(id3v1(title=b"Old", artist=b"Artist", track=3, genre=17))
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=", "Year=2001")
+        self.assertEqual((0, ""), (status, err))
+        names = [i["name"] for i in self.show()["items"]]
+        self.assertNotIn("Title", names)
+        self.assertIn("Artist", names)
+        self.assertIn("Year", names)
+        self.assertFalse(self.show()["hasId3v1"])
+
+    def test_id3v1_mode(self):
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=Song", "Track=12",
+                                  "Genre=Jazz", "--id3v1")
+        self.assertEqual((0, ""), (status, err))
+        expected = self.audio + id3v1(title=b"Song", track=12, genre=8)
+        self.assertEqual(expected, self.contents())
+        shown = self.show()
+        self.assertTrue(shown["hasId3v1"])
+        self.assertEqual(128, shown["tagBytes"])
+
+    def test_missing_file(self):
+        missing = os.path.join(self.dir.name, "missing.mp3")
+        for args in (["show", TOOL.path(missing)], ["show", "--json", TOOL.path(missing)],
+                     ["set", TOOL.path(missing), "Title=x"], ["strip", TOOL.path(missing)]):
+            status, out, err = TOOL.run(*args)
+            self.assertEqual(1, status, args)
+            self.assertEqual("", out)
+            self.assert_one_error_line(err)
+            self.assertIn("cannot open", err)
+        self.assertFalse(os.path.exists(missing))
+
+    @unittest.skipIf(hasattr(os, "geteuid") and os.geteuid() == 0,
+                     "root writes to read-only files")
+    def test_read_only_file(self):
+        os.chmod(self.file, 0o444)
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=x")
+        self.assertEqual(1, status)
+        self.assert_one_error_line(err)
+        self.assertEqual(self.audio, self.contents())
+
+    def test_bad_usage(self):
+        for args in ([], ["show"], ["set", TOOL.path(self.file)], ["set", TOOL.path(self.file), "Title"],
+                     ["set", TOOL.path(self.file), "Tit\u00e9=x"], ["strip"], ["bogus"]):
+            status, out, err = TOOL.run(*args)
+            self.assertEqual(2, status, args)
+            self.assertEqual("", out)
+            self.assert_one_error_line(err)
+            self.assertIn("usage:", err)
+        self.assertEqual(self.audio, self.contents())
+
+
+if __name__ == "__main__":
+    TOOL, sys.argv = Tool.from_args(sys.argv)
+    unittest.main(verbosity=2)

@@ -1,0 +1,183 @@
+// RunTagsTool on real files in a temporary folder.
+#include "host/tags_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../tags/tag_bytes.h"
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+using tags::testing::ApeTag;
+using tags::testing::Audio;
+using tags::testing::Bytes;
+using tags::testing::Id3v1;
+using tags::testing::Item;
+using tags::testing::Join;
+
+class TagsTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orvane_tags_tool_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "song.mp3").string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  void WriteFile(const Bytes& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes ReadFile() const {
+    std::ifstream in(path_, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int Run(const std::vector<std::string>& args) {
+    std::vector<std::string> all(args.size() + 1);
+    all[0] = "orvane-tags";
+    std::copy(args.begin(), args.end(), all.begin() + 1);
+    return RunTagsTool(all, &out_, &err_);
+  }
+  // One line on standard error, ending in a newline.
+  void ExpectOneErrorLine() const {
+    ASSERT_FALSE(err_.empty());
+    EXPECT_EQ('\n', err_.back());
+    EXPECT_EQ(err_.size() - 1, err_.find('\n')) << err_;
+    EXPECT_EQ(0u, err_.find("orvane-tags: ")) << err_;
+  }
+
+  fs::path dir_;
+  std::string path_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9 \"q\"\n"), Item("Cover", "\x89P", 0x3)})}));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_EQ(
+      "{\"tagBytes\": 72, \"apeVersion\": 2000, \"hasId3v1\": false, \"items\": ["
+      "{\"name\": \"Title\", \"flags\": 0, \"size\": 10, \"text\": \"caf\xC3\xA9 \\\"q\\\"\\n\", "
+      "\"hex\": \"636166c3a9202271220a\"}, "
+      "{\"name\": \"Cover\", \"flags\": 3, \"size\": 2, \"hex\": \"8950\"}]}\n",
+      out_);
+  EXPECT_EQ("", err_);
+}
+
+TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
+  WriteFile(Join({Audio(200), Id3v1({.title = "T", .track = 2, .genre = 0})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_, "--json"}));
+  EXPECT_EQ(
+      "{\"tagBytes\": 128, \"apeVersion\": -1, \"hasId3v1\": true, \"items\": ["
+      "{\"name\": \"Title\", \"flags\": 0, \"size\": 1, \"text\": \"T\", \"hex\": \"54\"}, "
+      "{\"name\": \"Track\", \"flags\": 0, \"size\": 1, \"text\": \"2\", \"hex\": \"32\"}, "
+      "{\"name\": \"Genre\", \"flags\": 0, \"size\": 5, \"text\": \"Blues\", \"hex\": \"426c756573\"}]}\n",
+      out_);
+  WriteFile(Audio(10));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_EQ("{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": []}\n", out_);
+}
+
+TEST_F(TagsTool, ShowText) {
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9"), Item("Cover", "\x89P", 0x3)})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000, 67 bytes, 2 items\n"
+      "  \"Title\" = \"caf\xC3\xA9\"\n"
+      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
+      out_);
+}
+
+TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
+  const Bytes audio = Audio(300);
+  WriteFile(Join({audio, Id3v1({.title = "Old", .artist = "Kept"})}));
+  ASSERT_EQ(kExitOk, Run({"set", path_, "Title=Gr\xC3\xBC\xC3\x9F" "e", "Album=A=B", "Genre="}));
+  EXPECT_EQ("", err_);
+  const Bytes after = ReadFile();
+  EXPECT_EQ(audio, Bytes(after.begin(), after.begin() + 300));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos, out_.find("\"name\": \"Title\", \"flags\": 0, \"size\": 7, \"text\": \"Gr\xC3\xBC\xC3\x9F" "e\""));
+  EXPECT_NE(std::string::npos, out_.find("\"name\": \"Album\", \"flags\": 0, \"size\": 3, \"text\": \"A=B\""));
+  EXPECT_NE(std::string::npos, out_.find("\"Artist\""));
+  EXPECT_EQ(std::string::npos, out_.find("\"Genre\""));
+  EXPECT_NE(std::string::npos, out_.find("\"hasId3v1\": false"));
+}
+
+TEST_F(TagsTool, SetAsId3v1AndStrip) {
+  const Bytes audio = Audio(300);
+  WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
+  ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
+  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadFile());
+  ASSERT_EQ(kExitOk, Run({"strip", path_}));
+  EXPECT_EQ(audio, ReadFile());
+  ASSERT_EQ(kExitOk, Run({"strip", path_}));  // nothing left to strip is fine
+  EXPECT_EQ(audio, ReadFile());
+}
+
+TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
+  const Bytes before = Join({Audio(100), ApeTag({Item("Title", "Locked", 1)})});
+  WriteFile(before);
+  EXPECT_EQ(kExitFailed, Run({"set", path_, "Album=A", "Title=New"}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("read-only"));
+  EXPECT_EQ(before, ReadFile());
+}
+
+TEST_F(TagsTool, FilesThatCannotBeUsed) {
+  EXPECT_EQ(kExitFailed, Run({"show", (dir_ / "missing.mp3").string()}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("cannot open"));
+  EXPECT_EQ("", out_);
+  EXPECT_EQ(kExitFailed, Run({"strip", dir_.string()}));  // a folder
+  ExpectOneErrorLine();
+  EXPECT_EQ(kExitFailed, Run({"set", (dir_ / "missing.mp3").string(), "Title=x"}));
+  ExpectOneErrorLine();
+  EXPECT_FALSE(fs::exists(dir_ / "missing.mp3"));
+}
+
+TEST_F(TagsTool, BadUsage) {
+  WriteFile(Audio(10));
+  const std::vector<std::vector<std::string>> rows = {
+      {},
+      {"frobnicate", path_},
+      {"show"},
+      {"show", path_, path_},
+      {"show", "--xml", path_},
+      {"set", path_},                     // nothing to set
+      {"set", path_, "Title"},            // no '='
+      {"set", path_, "=value"},           // empty name
+      {"set", path_, "T=value"},          // one character
+      {"set", path_, "Tit\xC3\xA9=value"},  // not ASCII
+      {"set", path_, "Ti\ttle=value"},    // a control character
+      {"set", path_, std::string(256, 'n') + "=v"},
+      {"set", "--json", path_, "Title=x"},
+      {"strip"},
+      {"strip", path_, path_},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(kExitUsage, Run(row)) << (row.empty() ? "" : row[0]);
+    ExpectOneErrorLine();
+    EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
+  }
+  EXPECT_EQ(Audio(10), ReadFile());
+  EXPECT_EQ(kExitOk, Run({"--help"}));
+  EXPECT_EQ(0u, out_.find("usage: orvane-tags"));
+}
+
+}  // namespace
+}  // namespace orvane::host
