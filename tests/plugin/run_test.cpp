@@ -601,6 +601,10 @@ TEST_F(PluginRunTest, OpenRefusesHostPathLongerThan255Bytes) {
     EXPECT_NE(entry.path().filename().string()[0], 'b') << "created " << entry.path();
   }
 
+  ClearLog();
+  EXPECT_EQ(open_(nullptr, nullptr, 0), nullptr);  // no name at all: refused the same way
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+
   const char* path = open_(longest.c_str(), nullptr, 0);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::string(path), longest + ".mp3");
