@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ class QualityStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ostringstream name;
-    name << "orvane-quality-" << ::testing::UnitTest::GetInstance()->random_seed() << "-"
+    name << "orvane-quality-" << std::random_device()() << "-"
          << ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = fs::temp_directory_path() / name.str();
     fs::remove_all(dir_);

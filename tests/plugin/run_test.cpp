@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -124,7 +125,7 @@ class PluginRunTest : public ::testing::Test {
   void SetUp() override {
     static int serial = 0;
     std::ostringstream name;
-    name << "orvane-run-" << ::testing::UnitTest::GetInstance()->random_seed() << "-"
+    name << "orvane-run-" << std::random_device()() << "-"
          << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << serial++;
     dir_ = fs::temp_directory_path() / name.str();
     fs::remove_all(dir_);
