@@ -125,8 +125,8 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   const int32_t result = tags.Commit(asId3v1);
   if (result == -1) {
     return Failed(err, "cannot replace the tags of '" + path +
-                           "': cutting the old tags failed or memory ran out; the file keeps "
-                           "what it had");
+                           "': the old tags could not be cut off (some may be gone already) or "
+                           "memory ran out; no new tag was written");
   }
   if (result != 0) {
     return Failed(err, "writing the new tag to '" + path +

@@ -31,7 +31,8 @@ class FileTags {
   FileTags& operator=(const FileTags&) = delete;
 
   // Loads the ID3v1 block or, failing that, the APEv2 tag at the file's end.
-  // Empties the store first. Always 0.
+  // Empties the store first; the position stays. A file whose size cannot be
+  // had (2 GiB or more) shows no tags. Always 0.
   int32_t Scan();
   // Bytes the tags found by the last Scan take. Scans first.
   int32_t TagBytes();
