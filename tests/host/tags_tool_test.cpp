@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,10 +27,11 @@ using tags::testing::Join;
 class TagsTool : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A random part, so that build trees running at once never share a folder.
+    std::random_device random;
     dir_ = fs::temp_directory_path() /
-           ("orvane_tags_tool_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+           ("orvane_tags_tool_" + std::to_string(random()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     path_ = (dir_ / "song.mp3").string();
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 
@@ -25,9 +26,11 @@ using testing::Join;
 class RealFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A random part, so that build trees running at once never share a folder.
+    std::random_device random;
     dir_ = fs::temp_directory_path() /
-           ("orvane_tags_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+           ("orvane_tags_" + std::to_string(random()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
