@@ -485,7 +485,9 @@ def case_configure():
     check("Configure returned -1" in out and "row 4, CBR 64 kbps" in out, "--configure output %r" % out)
     check(p.stored_row() == 4, "a dialog that never opened changed the store")
     if ARGS.wine:
-        return  # the real dialog is driven under a display by the plug-in's own tests
+        if ARGS.dialog_driver:
+            configure_under_wine(p)
+        return
     # Type row 9 and press Enter (OK).
     code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"9\r")
     check(code == 0, "--configure in a terminal: exit %d, %r" % (code, out[-300:]))
@@ -496,6 +498,73 @@ def case_configure():
     code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"\x1b[B\x1b")
     check(code == 0 and "row 9, CBR 160 kbps" in out, "after Cancel: %d %r" % (code, out[-200:]))
     check(p.stored_row() == 9, "Cancel changed the store to %r" % p.stored_row())
+
+
+def start_xvfb():
+    """A virtual display on a free number; returns (process, display name)."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                             "-noreset"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], 30)
+        chunk = os.read(read_end, 16) if ready else b""
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def stop_wineserver(env):
+    # The prefix's server keeps the display it started with; a fresh one takes the new one.
+    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def configure_under_wine(p):
+    """The real dialog from the DLL's resources, opened by orvane-encode and answered by a driver program."""
+    stop_wineserver(p.env)
+    xvfb, display = start_xvfb()
+    no_display = p.env
+    env = dict(p.env)
+    env["DISPLAY"] = display
+    # Every wine process on this server needs the display while it runs, the
+    # registry reads included: one started without it spoils the session.
+    p.env = env
+    try:
+        check(display != ":", "Xvfb gave no display")
+        for answer, want_row, want_code, shown in (("9", 9, 0, "rows 28 selected 4 CBR 64 kbps"),
+                                                   ("cancel", 9, 0, "rows 28 selected 9 CBR 160 kbps")):
+            host = subprocess.Popen(["wine", ARGS.exe, "--configure"], cwd=p.folder, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            driver = subprocess.run(["wine", ARGS.dialog_driver, answer], cwd=p.folder, env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+            try:
+                out, err = host.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                host.kill()
+                out, err = host.communicate()
+            out = out.decode("utf-8", "replace").replace("\r\n", "\n")
+            said = driver.stdout.decode("utf-8", "replace").strip()
+            check(driver.returncode == 0, "the dialog driver found no dialog: %r" % driver.stderr.decode(errors="replace"))
+            check(said == shown, "%s: the dialog showed %r, expected %r" % (answer, said, shown))
+            check(host.returncode == want_code, "%s: --configure exit %r, %r" % (answer, host.returncode, err))
+            check("Configure returned 0" in out and ("row %d," % want_row) in out, "%s: printed %r" % (answer, out))
+            check(p.stored_row() == want_row, "%s: the store holds %r" % (answer, p.stored_row()))
+    finally:
+        stop_wineserver(p.env)
+        p.env = no_display
+        xvfb.kill()
+        xvfb.wait()
+    # The next run encodes with the row chosen in the dialog: CBR 160.
+    wav = write_wav(os.path.join(p.folder, "after.wav"), 44100, 2)
+    p.ok("-q", program_path(wav))
+    info = mutagen.mp3.MP3(os.path.join(p.folder, "after.mp3")).info
+    check(info.bitrate_mode == mutagen.mp3.BitrateMode.CBR and abs(info.bitrate - 160000) <= 1000,
+          "after choosing row 9: %r %d" % (info.bitrate_mode, info.bitrate))
 
 
 def case_progress():
@@ -533,6 +602,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--tags-exe", default="")
+    parser.add_argument("--dialog-driver", default="")
     ARGS = parser.parse_args()
     ARGS.exe = os.path.abspath(ARGS.exe)
     os.makedirs(ARGS.work, exist_ok=True)
