@@ -11,6 +11,7 @@
 #include "host/encode_plugin.h"
 #include "host/encode_quality.h"
 #include "host/encode_run.h"
+#include "platform/args.h"
 #include "platform/plugin_host.h"
 #include "plugin/track_info.h"
 
@@ -155,7 +156,7 @@ int Run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   try {
     orvane::platform::Utf8Console console;
-    return orvane::host::Run(orvane::platform::CommandLineUtf8(argc, argv));
+    return orvane::host::Run(orvane::platform::Utf8Arguments(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvane-encode: internal error: %s\n", e.what());
   } catch (...) {

@@ -1,22 +1,17 @@
-// What a host program needs from the system to drive the plug-in: its own
-// command line as UTF-8, loading a module by path, its own folder, a
-// terminal check and an owner window for the plug-in's dialog.
+// What a host program needs from the system to drive the plug-in: loading a
+// module by path, its own folder, a terminal check, UTF-8 on the console and
+// an owner window for the plug-in's dialog. (Its arguments as UTF-8 come
+// from platform/args.h.)
 // Implemented in plugin_host_win32.cpp and plugin_host_posix.cpp.
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/module.h"
 #include "platform/win32_types.h"
 
 namespace orvane::platform {
-
-// The program's arguments as UTF-8 (on Windows taken from the UTF-16 command
-// line, so that characters outside the ANSI code page survive). argv[0] first.
-std::vector<std::string> CommandLineUtf8(int argc, char** argv);
 
 // Loads the module at utf8Path. Null on failure, with the system's reason in
 // *error.

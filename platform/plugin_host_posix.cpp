@@ -8,13 +8,6 @@
 
 namespace orvane::platform {
 
-std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
-  // Arguments arrive as the bytes the caller typed; terminals here speak UTF-8.
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-  return args;
-}
-
 ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
   // A name without a slash would send dlopen through the library search path.
   const std::string path =

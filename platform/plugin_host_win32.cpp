@@ -2,9 +2,6 @@
 #include "platform/plugin_host.h"
 
 #include <io.h>
-#include <shellapi.h>
-
-#include <memory>
 
 namespace orvane::platform {
 namespace {
@@ -28,10 +25,6 @@ std::wstring ToWide(const std::string& text) {
   return out;
 }
 
-struct LocalFreeDeleter {
-  void operator()(LPWSTR* p) const { LocalFree(p); }
-};
-
 std::string SystemMessage(DWORD code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -48,19 +41,6 @@ std::string SystemMessage(DWORD code) {
 }
 
 }  // namespace
-
-std::vector<std::string> CommandLineUtf8(int argc, char** argv) {
-  int count = 0;
-  std::unique_ptr<LPWSTR, LocalFreeDeleter> wide(CommandLineToArgvW(GetCommandLineW(), &count));
-  std::vector<std::string> args;
-  if (wide == nullptr) {
-    // Without the wide line the ANSI one is all there is.
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
-  }
-  for (int i = 0; i < count; ++i) args.push_back(ToUtf8(wide.get()[i]));
-  return args;
-}
 
 ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
   // No error boxes for a missing dependency: the caller reports it.
