@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/temp_folder.h"
+
 namespace orvane::host {
 namespace {
 
@@ -18,24 +20,7 @@ std::string Utf8(const fs::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("orvane-outputs-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempFolder = testing::TempFolder;
 
 TEST(OutputBase, DropsOnlyTheLastExtensionOfTheName) {
   const struct {
@@ -68,7 +53,7 @@ TEST(PlanOutputs, OneInputTakesTheBaseAsGiven) {
 }
 
 TEST(PlanOutputs, AFolderTakesAnyNumber) {
-  TempFolder folder;
+  TempFolder folder("orvane-outputs-");
   const std::string dir = Utf8(folder.path());
   Names bases;
   ASSERT_EQ(PlanOutputs({"x/a.wav", "y/b.wav"}, dir, &bases), "");
@@ -87,7 +72,7 @@ TEST(PlanOutputs, UsageErrors) {
 }
 
 TEST(OutputIsInput, CatchesAnInputThatTheOutputWouldReplace) {
-  TempFolder folder;
+  TempFolder folder("orvane-outputs-");
   const fs::path input = folder.path() / "tune.mp3";  // a WAV under an odd name
   std::ofstream(input) << "RIFF";
   const std::string base = Utf8(folder.path() / "tune");

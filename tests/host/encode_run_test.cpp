@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "tests/host/temp_folder.h"
 #include "tests/host/wav_builder.h"
 
 namespace orvane::host {
@@ -76,15 +78,12 @@ class EncodeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g = &recorder_;
-    folder_ = fs::temp_directory_path() /
-              (std::string("orvane-run-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    temp_ = std::make_unique<testing::TempFolder>("orvane-run-");
+    folder_ = temp_->path();
   }
   void TearDown() override {
     g = nullptr;
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    temp_.reset();
   }
   std::string WriteFile(const std::string& name, const Bytes& bytes) {
     const fs::path path = folder_ / name;
@@ -102,6 +101,7 @@ class EncodeRunTest : public ::testing::Test {
   }
 
   Recorder recorder_;
+  std::unique_ptr<testing::TempFolder> temp_;
   fs::path folder_;
   TrackInfo track_{7, "t", nullptr, nullptr, nullptr, nullptr, nullptr};
 };
