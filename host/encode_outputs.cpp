@@ -4,19 +4,12 @@
 #include <set>
 #include <system_error>
 
+#include "host/utf8_path.h"
+
 namespace orvane::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string ToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 bool EndsWithSeparator(const std::string& text) {
   if (text.empty()) return false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/utf8_path.h"
 #include "platform/plugin_host.h"
 
 #ifndef ORVANE_PLUGIN_FILE_NAME
@@ -13,15 +14,6 @@ namespace orvane::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string ToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // A looked-up export as the pointer type the caller wants.
 template <typename Fn>

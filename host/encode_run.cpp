@@ -10,6 +10,7 @@
 
 #include "host/encode_outputs.h"
 #include "host/encode_progress.h"
+#include "host/utf8_path.h"
 #include "host/wav_reader.h"
 #include "platform/text_convert.h"
 
@@ -17,15 +18,6 @@ namespace orvane::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string ToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // Why an input cannot be opened, in the words of the file system.
 std::string OpenFailure(const fs::path& path) {
