@@ -25,4 +25,9 @@ inline void Store(char16_t* field, const char16_t* name, int32_t length) {
   std::memcpy(field, name, (static_cast<size_t>(length) + 1) * sizeof(char16_t));
 }
 
+// Name's copy of the stored field into buffer; a null buffer gets nothing.
+inline void CopyOut(char16_t* buffer, const char16_t* field) {
+  if (buffer != nullptr) Store(buffer, field, FittingLength(field));
+}
+
 }  // namespace orvane::platform::file_name

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/file_name.h"
+#include "platform/file_position.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
 
@@ -39,6 +40,9 @@ constexpr int kFlagsCreate = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
 
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+
+// The current position, or -1.
+int64_t Position(int fd) { return static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); }
 
 // The file's size, or -1.
 int64_t FileSize(int fd) {
@@ -130,17 +134,9 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
 
 int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
   const int fd = Descriptor(handle_);
-  int64_t base;
-  switch (origin) {
-    case kSeekBegin: base = 0; break;
-    case kSeekCurrent: base = static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); break;
-    case kSeekEnd: base = FileSize(fd); break;
-    default: return 0;
-  }
-  if (base < 0) return 0;
-  const int64_t target = base + distance;
-  if (target < 0 || target > INT32_MAX) return 0;
-  ::lseek(fd, static_cast<off_t>(target), SEEK_SET);
+  const int64_t target = file_position::SeekTarget(
+      distance, origin, [fd] { return Position(fd); }, [fd] { return FileSize(fd); });
+  if (target >= 0) ::lseek(fd, static_cast<off_t>(target), SEEK_SET);
   return 0;
 }
 
@@ -171,24 +167,16 @@ int32_t HandleFile::Truncate() {
 
 int32_t HandleFile::Tell() {
   const int fd = Descriptor(handle_);
-  const auto position = static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR));
-  const int64_t size = FileSize(fd);
-  // In a file of 2 GiB or more no position is trusted: the tag component then
-  // leaves the file alone rather than cut it at a wrapped offset.
-  if (position < 0 || size < 0 || position > INT32_MAX || size > INT32_MAX) return -1;
-  return static_cast<int32_t>(position);
+  const int64_t position = Position(fd);
+  return file_position::Tell(position, FileSize(fd));
 }
 
 int32_t HandleFile::Size() {
-  const int64_t size = FileSize(Descriptor(handle_));
-  if (size < 0 || size > INT32_MAX) return -1;
-  return static_cast<int32_t>(size);
+  return file_position::Size(FileSize(Descriptor(handle_)));
 }
 
 int32_t HandleFile::Name(char16_t* buffer) {
-  if (buffer != nullptr) {
-    file_name::Store(buffer, name_, file_name::FittingLength(name_));
-  }
+  file_name::CopyOut(buffer, name_);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file_name.h"
+#include "platform/file_position.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
 #include "platform/win32_types.h"
@@ -96,18 +97,9 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
 
 int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
   const HANDLE file = AsHandle(handle_);
-  int64_t base;
-  switch (origin) {
-    case kSeekBegin: base = 0; break;
-    case kSeekCurrent: base = Position(file); break;
-    case kSeekEnd: base = FileSize(file); break;
-    default: return 0;
-  }
-  if (base < 0) return 0;
-  // The target is computed in 64 bits: a move to before the start, or to
-  // where a 32-bit position cannot follow, is not made.
-  const int64_t target = base + distance;
-  if (target < 0 || target > INT32_MAX) return 0;
+  const int64_t target = file_position::SeekTarget(
+      distance, origin, [file] { return Position(file); }, [file] { return FileSize(file); });
+  if (target < 0) return 0;
   LARGE_INTEGER move{};
   move.QuadPart = target;
   SetFilePointerEx(file, move, nullptr, FILE_BEGIN);
@@ -138,21 +130,15 @@ int32_t HandleFile::Truncate() { return SetEndOfFile(AsHandle(handle_)) ? 0 : -1
 int32_t HandleFile::Tell() {
   const HANDLE file = AsHandle(handle_);
   const int64_t position = Position(file);
-  const int64_t size = FileSize(file);
-  // In a file of 2 GiB or more no position is trusted: the tag component then
-  // leaves the file alone rather than cut it at a wrapped offset.
-  if (position < 0 || size < 0 || position > INT32_MAX || size > INT32_MAX) return -1;
-  return static_cast<int32_t>(position);
+  return file_position::Tell(position, FileSize(file));
 }
 
 int32_t HandleFile::Size() {
-  const int64_t size = FileSize(AsHandle(handle_));
-  if (size < 0 || size > INT32_MAX) return -1;
-  return static_cast<int32_t>(size);
+  return file_position::Size(FileSize(AsHandle(handle_)));
 }
 
 int32_t HandleFile::Name(char16_t* buffer) {
-  if (buffer != nullptr) file_name::Store(buffer, name_, file_name::FittingLength(name_));
+  file_name::CopyOut(buffer, name_);
   return 0;
 }
 
