@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/registry_text.h"
 #include "platform/win32_registry.h"
@@ -155,6 +156,25 @@ std::optional<std::string> JoinKey(const std::string& base, const char* subKey) 
   return base + "\\" + std::string(sub);
 }
 
+// For the calls that open a key: the full name of subKey below key, and the
+// store as it is now. ERROR_INVALID_HANDLE for a handle that is not a key,
+// ERROR_INVALID_PARAMETER for a subkey that cannot be one, else what
+// LoadStore gives.
+LONG LoadForSubKey(HKEY key, const char* subKey, std::string* path,
+                   std::optional<RegistryText>* store) {
+  const std::optional<std::string> base = KeyPath(key);
+  if (!base) return ERROR_INVALID_HANDLE;
+  std::optional<std::string> joined = JoinKey(*base, subKey);
+  if (!joined) return ERROR_INVALID_PARAMETER;
+  *path = std::move(*joined);
+  return LoadStore(store);
+}
+
+// The root always exists; any other key when the store has it.
+bool KeyExists(const RegistryText& store, const std::string& path) {
+  return path == kRootName || store.HasKey(path);
+}
+
 std::string_view ValueName(const char* name) { return name == nullptr ? std::string_view() : name; }
 
 LONG NewHandle(std::string path, REGSAM access, PHKEY result) {
@@ -166,7 +186,9 @@ LONG NewHandle(std::string path, REGSAM access, PHKEY result) {
 }  // namespace orvane::platform
 
 using orvane::platform::KeyAccess;
+using orvane::platform::KeyExists;
 using orvane::platform::KeyPath;
+using orvane::platform::LoadForSubKey;
 using orvane::platform::RegistryText;
 
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
@@ -174,14 +196,11 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
   try {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    const std::optional<std::string> base = KeyPath(key);
-    if (!base) return ERROR_INVALID_HANDLE;
-    const std::optional<std::string> path = orvane::platform::JoinKey(*base, subKey);
-    if (!path) return ERROR_INVALID_PARAMETER;
+    std::string path;
     std::optional<RegistryText> store;
-    if (const LONG rc = orvane::platform::LoadStore(&store); rc != ERROR_SUCCESS) return rc;
-    if (*path != orvane::platform::kRootName && !store->HasKey(*path)) return ERROR_FILE_NOT_FOUND;
-    return orvane::platform::NewHandle(*path, access, result);
+    if (const LONG rc = LoadForSubKey(key, subKey, &path, &store); rc != ERROR_SUCCESS) return rc;
+    if (!KeyExists(*store, path)) return ERROR_FILE_NOT_FOUND;
+    return orvane::platform::NewHandle(std::move(path), access, result);
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }
@@ -226,19 +245,16 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     *result = nullptr;
     // Only lasting keys: the store has no notion of a volatile one.
     if (options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
-    const std::optional<std::string> base = KeyPath(key);
-    if (!base) return ERROR_INVALID_HANDLE;
-    const std::optional<std::string> path = orvane::platform::JoinKey(*base, subKey);
-    if (!path) return ERROR_INVALID_PARAMETER;
+    std::string path;
     std::optional<RegistryText> store;
-    if (const LONG rc = orvane::platform::LoadStore(&store); rc != ERROR_SUCCESS) return rc;
-    const bool exists = *path == orvane::platform::kRootName || store->HasKey(*path);
+    if (const LONG rc = LoadForSubKey(key, subKey, &path, &store); rc != ERROR_SUCCESS) return rc;
+    const bool exists = KeyExists(*store, path);
     if (!exists) {
-      store->AddKey(*path);
+      store->AddKey(path);
       if (const LONG rc = orvane::platform::SaveStore(*store); rc != ERROR_SUCCESS) return rc;
     }
     if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    return orvane::platform::NewHandle(*path, access, result);
+    return orvane::platform::NewHandle(std::move(path), access, result);
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }
