@@ -20,13 +20,13 @@ bool ParseNumber(const std::string& text, T* value) {
 
 enum class Kind { kFlag, kValue };
 
-struct OptionSpec {
+struct KnownOption {
   const char* longName;
   char shortName;  // 0 when there is none
   Kind kind;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"help", 'h', Kind::kFlag},          {"quiet", 'q', Kind::kFlag},
     {"version", 0, Kind::kFlag},         {"list-qualities", 0, Kind::kFlag},
     {"configure", 0, Kind::kFlag},       {"no-tags", 0, Kind::kFlag},
@@ -38,16 +38,16 @@ constexpr OptionSpec kOptions[] = {
     {"track", 0, Kind::kValue},
 };
 
-const OptionSpec* FindLong(const std::string& name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.longName) return &spec;
+const KnownOption* FindLong(const std::string& name) {
+  for (const KnownOption& option : kOptions) {
+    if (name == option.longName) return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const KnownOption* FindShort(char name) {
+  for (const KnownOption& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name) return &option;
   }
   return nullptr;
 }
@@ -119,7 +119,7 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
       onlyInputs = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const KnownOption* option = nullptr;
     std::string value;
     bool inlineValue = false;
     std::string shown;
@@ -127,27 +127,27 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
                                                                          : equals - 2);
-      spec = FindLong(name);
+      option = FindLong(name);
       shown = "--" + name;
       if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
         inlineValue = true;
       }
     } else {
-      spec = FindShort(arg[1]);
+      option = FindShort(arg[1]);
       shown = arg.substr(0, 2);
       if (arg.size() > 2) {
         value = arg.substr(2);
         inlineValue = true;
       }
     }
-    if (spec == nullptr) return "unknown option " + shown;
-    if (spec->kind == Kind::kFlag && inlineValue) return shown + " takes no value";
-    if (spec->kind == Kind::kValue && !inlineValue) {
+    if (option == nullptr) return "unknown option " + shown;
+    if (option->kind == Kind::kFlag && inlineValue) return shown + " takes no value";
+    if (option->kind == Kind::kValue && !inlineValue) {
       if (i + 1 >= args.size()) return shown + " needs a value";
       value = args[++i];
     }
-    std::string problem = Apply(spec->longName, value, options, &tagGiven);
+    std::string problem = Apply(option->longName, value, options, &tagGiven);
     if (!problem.empty()) return problem;
   }
   if (options->help) return {};
