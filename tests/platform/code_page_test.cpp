@@ -3,34 +3,16 @@
 // hold on Windows and on POSIX.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/code_page.h"
 #include "platform/text_convert.h"
+#include "tests/platform/hex.h"
 
 namespace orvane::platform {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  char cell[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", c);
-    out += cell;
-  }
-  return out;
-}
-
-std::string Hex(const std::u16string& units) {
-  std::string out;
-  char cell[6];
-  for (char16_t u : units) {
-    std::snprintf(cell, sizeof cell, "%04X ", static_cast<unsigned>(u));
-    out += cell;
-  }
-  return out;
-}
+using testing::Hex;
 
 TEST(CodePage, PinIsScopedAndNests) {
   EXPECT_EQ(AnsiCodePage(), kCodePageActive);

@@ -3,35 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/text_convert.h"
+#include "tests/platform/hex.h"
 
 namespace orvane::platform {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  char cell[4];
-  for (unsigned char c : bytes) {
-    std::snprintf(cell, sizeof cell, "%02X ", c);
-    out += cell;
-  }
-  return out;
-}
-
-std::string Hex(const std::u16string& units) {
-  std::string out;
-  char cell[6];
-  for (char16_t u : units) {
-    std::snprintf(cell, sizeof cell, "%04X ", static_cast<unsigned>(u));
-    out += cell;
-  }
-  return out;
-}
+using testing::Hex;
 
 struct WideToUtf8Case {
   std::u16string wide;
