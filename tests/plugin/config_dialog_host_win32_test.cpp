@@ -17,6 +17,7 @@
 
 #include "platform/little_endian.h"
 #include "plugin/resources/resource_ids.h"
+#include "tests/plugin/quality_store.h"
 
 namespace orvane::testing {
 namespace {
@@ -100,19 +101,7 @@ HWND FindDialogOf(const HostProcess& host) {
 
 void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvane"); }
 
-std::optional<int32_t> Stored() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  BYTE data[4] = {};
-  DWORD type = 0;
-  DWORD size = sizeof data;
-  const LONG result = RegQueryValueExA(key, "encoder_mp3", nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
-  return platform::ReadLE32Signed(data);
-}
+using test::StoredQuality;
 
 // Two seconds of a 440 Hz tone, 44.1 kHz stereo, 16-bit.
 void WriteToneWav(const std::string& file) {
@@ -181,7 +170,7 @@ TEST_F(ConfigDialogHost, ChoiceMadeInTheHostsDialogEncodesTheNextRun) {
   EXPECT_EQ(configure.Finish(), 0) << configure.output;
   EXPECT_NE(configure.output.find("Configure returned 0"), std::string::npos) << configure.output;
   EXPECT_NE(configure.output.find("row 10, CBR 192 kbps"), std::string::npos) << configure.output;
-  EXPECT_EQ(Stored(), 10);
+  EXPECT_EQ(StoredQuality(), 10);
 
   const std::string folder = ProgramFolder();
   const std::string wav = folder + "\\config-dialog-tone.wav";
@@ -217,7 +206,7 @@ TEST_F(ConfigDialogHost, EscapeInTheHostsDialogKeepsTheStoredChoice) {
   EXPECT_EQ(configure.Finish(), 0) << configure.output;
   EXPECT_NE(configure.output.find("Configure returned 0"), std::string::npos) << configure.output;
   EXPECT_NE(configure.output.find("row 4, CBR 64 kbps"), std::string::npos) << configure.output;
-  EXPECT_EQ(Stored(), 4);
+  EXPECT_EQ(StoredQuality(), 4);
 }
 
 }  // namespace

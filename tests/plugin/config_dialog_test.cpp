@@ -16,29 +16,22 @@
 #include <vector>
 
 #include "dialog_scripted_console.h"
-#include "platform/little_endian.h"
 #include "platform/win32_dialog.h"
 #include "platform/win32_registry.h"
 #include "plugin/config_dialog.h"
 #include "plugin/exports.h"
 #include "plugin/quality.h"
 #include "plugin/resources/resource_ids.h"
+#include "tests/plugin/quality_rows_expect.h"
+#include "tests/plugin/quality_store.h"
 
 namespace orvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using plugin::QualityIndex;
-
-// The 28 rows as the list must show them, in index order.
-const char* const kExpectedRows[28] = {
-    "CBR 32 kbps",     "CBR 40 kbps",     "CBR 48 kbps",    "CBR 56 kbps",   "CBR 64 kbps",
-    "CBR 80 kbps",     "CBR 96 kbps",     "CBR 112 kbps",   "CBR 128 kbps",  "CBR 160 kbps",
-    "CBR 192 kbps",    "CBR 224 kbps",    "CBR 256 kbps",   "CBR 320 kbps",  "VBR Quality 9",
-    "VBR Quality 8",   "VBR Quality 7",   "VBR Quality 6",  "VBR Quality 5", "VBR Quality 4",
-    "VBR Quality 3",   "VBR Quality 2",   "VBR Quality 1",  "VBR Quality 0", "Preset Medium",
-    "Preset Standard", "Preset Extreme",  "Preset Insane",
-};
+using test::StoredQuality;
+using test::StoreQuality;
 
 // The list as ConfigDialogProc left it after WM_INITDIALOG, and what the
 // procedure returned for each message it was given.
@@ -104,31 +97,6 @@ class ConfigDialog : public ::testing::Test {
     return text.str();
   }
 
-  static void Store(int32_t value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    uint8_t data[4];
-    platform::WriteLE32(data, static_cast<uint32_t>(value));
-    EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, data, 4), ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-
-  static std::optional<int32_t> Stored() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-      return std::nullopt;
-    }
-    uint8_t data[4] = {};
-    DWORD type = 0;
-    DWORD size = sizeof data;
-    const LONG result = RegQueryValueExA(key, "encoder_mp3", nullptr, &type, data, &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
-    return platform::ReadLE32Signed(data);
-  }
-
   // Configure as the host calls it, with the keys typed into the stand-in.
   int32_t Configure(std::vector<Key> keys) {
     ScriptedConsole console(std::move(keys));
@@ -178,7 +146,7 @@ TEST_F(ConfigDialog, OpensOnTheStoredRow) {
     std::error_code ignored;
     fs::remove(StoreFile(), ignored);
     QualityIndex = plugin::kDefaultQualityIndex;
-    if (c.stored) Store(*c.stored);
+    if (c.stored) StoreQuality(*c.stored);
     probe_ = Probe{};
     EXPECT_EQ(RunProbe({K(KeyCode::kEscape)}), 0);
     EXPECT_EQ(probe_.selection, c.selection);
@@ -187,7 +155,7 @@ TEST_F(ConfigDialog, OpensOnTheStoredRow) {
 }
 
 TEST_F(ConfigDialog, TheScreenShowsTheRowsAndMarksTheStoredOne) {
-  Store(9);
+  StoreQuality(9);
   EXPECT_EQ(Configure({K(KeyCode::kEscape)}), 0);
   ASSERT_EQ(frames_.size(), 1u);
   std::string screen;
@@ -202,16 +170,16 @@ TEST_F(ConfigDialog, TheScreenShowsTheRowsAndMarksTheStoredOne) {
 TEST_F(ConfigDialog, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKey) {
   ASSERT_FALSE(StoreText());
   EXPECT_EQ(Configure({K(KeyCode::kEnter)}), 0);
-  EXPECT_EQ(Stored(), 25);
+  EXPECT_EQ(StoredQuality(), 25);
   const std::optional<std::string> text = StoreText();
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("[HKEY_CURRENT_USER\\Software\\Orvane]"), std::string::npos) << *text;
   EXPECT_NE(text->find("\"encoder_mp3\"=dword:00000019"), std::string::npos) << *text;
   EXPECT_EQ(QualityIndex, 25);
 
-  Store(9);
+  StoreQuality(9);
   EXPECT_EQ(Configure({K(KeyCode::kEnter)}), 0);
-  EXPECT_EQ(Stored(), 9);
+  EXPECT_EQ(StoredQuality(), 9);
 }
 
 TEST_F(ConfigDialog, OkStoresTheChosenRow) {
@@ -228,12 +196,12 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    Store(9);
+    StoreQuality(9);
     std::vector<Key> keys = c.keys;
     keys.push_back(K(KeyCode::kEnter));
     EXPECT_EQ(Configure(keys), 0);
     EXPECT_EQ(keysLeft_, 0u);
-    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(StoredQuality(), c.stored);
     EXPECT_EQ(QualityIndex, c.stored);
   }
 }
@@ -260,7 +228,7 @@ TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
 
     // With 9 stored: the file stays byte for byte, and QualityIndex holds
     // what the dialog loaded.
-    Store(9);
+    StoreQuality(9);
     const std::optional<std::string> before = StoreText();
     QualityIndex = 4;
     EXPECT_EQ(Configure(c.keys), 0);
@@ -301,7 +269,7 @@ TEST_F(ConfigDialog, NotificationCodeOfACommandIsNotExamined) {
   EXPECT_EQ(RunProbe({K(KeyCode::kDown), K(KeyCode::kEscape)}), 0);
   ASSERT_EQ(probe_.returns.size(), 2u);
   EXPECT_EQ(probe_.returns[1].second, 1);
-  EXPECT_EQ(Stored(), 25);  // OK saved the row selected at the start; no key was read
+  EXPECT_EQ(StoredQuality(), 25);  // OK saved the row selected at the start; no key was read
 }
 
 TEST_F(ConfigDialog, WithoutAConsoleConfigureFailsAndStoresNothing) {
@@ -321,7 +289,7 @@ TEST_F(ConfigDialog, ModuleConfigureWithoutATerminalFails) {
   auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "Configure"));
   ASSERT_NE(configure, nullptr);
 
-  Store(9);
+  StoreQuality(9);
   const std::optional<std::string> before = StoreText();
   const int savedIn = ::dup(STDIN_FILENO);
   const int devNull = ::open("/dev/null", O_RDONLY);

@@ -15,11 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/little_endian.h"
 #include "plugin/config_dialog.h"
 #include "plugin/exports.h"
 #include "plugin/quality.h"
 #include "plugin/resources/resource_ids.h"
+#include "tests/plugin/quality_rows_expect.h"
+#include "tests/plugin/quality_store.h"
 
 namespace orvane::testing {
 namespace {
@@ -27,17 +28,9 @@ namespace {
 using ConfigureFn = int32_t (*)(HINSTANCE, HWND);
 using Clock = std::chrono::steady_clock;
 
-constexpr char kKeyPath[] = "Software\\Orvane";
-constexpr char kValueName[] = "encoder_mp3";
-
-const char* const kExpectedRows[28] = {
-    "CBR 32 kbps",     "CBR 40 kbps",     "CBR 48 kbps",    "CBR 56 kbps",   "CBR 64 kbps",
-    "CBR 80 kbps",     "CBR 96 kbps",     "CBR 112 kbps",   "CBR 128 kbps",  "CBR 160 kbps",
-    "CBR 192 kbps",    "CBR 224 kbps",    "CBR 256 kbps",   "CBR 320 kbps",  "VBR Quality 9",
-    "VBR Quality 8",   "VBR Quality 7",   "VBR Quality 6",  "VBR Quality 5", "VBR Quality 4",
-    "VBR Quality 3",   "VBR Quality 2",   "VBR Quality 1",  "VBR Quality 0", "Preset Medium",
-    "Preset Standard", "Preset Extreme",  "Preset Insane",
-};
+using test::kQualityKeyPath;
+using test::StoredQuality;
+using test::StoreQuality;
 
 // How the user ends the dialog.
 enum class Ending { kClickOk, kEnterKey, kClickCancel, kEscapeKey, kCloseBox };
@@ -62,38 +55,13 @@ struct Seen {
   bool endedByItself = false;
 };
 
-void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, kKeyPath); }
-
-void Store(int32_t value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  BYTE data[4];
-  platform::WriteLE32(data, static_cast<uint32_t>(value));
-  EXPECT_EQ(RegSetValueExA(key, kValueName, 0, REG_DWORD, data, 4), ERROR_SUCCESS);
-  RegCloseKey(key);
-}
+void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, kQualityKeyPath); }
 
 bool KeyExists() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kQualityKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
   RegCloseKey(key);
   return true;
-}
-
-std::optional<int32_t> Stored() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  BYTE data[4] = {};
-  DWORD type = 0;
-  DWORD size = sizeof data;
-  const LONG result = RegQueryValueExA(key, kValueName, nullptr, &type, data, &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS || type != REG_DWORD || size != 4) return std::nullopt;
-  return platform::ReadLE32Signed(data);
 }
 
 // The screenshot hand-over with the script that runs this program: a file
@@ -259,7 +227,7 @@ class ConfigDialogWin32 : public ::testing::Test {
 };
 
 TEST_F(ConfigDialogWin32, OpensFromTheModulesTemplateWithTheTwentyEightRows) {
-  Store(9);
+  StoreQuality(9);
   Script script;
   script.ending = Ending::kClickCancel;
   script.screenshot = true;
@@ -289,14 +257,14 @@ TEST_F(ConfigDialogWin32, OpensOnTheStoredRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
     ClearStore();
-    if (c.stored) Store(*c.stored);
+    if (c.stored) StoreQuality(*c.stored);
     Script script;
     script.ending = Ending::kEscapeKey;
     const Outcome o = Run(script);
     ASSERT_TRUE(o.seen.found);
     EXPECT_EQ(o.seen.selection, c.selection);
     EXPECT_EQ(o.result, 0);
-    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(StoredQuality(), c.stored);
   }
 }
 
@@ -308,7 +276,7 @@ TEST_F(ConfigDialogWin32, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKe
   ASSERT_TRUE(o.seen.found);
   EXPECT_TRUE(o.seen.endedByItself);
   EXPECT_EQ(o.result, 0);
-  EXPECT_EQ(Stored(), 25);
+  EXPECT_EQ(StoredQuality(), 25);
 }
 
 TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
@@ -324,13 +292,13 @@ TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Store(9);
+    StoreQuality(9);
     const Outcome o = Run(c.script);
     ASSERT_TRUE(o.seen.found);
     EXPECT_EQ(o.seen.selectionBeforeEnding, c.stored);
     EXPECT_TRUE(o.seen.endedByItself);
     EXPECT_EQ(o.result, 0);
-    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(StoredQuality(), c.stored);
   }
 }
 
@@ -357,11 +325,11 @@ TEST_F(ConfigDialogWin32, CancelEscapeAndTheCloseBoxStoreNothing) {
     EXPECT_EQ(o.result, 0);
     EXPECT_FALSE(KeyExists());
     // 9 stored: it stays.
-    Store(9);
+    StoreQuality(9);
     o = Run(script);
     EXPECT_TRUE(o.seen.endedByItself);
     EXPECT_EQ(o.result, 0);
-    EXPECT_EQ(Stored(), 9);
+    EXPECT_EQ(StoredQuality(), 9);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/little_endian.h"
 #include "platform/win32_registry.h"
 #include "plugin/quality.h"
+#include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
 
 namespace orvane::plugin {
@@ -21,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ReadLE32;
+using test::QualityDword;
 
 struct Fields {
   uint32_t preset, bitrate, enableVbr, vbrQuality;
@@ -112,20 +114,11 @@ class QualityStoreTest : public ::testing::Test {
     QualityIndex = kDefaultQualityIndex;
   }
 
+  // Unlike test::StoreQuality, a write that fails is fatal here too.
   static void Store(DWORD type, const std::vector<uint8_t>& data) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr,
-                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, type, data.data(),
-                             static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-  }
-  static std::vector<uint8_t> Dword(int32_t value) {
-    std::vector<uint8_t> data(4);
-    platform::WriteLE32(data.data(), static_cast<uint32_t>(value));
-    return data;
+    const test::QualityKey key;
+    ASSERT_EQ(key.created(), ERROR_SUCCESS);
+    ASSERT_EQ(key.Set(type, data), ERROR_SUCCESS);
   }
 
   fs::path dir_;
@@ -140,13 +133,13 @@ TEST_F(QualityStoreTest, LoadReadsStoredValue) {
     int32_t expected;
   };
   const Row rows[] = {
-      {"0", REG_DWORD, Dword(0), 0},
-      {"14", REG_DWORD, Dword(14), 14},
-      {"27", REG_DWORD, Dword(27), 27},
-      {"28", REG_DWORD, Dword(28), 25},
-      {"1000", REG_DWORD, Dword(1000), 25},
-      {"-1 counts as 25", REG_DWORD, Dword(-1), 25},
-      {"INT_MIN counts as 25", REG_DWORD, Dword(INT_MIN), 25},
+      {"0", REG_DWORD, QualityDword(0), 0},
+      {"14", REG_DWORD, QualityDword(14), 14},
+      {"27", REG_DWORD, QualityDword(27), 27},
+      {"28", REG_DWORD, QualityDword(28), 25},
+      {"1000", REG_DWORD, QualityDword(1000), 25},
+      {"-1 counts as 25", REG_DWORD, QualityDword(-1), 25},
+      {"INT_MIN counts as 25", REG_DWORD, QualityDword(INT_MIN), 25},
       {"8 bytes do not fit", REG_QWORD, {3, 0, 0, 0, 0, 0, 0, 0}, kBefore},
       {"8 bytes of binary", REG_BINARY, {3, 0, 0, 0, 0, 0, 0, 0}, kBefore},
       {"text is no number", REG_SZ, {'3', 0}, kBefore},

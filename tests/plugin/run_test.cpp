@@ -25,6 +25,7 @@
 #include "platform/win32_registry.h"
 #include "plugin/exports.h"
 #include "tests/plugin/ape_reader.h"
+#include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
 
 namespace orvane::test {
@@ -101,23 +102,6 @@ std::string ConfigHex(const ConfigFields& f) {
     hex.push_back(digits[byte & 15]);
   }
   return hex;
-}
-
-void StoreQuality(DWORD type, const std::vector<uint8_t>& data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, type, data.data(),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-}
-
-void StoreQuality(int32_t index) {
-  uint8_t data[4];
-  platform::WriteLE32(data, static_cast<uint32_t>(index));
-  StoreQuality(REG_DWORD, std::vector<uint8_t>(data, data + 4));
 }
 
 class PluginRunTest : public ::testing::Test {
