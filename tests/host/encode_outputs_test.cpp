@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/host/temp_folder.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::host {
 namespace {
@@ -20,7 +20,7 @@ std::string Utf8(const fs::path& p) {
   return std::string(s.begin(), s.end());
 }
 
-using TempFolder = testing::TempFolder;
+using test_support::TempFolder;
 
 TEST(OutputBase, DropsOnlyTheLastExtensionOfTheName) {
   const struct {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "tests/host/temp_folder.h"
+#include "tests/test_support/temp_folder.h"
 #include "tests/host/wav_builder.h"
 
 namespace orvane::host {
@@ -78,7 +78,7 @@ class EncodeRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g = &recorder_;
-    temp_ = std::make_unique<testing::TempFolder>("orvane-run-");
+    temp_ = std::make_unique<test_support::TempFolder>("orvane-run-");
     folder_ = temp_->path();
   }
   void TearDown() override {
@@ -101,7 +101,7 @@ class EncodeRunTest : public ::testing::Test {
   }
 
   Recorder recorder_;
-  std::unique_ptr<testing::TempFolder> temp_;
+  std::unique_ptr<test_support::TempFolder> temp_;
   fs::path folder_;
   TrackInfo track_{7, "t", nullptr, nullptr, nullptr, nullptr, nullptr};
 };

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "../tags/tag_bytes.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::host {
 namespace {
@@ -26,21 +26,6 @@ using tags::testing::Join;
 
 class TagsTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A random part, so that build trees running at once never share a folder.
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("orvane_tags_tool_" + std::to_string(random()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    path_ = (dir_ / "song.mp3").string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-
   void WriteFile(const Bytes& bytes) {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -63,8 +48,9 @@ class TagsTool : public ::testing::Test {
     EXPECT_EQ(0u, err_.find("orvane-tags: ")) << err_;
   }
 
-  fs::path dir_;
-  std::string path_;
+  test_support::TempFolder temp_{"orvane_tags_tool_"};
+  const fs::path dir_ = temp_.path();
+  const std::string path_ = (dir_ / "song.mp3").string();
   std::string out_;
   std::string err_;
 };

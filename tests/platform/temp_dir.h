@@ -1,47 +1,26 @@
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it at the end; and small helpers to make and inspect
-// files there without the code under test.
+// A test's temporary folder with the names the file tests ask for; and small
+// helpers to make and inspect files there without the code under test.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <system_error>
+
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::platform::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::random_device random;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    // Several build trees may run the same tests at once: the name must differ.
-    root_ = std::filesystem::temp_directory_path() /
-            ("orvane-platform-" + std::to_string(random()) + "-" + std::to_string(now));
-    std::filesystem::create_directories(root_);
-  }
-  ~TempDir() {
-    std::error_code error;
-    // Read-only files would stop the removal on Windows.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, error)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(root_, error);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path Path(const std::string& name) const { return root_ / name; }
+  const std::filesystem::path& root() const { return folder_.path(); }
+  std::filesystem::path Path(const std::string& name) const { return root() / name; }
   std::u16string Wide(const std::string& name) const { return Path(name).u16string(); }
 
  private:
-  std::filesystem::path root_;
+  test_support::TempFolder folder_{"orvane-platform-"};
 };
 
 inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {

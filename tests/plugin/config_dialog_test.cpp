@@ -24,6 +24,7 @@
 #include "plugin/resources/resource_ids.h"
 #include "tests/plugin/quality_rows_expect.h"
 #include "tests/plugin/quality_store.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::testing {
 namespace {
@@ -67,8 +68,6 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 class ConfigDialog : public ::testing::Test {
  protected:
   ConfigDialog() {
-    char pattern[] = "/tmp/orvane-dialog-XXXXXX";
-    folder_ = ::mkdtemp(pattern);
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old != nullptr) oldXdg_ = old;
     ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
@@ -83,8 +82,6 @@ class ConfigDialog : public ::testing::Test {
     } else {
       ::unsetenv("XDG_CONFIG_HOME");
     }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   fs::path StoreFile() const { return fs::path(folder_) / "orvane" / "registry.reg"; }
@@ -114,7 +111,8 @@ class ConfigDialog : public ::testing::Test {
     return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, ProbeProc, 0);
   }
 
-  std::string folder_;
+  test_support::TempFolder temp_{"orvane-dialog-"};
+  const std::string folder_ = temp_.path().string();
   std::optional<std::string> oldXdg_;
   Probe probe_;
   std::vector<std::vector<std::string>> frames_;

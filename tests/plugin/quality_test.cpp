@@ -4,10 +4,6 @@
 
 #include <climits>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +12,11 @@
 #include "plugin/quality.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::plugin {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::ReadLE32;
 using test::QualityDword;
 
@@ -97,20 +93,12 @@ TEST(QualityMappingTest, TablesBehindTheRows) {
 class QualityStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ostringstream name;
-    name << "orvane-quality-" << std::random_device()() << "-"
-         << ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / name.str();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    test::UseStoreIn(dir_);
+    test::UseStoreIn(temp_.path());
     test::ClearStore();
     QualityIndex = kDefaultQualityIndex;
   }
   void TearDown() override {
     test::ClearStore();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
     QualityIndex = kDefaultQualityIndex;
   }
 
@@ -121,7 +109,7 @@ class QualityStoreTest : public ::testing::Test {
     ASSERT_EQ(key.Set(type, data), ERROR_SUCCESS);
   }
 
-  fs::path dir_;
+  test_support::TempFolder temp_{"orvane-quality-"};
 };
 
 TEST_F(QualityStoreTest, LoadReadsStoredValue) {

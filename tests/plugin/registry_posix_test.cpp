@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32_registry.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace {
 
@@ -57,18 +58,8 @@ class SavedVariable {
 class RegistryPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ostringstream name;
-    name << "orvane-registry-" << getpid() << "-"
-         << ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = fs::temp_directory_path() / name.str();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     store_ = dir_ / "orvane" / "registry.reg";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   static HKEY Create(REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr) {
@@ -81,7 +72,8 @@ class RegistryPosixTest : public ::testing::Test {
 
   SavedVariable xdg_{"XDG_CONFIG_HOME"};
   SavedVariable home_{"HOME"};
-  fs::path dir_;
+  orvane::test_support::TempFolder temp_{"orvane-registry-"};
+  const fs::path dir_ = temp_.path();
   fs::path store_;
 };
 

@@ -10,12 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::test {
 namespace {
@@ -107,22 +106,14 @@ std::string ConfigHex(const ConfigFields& f) {
 class PluginRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    std::ostringstream name;
-    name << "orvane-run-" << std::random_device()() << "-"
-         << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << serial++;
-    dir_ = fs::temp_directory_path() / name.str();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     UseStoreIn(dir_ / "config");
     ClearStore();
   }
 
+  // The folder itself goes with the fixture, after the plug-in is unloaded.
   void TearDown() override {
     Unload();
     ClearStore();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   // Copies the plug-in and the fake variant (none when null) into the test's
@@ -188,7 +179,8 @@ class PluginRunTest : public ::testing::Test {
     return Write(samples, static_cast<uint32_t>(samples.size() * 2));
   }
 
-  fs::path dir_;
+  test_support::TempFolder temp_{"orvane-run-"};
+  const fs::path dir_ = temp_.path();
   std::unique_ptr<LoadedLibrary> library_;
   decltype(&::QueryEncoder) queryEncoder_ = nullptr;
   decltype(&::OpenEx) openEx_ = nullptr;

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <iterator>
 #include <string>
 
 #include "platform/handle_file.h"
 #include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::tags {
 namespace {
@@ -25,20 +25,6 @@ using testing::Join;
 
 class RealFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A random part, so that build trees running at once never share a folder.
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("orvane_tags_" + std::to_string(random()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_ / "song.mp3", fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-
   fs::path Write(const Bytes& bytes) {
     const fs::path path = dir_ / "song.mp3";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -55,7 +41,8 @@ class RealFiles : public ::testing::Test {
     return std::u16string(s.begin(), s.end());
   }
 
-  fs::path dir_;
+  test_support::TempFolder temp_{"orvane_tags_"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(RealFiles, CommitReplacesTheTagsOfAFile) {
