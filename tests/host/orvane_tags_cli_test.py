@@ -7,29 +7,18 @@ Arguments: PROGRAM [--wine WINE]
 import json
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tags_runner import Tool, audio, id3v1  # noqa: E402
+from song_file import SongFileCase  # noqa: E402
+from tags_runner import Tool, id3v1  # noqa: E402
 
 TOOL = None
 
 
-class OrvaneTagsCli(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory(prefix="orvane_tags_cli_")
-        self.file = os.path.join(self.dir.name, "song.mp3")
-        self.audio = audio(4000)
-        with open(self.file, "wb") as f:
-            f.write(self.audio)
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def contents(self):
-        with open(self.file, "rb") as f:
-            return f.read()
+class OrvaneTagsCli(SongFileCase):
+    PREFIX = "orvane_tags_cli_"
+    AUDIO_BYTES = 4000
 
     def show(self):
         status, out, err = TOOL.run("show", "--json", TOOL.path(self.file))

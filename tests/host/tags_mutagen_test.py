@@ -8,14 +8,14 @@ Arguments: PROGRAM [--wine WINE]. Needs Debian's python3-mutagen.
 import json
 import os
 import sys
-import tempfile
 import unittest
 
 import mutagen.apev2
 from mutagen.apev2 import APEv2, APEBinaryValue, APETextValue
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tags_runner import Tool, audio, id3v1  # noqa: E402
+from song_file import SongFileCase  # noqa: E402
+from tags_runner import Tool, id3v1  # noqa: E402
 
 TOOL = None
 
@@ -29,20 +29,9 @@ TEXTS = {
 }
 
 
-class Crosscheck(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory(prefix="orvane_tags_mutagen_")
-        self.file = os.path.join(self.dir.name, "song.mp3")
-        self.audio = audio(6000)
-        with open(self.file, "wb") as f:
-            f.write(self.audio)
-
-    def tearDown(self):
-        self.dir.cleanup()
-
-    def contents(self):
-        with open(self.file, "rb") as f:
-            return f.read()
+class Crosscheck(SongFileCase):
+    PREFIX = "orvane_tags_mutagen_"
+    AUDIO_BYTES = 6000
 
     def ours(self, *args):
         status, out, err = TOOL.run(*args)
