@@ -1,4 +1,4 @@
-// Private to file_*.cpp: the checks on a name that HandleFile stores.
+// Private to handle_file.cpp: the checks on a name that HandleFile stores.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +23,6 @@ inline int32_t FittingLength(const char16_t* name) {
 // field of kMaxNameUnits units.
 inline void Store(char16_t* field, const char16_t* name, int32_t length) {
   std::memcpy(field, name, (static_cast<size_t>(length) + 1) * sizeof(char16_t));
-}
-
-// Name's copy of the stored field into buffer; a null buffer gets nothing.
-inline void CopyOut(char16_t* buffer, const char16_t* field) {
-  if (buffer != nullptr) Store(buffer, field, FittingLength(field));
 }
 
 }  // namespace orvane::platform::file_name

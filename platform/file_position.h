@@ -1,6 +1,6 @@
-// Private to file_*.cpp: the rule for HandleFile's 32-bit positions and sizes.
-// Each twin measures its file in 64 bits with its own system calls; what it
-// may report or move to is decided here, once.
+// Private to handle_file.cpp: the rule for HandleFile's 32-bit positions and
+// sizes. The system calls measure the file in 64 bits; what HandleFile may
+// report or move to is decided here.
 #pragma once
 
 #include <cstdint>

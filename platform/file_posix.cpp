@@ -1,4 +1,5 @@
-// HandleFile over a POSIX file descriptor.
+// HandleFile over a POSIX file descriptor: the system calls of file_calls.h,
+// and the reads, writes and truncation.
 //
 // How the Windows modes map here:
 // - Open: read-write (O_RDWR), falling back to read-only (O_RDONLY) when the
@@ -26,10 +27,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_name.h"
-#include "platform/file_position.h"
+#include "platform/file_calls.h"
 #include "platform/handle_file.h"
-#include "platform/text_convert.h"
 
 namespace orvane::platform {
 namespace {
@@ -40,16 +39,6 @@ constexpr int kFlagsCreate = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
 
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
-
-// The current position, or -1.
-int64_t Position(int fd) { return static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); }
-
-// The file's size, or -1.
-int64_t FileSize(int fd) {
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size);
-}
 
 // Opens path with flags; refuses directories, which CreateFileA refuses too.
 int OpenFile(const std::string& path, int flags) {
@@ -68,34 +57,43 @@ int OpenFile(const std::string& path, int flags) {
 
 }  // namespace
 
-HandleFile::~HandleFile() { HandleFile::Close(); }
+namespace file_calls {
 
-int32_t HandleFile::Open(const char16_t* name) {
-  Close();
-  const int32_t length = file_name::FittingLength(name);
-  if (length < 0) return -1;
-  const std::string path = WideToAnsi(name);
-  int32_t readOnly = 0;
+intptr_t OpenExisting(const std::string& path, int32_t* readOnly) {
+  *readOnly = 0;
   int fd = OpenFile(path, kFlagsReadWrite);
   if (fd < 0) {
     fd = OpenFile(path, kFlagsReadOnly);
-    readOnly = 1;
+    *readOnly = 1;
   }
-  if (fd < 0) return -1;
-  handle_ = fd;
-  readOnly_ = readOnly;
-  file_name::Store(name_, name, length);
-  return 0;
+  return fd < 0 ? kNoHandle : fd;
 }
 
-int32_t HandleFile::Close() {
-  if (handle_ != -1) {
-    // Not retried on EINTR: on Linux the descriptor is gone either way.
-    ::close(Descriptor(handle_));
-    handle_ = -1;
-  }
-  return 0;
+intptr_t CreateEmpty(const std::string& path) {
+  const int fd = OpenFile(path, kFlagsCreate);
+  return fd < 0 ? kNoHandle : fd;
 }
+
+// Not retried on EINTR: on Linux the descriptor is gone either way.
+void Release(intptr_t handle) { ::close(Descriptor(handle)); }
+
+int64_t Position(intptr_t handle) {
+  return static_cast<int64_t>(::lseek(Descriptor(handle), 0, SEEK_CUR));
+}
+
+int64_t Size(intptr_t handle) {
+  struct stat info {};
+  if (fstat(Descriptor(handle), &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+void MoveTo(intptr_t handle, int64_t target) {
+  ::lseek(Descriptor(handle), static_cast<off_t>(target), SEEK_SET);
+}
+
+bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace file_calls
 
 int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
   int32_t total = 0;
@@ -132,52 +130,11 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
   return ok && written == count ? 0 : kWriteShort;
 }
 
-int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
-  const int fd = Descriptor(handle_);
-  const int64_t target = file_position::SeekTarget(
-      distance, origin, [fd] { return Position(fd); }, [fd] { return FileSize(fd); });
-  if (target >= 0) ::lseek(fd, static_cast<off_t>(target), SEEK_SET);
-  return 0;
-}
-
-int32_t HandleFile::Create(const char16_t* name) {
-  Close();
-  const int32_t length = file_name::FittingLength(name);
-  if (length < 0) return -1;
-  const int fd = OpenFile(WideToAnsi(name), kFlagsCreate);
-  if (fd < 0) return -1;
-  handle_ = fd;
-  readOnly_ = 0;
-  file_name::Store(name_, name, length);
-  return 0;
-}
-
-int32_t HandleFile::Delete() {
-  Close();
-  if (name_[0] == 0) return -1;
-  return ::unlink(WideToAnsi(name_).c_str()) == 0 ? 0 : -1;
-}
-
 int32_t HandleFile::Truncate() {
   const int fd = Descriptor(handle_);
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
   if (position < 0) return -1;
   return ::ftruncate(fd, position) == 0 ? 0 : -1;
-}
-
-int32_t HandleFile::Tell() {
-  const int fd = Descriptor(handle_);
-  const int64_t position = Position(fd);
-  return file_position::Tell(position, FileSize(fd));
-}
-
-int32_t HandleFile::Size() {
-  return file_position::Size(FileSize(Descriptor(handle_)));
-}
-
-int32_t HandleFile::Name(char16_t* buffer) {
-  file_name::CopyOut(buffer, name_);
-  return 0;
 }
 
 }  // namespace orvane::platform

@@ -1,6 +1,7 @@
 // HandleFile: a ByteFile over an operating-system file handle (a Win32 HANDLE
-// or a POSIX descriptor), unbuffered. Implemented in file_win32.cpp and
-// file_posix.cpp; CMake picks one.
+// or a POSIX descriptor), unbuffered. The portable part is in handle_file.cpp;
+// the system calls, reads and writes in file_win32.cpp or file_posix.cpp,
+// which CMake picks.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,36 @@
+// Private to HandleFile: the system calls under it, one set per system in
+// file_win32.cpp and file_posix.cpp (CMake picks one); handle_file.cpp holds
+// what the two share. A handle is a Win32 HANDLE or a POSIX descriptor as an
+// intptr_t, kNoHandle for none. Paths are in the ANSI code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvane::platform::file_calls {
+
+inline constexpr intptr_t kNoHandle = -1;
+
+// Opens an existing file read-write, else read-only, and sets *readOnly to
+// say which; kNoHandle when neither works or path is a folder.
+intptr_t OpenExisting(const std::string& path, int32_t* readOnly);
+
+// Creates the file, or empties it if it exists; kNoHandle on failure.
+intptr_t CreateEmpty(const std::string& path);
+
+// Gives the handle back to the system.
+void Release(intptr_t handle);
+
+// The current position, or -1.
+int64_t Position(intptr_t handle);
+
+// The file's size, or -1.
+int64_t Size(intptr_t handle);
+
+// Moves to target, which the caller has checked.
+void MoveTo(intptr_t handle, int64_t target);
+
+// Deletes the file; false when it is not deleted.
+bool Remove(const std::string& path);
+
+}  // namespace orvane::platform::file_calls

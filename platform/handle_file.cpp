@@ -1,0 +1,77 @@
+// HandleFile's portable part: the name it keeps, the 32-bit rule for its
+// positions and sizes, and the order of the steps. The system calls come
+// from file_calls.h.
+#include "platform/handle_file.h"
+
+#include <cstdint>
+
+#include "platform/file_calls.h"
+#include "platform/file_name.h"
+#include "platform/file_position.h"
+#include "platform/text_convert.h"
+
+namespace orvane::platform {
+
+HandleFile::~HandleFile() { HandleFile::Close(); }
+
+int32_t HandleFile::Open(const char16_t* name) {
+  Close();
+  const int32_t length = file_name::FittingLength(name);
+  if (length < 0) return -1;
+  int32_t readOnly = 0;
+  const intptr_t handle = file_calls::OpenExisting(WideToAnsi(name), &readOnly);
+  if (handle == file_calls::kNoHandle) return -1;
+  handle_ = handle;
+  readOnly_ = readOnly;
+  file_name::Store(name_, name, length);
+  return 0;
+}
+
+int32_t HandleFile::Close() {
+  if (handle_ != file_calls::kNoHandle) {
+    file_calls::Release(handle_);
+    handle_ = file_calls::kNoHandle;
+  }
+  return 0;
+}
+
+int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
+  const intptr_t handle = handle_;
+  const int64_t target = file_position::SeekTarget(
+      distance, origin, [handle] { return file_calls::Position(handle); },
+      [handle] { return file_calls::Size(handle); });
+  if (target >= 0) file_calls::MoveTo(handle, target);
+  return 0;
+}
+
+int32_t HandleFile::Create(const char16_t* name) {
+  Close();
+  const int32_t length = file_name::FittingLength(name);
+  if (length < 0) return -1;
+  const intptr_t handle = file_calls::CreateEmpty(WideToAnsi(name));
+  if (handle == file_calls::kNoHandle) return -1;
+  handle_ = handle;
+  readOnly_ = 0;
+  file_name::Store(name_, name, length);
+  return 0;
+}
+
+int32_t HandleFile::Delete() {
+  Close();
+  if (name_[0] == 0) return -1;
+  return file_calls::Remove(WideToAnsi(name_)) ? 0 : -1;
+}
+
+int32_t HandleFile::Tell() {
+  const int64_t position = file_calls::Position(handle_);
+  return file_position::Tell(position, file_calls::Size(handle_));
+}
+
+int32_t HandleFile::Size() { return file_position::Size(file_calls::Size(handle_)); }
+
+int32_t HandleFile::Name(char16_t* buffer) {
+  if (buffer != nullptr) file_name::Store(buffer, name_, file_name::FittingLength(name_));
+  return 0;
+}
+
+}  // namespace orvane::platform
