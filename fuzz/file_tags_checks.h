@@ -1,0 +1,100 @@
+// The checks of the FileTags fuzz target, kept apart so that the target reads
+// as the sequence of operations it runs.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "tags/ape_footer.h"
+#include "tags/ape_item.h"
+#include "tags/file_tags.h"
+#include "tags/id3v1_block.h"
+#include "tests/tags/memory_file.h"
+
+namespace orvane::fuzz {
+
+inline std::vector<uint8_t> Contents(const uint8_t* data, size_t size) {
+  return std::vector<uint8_t>(data, data + size);
+}
+
+// Every way of reading every item out, into buffers of several sizes.
+inline void ReadEveryItem(tags::FileTags& fileTags) {
+  for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
+    const char16_t* name = fileTags.ItemAt(i)->name();
+    for (const int32_t capacity : {1, 7, 300}) {
+      std::vector<char16_t> wide(static_cast<size_t>(capacity));
+      std::vector<char> text(static_cast<size_t>(capacity));
+      int32_t length = capacity;
+      fileTags.ReadWide(name, wide.data(), &length);
+      for (const bool utf8 : {true, false}) {
+        length = capacity;
+        fileTags.ReadText(name, text.data(), &length, utf8);
+      }
+      length = capacity;
+      fileTags.ReadBinary(name, text.data(), &length);
+      fileTags.ReadFixedAnsi(name, text.data(), capacity);
+    }
+  }
+  uint8_t block[tags::kId3v1Bytes];
+  fileTags.BuildId3v1(block);
+}
+
+// The bytes the store takes as an APEv2 tag, or as an ID3v1 block.
+inline int64_t TagSize(tags::FileTags& fileTags, bool asId3v1) {
+  if (asId3v1) return tags::kId3v1Bytes;
+  int64_t size = tags::kFooterBytes;
+  for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
+    size += tags::EncodedSize(fileTags.ItemAt(i)->name(), fileTags.ItemAt(i)->valueSize());
+  }
+  return size;
+}
+
+// A fresh scan of the file finds the store's items, in slot order.
+inline void CheckReadsBack(tags::testing::MemoryFile& file, tags::FileTags& fileTags) {
+  tags::FileTags again(&file, true);
+  FUZZ_CHECK(again.itemCount() == fileTags.itemCount());
+  for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
+    const tags::TagItem& a = *again.ItemAt(i);
+    const tags::TagItem& b = *fileTags.ItemAt(i);
+    FUZZ_CHECK(std::char_traits<char16_t>::compare(
+                   a.name(), b.name(), std::char_traits<char16_t>::length(b.name()) + 1) == 0);
+    FUZZ_CHECK(a.flags() == b.flags() && a.valueSize() == b.valueSize());
+    FUZZ_CHECK(std::memcmp(a.value(), b.value(), static_cast<size_t>(b.valueSize())) == 0);
+  }
+}
+
+// Commits and checks what may have changed: only the end of the file, by at
+// most the new tag; on success the new tag is all that follows the kept part.
+inline void CheckCommit(tags::testing::MemoryFile& file, tags::FileTags& fileTags, bool asId3v1) {
+  const std::vector<uint8_t> before = file.bytes;
+  const int64_t position = file.position;
+  const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);
+  const int32_t result = fileTags.Commit(asId3v1);
+  const int64_t size = static_cast<int64_t>(file.bytes.size());
+  FUZZ_CHECK(size <= static_cast<int64_t>(before.size()) + tagSize);
+  FUZZ_CHECK(file.position == position);
+  const auto kept = static_cast<size_t>(size > tagSize ? size - tagSize : 0);
+  FUZZ_CHECK(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(kept),
+                        file.bytes.begin()));
+  if (result != 0 || tagSize == 0) return;
+  const uint8_t* end = file.bytes.data() + size;
+  if (asId3v1) {
+    FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
+    return;
+  }
+  const tags::ApeFooter footer = tags::ParseFooter(end - tags::kFooterBytes);
+  FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == tagSize);
+  FUZZ_CHECK(footer.itemCount == fileTags.itemCount());
+  // An ID3v1 marker 128 bytes from the end wins over the APE footer: a value
+  // that puts "TAG" there makes the file read as one that ends in a block.
+  if (size >= tags::kId3v1Bytes && tags::IsId3v1Marker(end - tags::kId3v1Bytes)) return;
+  file.failReadAt = 0;
+  CheckReadsBack(file, fileTags);
+}
+
+}  // namespace orvane::fuzz

@@ -1,0 +1,36 @@
+// The host's WAV reader over a stream in memory. A header that reads places
+// whole frames inside the file; the sample reader then hands out exactly
+// those bytes, in order, and fails nowhere.
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "host/wav_format.h"
+#include "host/wav_reader.h"
+
+namespace host = orvane::host;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  host::WavInfo info;
+  if (!host::ReadWavHeader(in, &info).empty()) return 0;
+  const uint32_t frame = info.format.blockAlign == 0 ? 1u : info.format.blockAlign;
+  FUZZ_CHECK(info.dataOffset <= size && info.dataBytes <= size - info.dataOffset);
+  FUZZ_CHECK(info.dataBytes % frame == 0);
+  host::CheckEncodable(info.format);
+  host::FormatCodeName(info.format.formatCode);
+
+  host::WavSampleReader reader(in, info);
+  uint8_t buffer[4096];
+  uint64_t total = 0;
+  while (const size_t got = reader.Read(buffer, sizeof buffer)) {
+    FUZZ_CHECK(got <= sizeof buffer && got % frame == 0);
+    FUZZ_CHECK(std::memcmp(buffer, data + info.dataOffset + total, got) == 0);
+    total += got;
+  }
+  FUZZ_CHECK(!reader.failed());
+  if (frame <= sizeof buffer) FUZZ_CHECK(total == info.dataBytes && reader.bytesLeft() == 0);
+  return 0;
+}
