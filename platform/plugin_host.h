@@ -34,7 +34,8 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 
  private:
-  unsigned int previousOutput_ = 0;
+  // The console's code page before ours; only Windows has one to restore.
+  [[maybe_unused]] unsigned int previousOutput_ = 0;
 };
 
 // An invisible top-level window of the host that owns the plug-in's dialog on

@@ -15,6 +15,11 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs" || status=1
 
+echo "== Linux leg under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz corpora replayed"
+cmake --preset linux-asan -DORVANE_BUILD_FUZZ=ON >/dev/null
+cmake --build --preset linux-asan -j "$jobs"
+ctest --preset linux-asan -j "$jobs" || status=1
+
 echo "== Windows leg (wine)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$jobs"
