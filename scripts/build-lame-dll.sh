@@ -81,8 +81,9 @@ if [ ! -f "$lib" ]; then
   log "configuring and building libmp3lame.a for i686-w64-mingw32"
   (
     cd "$build"
-    # CPPFLAGS=-w: the package's own warnings are not ours to act on.
-    CC=$cc CPPFLAGS=-w "$srcdir/configure" --host=i686-w64-mingw32 --disable-shared --enable-static \
+    # Optimised as a shipped library would be; -w: the package's own
+    # warnings are not ours to act on.
+    CC=$cc CFLAGS=-O2 CPPFLAGS=-w "$srcdir/configure" --host=i686-w64-mingw32 --disable-shared --enable-static \
       --disable-frontend --disable-decoder --disable-dependency-tracking -q >&2
     make -j "$(nproc)" -s >&2
   )
