@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/registry_text.h"
+#include "platform/posix/registry_text.h"
 
 using orvane::platform::RegistryText;
 using orvane::platform::RegistryValue;

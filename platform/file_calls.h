@@ -1,5 +1,5 @@
 // Private to HandleFile: the system calls under it, one set per system in
-// file_win32.cpp and file_posix.cpp (CMake picks one); handle_file.cpp holds
+// win32/file.cpp and posix/file.cpp (CMake picks one); handle_file.cpp holds
 // what the two share. A handle is a Win32 HANDLE or a POSIX descriptor as an
 // intptr_t, kNoHandle for none. Paths are in the ANSI code page.
 #pragma once

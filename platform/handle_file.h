@@ -1,6 +1,6 @@
 // HandleFile: a ByteFile over an operating-system file handle (a Win32 HANDLE
 // or a POSIX descriptor), unbuffered. The portable part is in handle_file.cpp;
-// the system calls, reads and writes in file_win32.cpp or file_posix.cpp,
+// the system calls, reads and writes in win32/file.cpp or posix/file.cpp,
 // which CMake picks.
 #pragma once
 

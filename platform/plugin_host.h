@@ -2,7 +2,7 @@
 // module by path, its own folder, a terminal check, UTF-8 on the console and
 // an owner window for the plug-in's dialog. (Its arguments as UTF-8 come
 // from platform/args.h.)
-// Implemented in plugin_host_win32.cpp and plugin_host_posix.cpp.
+// Implemented in win32/plugin_host.cpp and posix/plugin_host.cpp.
 #pragma once
 
 #include <cstdio>

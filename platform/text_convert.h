@@ -2,8 +2,8 @@
 // zero-terminated string and returns a new one owned by the caller.
 //
 // The UTF-8 codec (utf8.cpp) is portable and covers one- to three-byte steps;
-// the code-page pair goes through the platform (code_page_win32.cpp /
-// code_page_posix.cpp).
+// the code-page pair goes through the platform (win32/code_page.cpp /
+// posix/code_page.cpp).
 #pragma once
 
 #include <string>

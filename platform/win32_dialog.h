@@ -1,6 +1,6 @@
 // The Win32 dialog names that the configuration dialog uses. On Windows they
 // come from <windows.h>; on POSIX this header declares the terminal stand-in
-// (dialog_posix.cpp) under the same names, so the dialog code is one source.
+// (posix/dialog.cpp) under the same names, so the dialog code is one source.
 #pragma once
 
 #include "platform/win32_types.h"

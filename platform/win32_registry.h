@@ -1,5 +1,5 @@
 // The registry calls that the quality store makes. On Windows they are the
-// system's own. On POSIX registry_posix.cpp stands in for them with the same
+// system's own. On POSIX posix/registry.cpp stands in for them with the same
 // names and results, over a per-user file in the text format of .reg exports:
 // $XDG_CONFIG_HOME/orvane/registry.reg (else ~/.config/orvane/registry.reg).
 // Only HKEY_CURRENT_USER and its subkeys exist there.

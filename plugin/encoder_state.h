@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/module.h"
-#include "plugin/lame_api.h"
+#include "lame_enc/encoder_api.h"
 #include "plugin/track_info.h"
 
 namespace orvane::plugin {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/lame_api.h"
+#include "lame_enc/encoder_api.h"
 
 namespace orvane::plugin {
 

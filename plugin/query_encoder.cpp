@@ -5,7 +5,7 @@
 
 #include "platform/module.h"
 #include "plugin/encoder_state.h"
-#include "plugin/lame_api.h"
+#include "lame_enc/encoder_api.h"
 #include "plugin/library_handle.h"
 
 namespace orvane::plugin {

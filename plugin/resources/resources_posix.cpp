@@ -1,7 +1,7 @@
 // The plug-in module's resources on POSIX: the twin of orvane_mp3.rc for the
 // dialog stand-in, with the same texts from resource_ids.h. (The version
 // record has no POSIX counterpart.)
-#include "platform/dialog_template.h"
+#include "platform/posix/dialog_template.h"
 #include "platform/win32_dialog.h"
 #include "plugin/resources/resource_ids.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/combo_list.h"
+#include "platform/posix/combo_list.h"
 
 namespace orvane::platform {
 namespace {

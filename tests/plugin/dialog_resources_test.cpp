@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialog_template_expect.h"
-#include "platform/dialog_template.h"
+#include "platform/posix/dialog_template.h"
 #include "plugin/resources/resource_ids.h"
 
 namespace orvane::testing {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialog_template_expect.h"
-#include "platform/dialog_screen.h"
+#include "platform/posix/dialog_screen.h"
 #include "plugin/resources/resource_ids.h"
 
 namespace orvane::platform {

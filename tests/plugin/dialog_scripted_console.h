@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dialog_console.h"
+#include "platform/posix/dialog_console.h"
 
 namespace orvane::testing {
 

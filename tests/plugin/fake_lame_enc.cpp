@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/lame_api.h"
+#include "lame_enc/encoder_api.h"
 
 #ifdef _WIN32
 #define FAKE_EXPORT extern "C" __declspec(dllexport)

@@ -1,0 +1,135 @@
+#include "lame_enc/lame_stream.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "lame_enc/encoder_config.h"
+#include "lame_enc/result_codes.h"
+
+namespace orvane::platform::lame_enc {
+namespace {
+
+// The engine counts in int; larger calls go in pieces of this many frames.
+constexpr uint64_t kMaxFramesPerCall = uint64_t{1} << 20;
+constexpr uint64_t kIntMax = static_cast<uint64_t>(std::numeric_limits<int>::max());
+
+uint32_t EngineFailure(int64_t engineResult) {
+  // lame_encode_buffer* give -1 when the output area is too small.
+  return engineResult == -1 ? kResultBufferTooSmall : kResultEncoderFailed;
+}
+
+}  // namespace
+
+uint64_t WorstCaseOutputBytes(uint64_t samplesPerChannel) {
+  return (samplesPerChannel * 5 + 3) / 4 + 7200;
+}
+
+std::unique_ptr<LameStream> LameStream::Create(const orvane::lame::BE_CONFIG& config,
+                                               uint32_t* result) {
+  LameHandle lame(lame_init());
+  if (!lame) {
+    *result = kResultNoMoreHandles;
+    return nullptr;
+  }
+  *result = ApplyConfig(lame.get(), config);
+  if (*result != kResultOk) return nullptr;
+  if (lame_init_params(lame.get()) < 0) {
+    *result = kResultInvalidParameters;
+    return nullptr;
+  }
+  const int channels = InputChannels(config);
+  std::unique_ptr<LameStream> stream(new (std::nothrow) LameStream(std::move(lame), channels));
+  if (!stream) {
+    *result = kResultNoMoreHandles;
+    return nullptr;
+  }
+  const auto frameSize = static_cast<uint32_t>(lame_get_framesize(stream->lame_.get()));
+  stream->samplesPerChunk_ = frameSize * static_cast<uint32_t>(channels);
+  stream->minOutputBytes_ = static_cast<uint32_t>(WorstCaseOutputBytes(frameSize));
+  *result = kResultOk;
+  return stream;
+}
+
+LameStream::LameStream(LameHandle lame, int channels)
+    : lame_(std::move(lame)), channels_(channels) {}
+
+int64_t LameStream::EncodeFrames(const int16_t* samples, uint64_t frameCount, uint8_t* output,
+                                 uint64_t capacity) {
+  int64_t written = 0;
+  while (frameCount > 0) {
+    const uint64_t frames = std::min(frameCount, kMaxFramesPerCall);
+    const auto room = static_cast<int>(std::min(capacity - static_cast<uint64_t>(written), kIntMax));
+    const int n = static_cast<int>(frames);
+    int got;
+    if (channels_ == 2) {
+      // libmp3lame only reads the samples; its prototype lacks the const.
+      got = lame_encode_buffer_interleaved(lame_.get(), const_cast<short*>(samples), n,
+                                           output + written, room);
+    } else {
+      got = lame_encode_buffer(lame_.get(), samples, samples, n, output + written, room);
+    }
+    if (got < 0) return got;
+    written += got;
+    samples += frames * static_cast<uint64_t>(channels_);
+    frameCount -= frames;
+  }
+  return written;
+}
+
+uint32_t LameStream::Encode(const int16_t* samples, uint32_t sampleCount, uint8_t* output,
+                            uint32_t* outputLength) {
+  *outputLength = 0;
+  if (flushed_) return kResultInvalidHandle;
+  if (sampleCount == 0) return kResultOk;
+
+  const auto channels = static_cast<uint64_t>(channels_);
+  uint64_t left = sampleCount;
+  const uint64_t pairsFromHeld = heldSample_ ? 1 : 0;
+  const uint64_t frames = pairsFromHeld + (left - pairsFromHeld) / channels;
+  const uint64_t capacity = WorstCaseOutputBytes(frames);
+
+  int64_t written = 0;
+  if (heldSample_) {
+    const int16_t pair[2] = {*heldSample_, samples[0]};
+    heldSample_.reset();
+    const int64_t got = EncodeFrames(pair, 1, output, capacity);
+    if (got < 0) return EngineFailure(got);
+    written = got;
+    ++samples;
+    --left;
+  }
+  const uint64_t whole = left / channels;
+  const int64_t got = EncodeFrames(samples, whole, output + written,
+                                   capacity - static_cast<uint64_t>(written));
+  if (got < 0) return EngineFailure(got);
+  written += got;
+  if (left % channels != 0) heldSample_ = samples[whole * channels];
+  *outputLength = static_cast<uint32_t>(written);
+  return kResultOk;
+}
+
+uint32_t LameStream::Flush(uint8_t* output, uint32_t* outputLength) {
+  *outputLength = 0;
+  if (flushed_) return kResultOk;
+  flushed_ = true;
+  heldSample_.reset();
+  const int got = lame_encode_flush(lame_.get(), output, static_cast<int>(minOutputBytes_));
+  if (got < 0) return EngineFailure(got);
+  *outputLength = static_cast<uint32_t>(got);
+  return kResultOk;
+}
+
+std::vector<uint8_t> LameStream::InfoFrame() const {
+  // Asked with no room, the engine gives the size it needs (0 when the
+  // stream has no Info/Xing frame).
+  const size_t size = lame_get_lametag_frame(lame_.get(), nullptr, 0);
+  std::vector<uint8_t> frame(size);
+  if (size == 0) return frame;
+  const size_t got = lame_get_lametag_frame(lame_.get(), frame.data(), frame.size());
+  frame.resize(got <= size ? got : 0);
+  return frame;
+}
+
+}  // namespace orvane::platform::lame_enc

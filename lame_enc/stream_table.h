@@ -1,0 +1,51 @@
+// The library's streams under 32-bit handles. A handle is an identifier from
+// this table, never a pointer, so it means the same on 32- and 64-bit hosts
+// and a stale or made-up one is recognised.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "lame_enc/lame_stream.h"
+#include "lame_enc/encoder_api.h"
+
+namespace orvane::platform::lame_enc {
+
+class StreamTable {
+ public:
+  // The process-wide table. Callers hold lock() for the whole of an entry
+  // point, so streams are used by one thread at a time.
+  static StreamTable& Instance();
+  std::mutex& lock() { return mutex_; }
+
+  // Adds a new open stream and returns its handle (never 0). Streams that
+  // were closed earlier and still wait for their header are dropped first:
+  // a header is written before the next stream starts.
+  orvane::lame::StreamHandle Add(std::unique_ptr<LameStream> stream);
+  // The open stream under handle, or null.
+  LameStream* FindOpen(orvane::lame::StreamHandle handle);
+  // The stream under handle, open or closed, or null.
+  LameStream* Find(orvane::lame::StreamHandle handle);
+  // Marks the open stream under handle closed: it takes no more samples but
+  // stays for its header. False when there is no open stream under handle.
+  bool Close(orvane::lame::StreamHandle handle);
+  // The handle of the most recently closed stream still held, or 0.
+  orvane::lame::StreamHandle LastClosed() const { return lastClosed_; }
+  // Drops the stream under handle once it is closed (its header written).
+  void ReleaseIfClosed(orvane::lame::StreamHandle handle);
+
+ private:
+  struct Entry {
+    std::unique_ptr<LameStream> stream;
+    bool closed = false;
+  };
+
+  std::mutex mutex_;
+  std::map<orvane::lame::StreamHandle, Entry> entries_;
+  orvane::lame::StreamHandle next_ = 1;
+  orvane::lame::StreamHandle lastClosed_ = 0;
+};
+
+}  // namespace orvane::platform::lame_enc

@@ -1,0 +1,55 @@
+// The encoder library loaded from beside the test program, with its entry
+// points looked up under their plain names, as the plug-in does.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/module.h"
+#include "lame_enc/encoder_api.h"
+
+namespace orvane::platform::testing {
+
+struct EncoderLibrary {
+  struct ModuleFree {
+    void operator()(void* module) const { FreeModule(module); }
+  };
+  std::unique_ptr<void, ModuleFree> module;
+  lame::BeVersionFn beVersion = nullptr;
+  lame::BeInitStreamFn beInitStream = nullptr;
+  lame::BeEncodeChunkFn beEncodeChunk = nullptr;
+  lame::BeDeinitStreamFn beDeinitStream = nullptr;
+  lame::BeCloseStreamFn beCloseStream = nullptr;
+  lame::BeWriteVbrHeaderFn beWriteVBRHeader = nullptr;
+  lame::BeWriteInfoTagFn beWriteInfoTag = nullptr;
+
+  // True when the library and all seven entry points were found.
+  bool complete() const;
+};
+
+// The library of this platform (kEncoderLibraryName), loaded once for the
+// test program. Check complete() before use.
+const EncoderLibrary& Encoder();
+
+// A BE_CONFIG as the plug-in fills it: kind, layout, size, rate, mode, the
+// write-VBR-header flag and the quality word, plus the row's fields.
+struct Row {
+  uint32_t preset = 0;
+  uint32_t bitrate = 0;
+  uint32_t enableVbr = 0;
+  uint32_t vbrQuality = 0;
+};
+lame::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels);
+
+// One whole stream through the entry points: beInitStream, beEncodeChunk with
+// chunk sizes taken in turn from chunkSamples, beDeinitStream, beCloseStream.
+// The encoded bytes in order; failures are reported to the running test.
+// *stream receives the (closed) handle when not null.
+std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG config,
+                                  std::span<const int16_t> samples,
+                                  std::span<const uint32_t> chunkSamples,
+                                  lame::StreamHandle* stream = nullptr);
+
+}  // namespace orvane::platform::testing
