@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
-from tags_runner import Tool, id3v1  # noqa: E402
+from tags_runner import Tool, give_to_unprivileged, id3v1  # noqa: E402
 
 TOOL = None
 
@@ -106,11 +106,11 @@ class OrvaneTagsCli(SongFileCase):
             self.assertIn("cannot open", err)
         self.assertFalse(os.path.exists(missing))
 
-    @unittest.skipIf(hasattr(os, "geteuid") and os.geteuid() == 0,
-                     "root writes to read-only files")
     def test_read_only_file(self):
+        # The file belongs to whoever runs the program: only its mode stops the write.
+        give_to_unprivileged(self.file)
         os.chmod(self.file, 0o444)
-        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=x")
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=x", unprivileged=True)
         self.assertEqual(1, status)
         self.assert_one_error_line(err)
         self.assertEqual(self.audio, self.contents())
@@ -128,4 +128,7 @@ class OrvaneTagsCli(SongFileCase):
 
 if __name__ == "__main__":
     TOOL, sys.argv = Tool.from_args(sys.argv)
-    unittest.main(verbosity=2)
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        Tool.cleanup()
