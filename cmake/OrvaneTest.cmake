@@ -7,7 +7,9 @@
 # so that test programs started in parallel do not race to create it.
 if(CMAKE_CROSSCOMPILING)
   add_test(NAME wineprefix_setup
-    COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${ORVANE_WINEPREFIX} -P ${CMAKE_CURRENT_LIST_DIR}/WinePrefix.cmake)
+    COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${ORVANE_WINEPREFIX}
+      -DWINE=${CMAKE_CROSSCOMPILING_EMULATOR} -DWINESERVER=${ORVANE_WINESERVER}
+      -P ${CMAKE_CURRENT_LIST_DIR}/WinePrefix.cmake)
   set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP orvane_wineprefix TIMEOUT 300)
 endif()
 

@@ -1,10 +1,13 @@
-# cmake -DWINEPREFIX=<dir> -P WinePrefix.cmake
+# cmake -DWINEPREFIX=<dir> -DWINE=<wine> -DWINESERVER=<wineserver> -P WinePrefix.cmake
+#
+# WINE and WINESERVER: the build's wine loader (its CMAKE_CROSSCOMPILING_EMULATOR)
+# and the server that belongs to it.
 #
 # Creates the build tree's wine prefix once, before any Windows test runs, so
 # that test programs started in parallel never race to create it. Costs
 # nothing when the prefix is already there.
-if(NOT WINEPREFIX)
-  message(FATAL_ERROR "WINEPREFIX not given")
+if(NOT WINEPREFIX OR NOT WINE OR NOT WINESERVER)
+  message(FATAL_ERROR "WINEPREFIX, WINE and WINESERVER must be given")
 endif()
 if(EXISTS "${WINEPREFIX}/system.reg")
   return()
@@ -13,9 +16,9 @@ set(ENV{WINEPREFIX} "${WINEPREFIX}")
 set(ENV{WINEDEBUG} "-all")
 # No Mono or Gecko installer prompts: the tests need neither.
 set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-execute_process(COMMAND wineboot --init RESULT_VARIABLE status)
+execute_process(COMMAND ${WINE} wineboot --init RESULT_VARIABLE status)
 # wineboot returns before the server has written the registry out.
-execute_process(COMMAND wineserver --wait)
+execute_process(COMMAND ${WINESERVER} --wait)
 if(NOT status EQUAL 0 OR NOT EXISTS "${WINEPREFIX}/system.reg")
   message(FATAL_ERROR "could not create the wine prefix ${WINEPREFIX} (wineboot: ${status})")
 endif()

@@ -19,3 +19,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The server that belongs to that wine, for the tests that stop or wait for it.
+set(ORVANE_WINESERVER wineserver)

@@ -60,8 +60,10 @@ static_assert(offsetof(BE_CONFIG, qualityWord) == 92);
 static_assert(sizeof(BE_VERSION) == 265);
 static_assert(offsetof(BE_VERSION, engineMajor) == 2);
 
-// The library's 32-bit stream handle.
-using StreamHandle = uint32_t;
+// The library's stream handle: pointer-sized, as the LAME DLL keeps it (4
+// bytes in the 32-bit DLL, all 8 written by the 64-bit one).
+using StreamHandle = uintptr_t;
+static_assert(sizeof(StreamHandle) == sizeof(void*));
 
 // Entry points, looked up by these names.
 using BeVersionFn = void(ORVANE_CDECL*)(BE_VERSION* version);

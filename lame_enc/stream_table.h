@@ -1,6 +1,6 @@
-// The library's streams under 32-bit handles. A handle is an identifier from
-// this table, never a pointer, so it means the same on 32- and 64-bit hosts
-// and a stale or made-up one is recognised.
+// The library's streams under their handles. A handle is an identifier from
+// this table, never a pointer, so a stale or made-up one is recognised; it
+// is as wide as the interface's handle, and every bit of it counts.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // reads its first fields only; the host may append more.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -18,6 +19,13 @@ struct TrackInfo {
 
 }  // extern "C"
 
+// The number, then six pointers at pointer alignment: 28 bytes where pointers
+// are 4 bytes, 56 where they are 8 (the number padded to 8).
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(TrackInfo) == 28, "the host's record is 28 bytes on 32-bit Windows");
+static_assert(offsetof(TrackInfo, title) == 4 && offsetof(TrackInfo, comment) == 24);
+#endif
+#if defined(_WIN64)
+static_assert(sizeof(TrackInfo) == 56, "the host's record is 56 bytes on 64-bit Windows");
+static_assert(offsetof(TrackInfo, title) == 8 && offsetof(TrackInfo, comment) == 48);
 #endif

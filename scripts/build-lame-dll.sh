@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the LAME encoder library for 32-bit Windows, .cache/lame/lame_enc.dll,
+# Builds the LAME encoder library for Windows, .cache/lame/<arch>/lame_enc.dll,
 # from Debian's lame source package with the mingw-w64 cross compiler. The
-# plug-in's Windows leg loads this DLL under wine.
+# plug-in's Windows legs load this DLL under wine.
+#
+# usage: build-lame-dll.sh [i686|x86_64]   (default i686: 32-bit Windows)
 #
 # Idempotent: returns at once when the DLL exists and is newer than this
 # script. Runs unattended (CI, no stdin); enabling source packages needs root.
@@ -9,8 +11,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 script=$root/scripts/build-lame-dll.sh
+arch=${1:-i686}
+case $arch in
+  i686 | x86_64) ;;
+  *) echo "usage: $0 [i686|x86_64]" >&2; exit 2 ;;
+esac
+host=$arch-w64-mingw32
 work=$root/.cache/lame
-out=$work/lame_enc.dll
+out=$work/$arch/lame_enc.dll
 
 if [ -f "$out" ] && [ "$out" -nt "$script" ]; then
   exit 0
@@ -19,8 +27,8 @@ fi
 log() { echo "build-lame-dll: $*" >&2; }
 die() { log "$*"; exit 1; }
 
-cc=i686-w64-mingw32-gcc-posix
-objdump=i686-w64-mingw32-objdump
+cc=$host-gcc-posix
+objdump=$host-objdump
 command -v "$cc" >/dev/null || die "$cc not found; run scripts/setup.sh first"
 command -v dpkg-source >/dev/null || die "dpkg-source not found (package dpkg-dev); run scripts/setup.sh first"
 
@@ -71,19 +79,19 @@ if [ -z "$srcdir" ] || [ ! -f "$srcdir/configure" ]; then
 fi
 log "source tree: ${srcdir#"$root"/}"
 
-# The static encoder library, built out of tree so that the source stays as
-# the package unpacked it.
-build=$work/build-mingw
+# The static encoder library, built out of tree (one tree per target) so that
+# the source stays as the package unpacked it.
+build=$work/build-$arch
 lib=$build/libmp3lame/.libs/libmp3lame.a
 if [ ! -f "$lib" ]; then
   rm -rf "$build"
   mkdir -p "$build"
-  log "configuring and building libmp3lame.a for i686-w64-mingw32"
+  log "configuring and building libmp3lame.a for $host"
   (
     cd "$build"
     # Optimised as a shipped library would be; -w: the package's own
     # warnings are not ours to act on.
-    CC=$cc CFLAGS=-O2 CPPFLAGS=-w "$srcdir/configure" --host=i686-w64-mingw32 --disable-shared --enable-static \
+    CC=$cc CFLAGS=-O2 CPPFLAGS=-w "$srcdir/configure" --host="$host" --disable-shared --enable-static \
       --disable-frontend --disable-decoder --disable-dependency-tracking -q >&2
     make -j "$(nproc)" -s >&2
   )
@@ -98,22 +106,29 @@ def=$(find "$dlldir" -maxdepth 1 -name '*.def' | head -n 1)
 [ -n "$def" ] || die "no .def file in $dlldir"
 mapfile -t csrcs < <(find "$dlldir" -maxdepth 1 -name '*.c' | sort)
 [ ${#csrcs[@]} -gt 0 ] || die "no C sources in $dlldir"
-compat=$work/include-compat
+compat=$work/include-compat-$arch
 mingw_windef=$(echo '#include <windef.h>' | "$cc" -E -M -x c - 2>/dev/null | tr ' \\' '\n\n' | grep -m1 '/windef\.h$' || true)
 [ -n "$mingw_windef" ] || die "mingw's windef.h not found"
 mkdir -p "$compat"
 ln -sfn "$mingw_windef" "$compat/Windef.h"
 
-log "linking lame_enc.dll"
-tmp_out=$work/lame_enc.dll.tmp
+log "linking lame_enc.dll for $host"
+mkdir -p "$(dirname "$out")"
+tmp_out=$out.tmp
 # -w: the package's own warnings are not ours to act on.
 "$cc" -O2 -w -shared -o "$tmp_out" \
   -I"$compat" -I"$build" -I"$srcdir/include" -I"$srcdir/libmp3lame" -I"$dlldir" \
   "${csrcs[@]}" "$def" "$lib" \
   -static-libgcc -Wl,--enable-stdcall-fixup -Wl,--kill-at
 
-# Check what the plug-in relies on before putting the DLL in place: the entry
-# points exported under their plain names, and only system DLLs imported.
+# Check what the plug-in relies on before putting the DLL in place: the
+# target's image format, the entry points exported under their plain names,
+# and only system DLLs imported.
+case $arch in
+  i686) format=pei-i386 ;;
+  x86_64) format=pei-x86-64 ;;
+esac
+grep -q "file format $format\$" <<<"$("$objdump" -f "$tmp_out")" || die "lame_enc.dll is not a $format image"
 dump=$("$objdump" -p "$tmp_out")
 for sym in beInitStream beEncodeChunk beDeinitStream beCloseStream beVersion beWriteVBRHeader beWriteInfoTag; do
   grep -qE "[[:space:]]$sym\$" <<<"$dump" || die "lame_enc.dll does not export $sym"

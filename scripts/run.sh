@@ -4,17 +4,20 @@
 # chords) into a tagged MP3 through the plug-in, and shows what came out:
 # where the file is, its bitrate, its duration and its tag.
 #
-# Needs no input. Installs what is missing first (as root).
-# ORVANE_BUILD_DIR picks another build folder (default build/linux).
+# Needs no input. Installs what is missing first (as root): only what the
+# build and the encoding need, not the test tools.
+# ORVANE_BUILD_DIR picks another build folder (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib.sh
 
-scripts/setup.sh
+scripts/setup.sh encode
 
-build=${ORVANE_BUILD_DIR:-build/linux}
-cmake --preset linux -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target orvane_mp3 lame_enc orvane-encode orvane-tags
+build=${ORVANE_BUILD_DIR:-build/release}
+cmake --preset release -B "$build" >/dev/null
+echo "building the plug-in, the encoder library and the programs..."
+quiet_build "$build" -j "$(nproc)" --target orvane_mp3 lame_enc orvane-encode orvane-tags
 
 mkdir -p "$build/sample"
 base=$root/$build/sample/orvane-sample

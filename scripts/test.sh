@@ -1,28 +1,80 @@
 #!/usr/bin/env bash
-# Runs every test: the Linux leg (native) and the Windows leg (32-bit DLL and
-# programs under wine). Installs what is missing first.
+# Runs every test, leg by leg, after installing what is missing:
+#
+#   linux       native build, every test
+#   linux-asan  AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
+#               corpora replayed
+#   win64       the 64-bit Windows DLL, programs and tests under wine64, with
+#               the real 64-bit LAME DLL
+#   win32       the 32-bit Windows DLL (the original target) under wine, with
+#               the real 32-bit LAME DLL: only where this kernel can execute
+#               32-bit programs; elsewhere one line says it was not run
+#
+# ORVANE_WIN32_LEG=run|skip forces the 32-bit leg on or off (default: probe).
+# Exit status 0 when every leg that ran passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-scripts/setup.sh
-[ -x scripts/build-lame-dll.sh ] && scripts/build-lame-dll.sh
+source scripts/lib.sh
 
 jobs=$(nproc)
 status=0
 
-echo "== Linux leg"
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs"
-ctest --preset linux -j "$jobs" || status=1
+win32_leg=${ORVANE_WIN32_LEG:-auto}
+win32_reason=
+case $win32_leg in
+  run | skip) win32_reason="ORVANE_WIN32_LEG=$win32_leg" ;;
+  auto)
+    if can_run_32bit; then
+      win32_leg=run
+    else
+      win32_leg=skip
+      win32_reason="this kernel cannot execute 32-bit programs (Exec format error), so wine32 cannot run"
+    fi
+    ;;
+  *) echo "test: ORVANE_WIN32_LEG must be run or skip, not '$win32_leg'" >&2; exit 2 ;;
+esac
 
-echo "== Linux leg under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz corpora replayed"
-cmake --preset linux-asan -DORVANE_BUILD_FUZZ=ON >/dev/null
-cmake --build --preset linux-asan -j "$jobs"
-ctest --preset linux-asan -j "$jobs" || status=1
+groups=(test win64)
+[ "$win32_leg" = run ] && groups+=(win32)
+scripts/setup.sh "${groups[@]}"
 
-echo "== Windows leg (wine)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-ctest --preset win32 -j "$jobs" || status=1
+# leg NAME TITLE [CONFIGURE ARGS...]: configures, builds and tests one preset;
+# a failure is remembered and the next leg still runs.
+leg() {
+  local name=$1 title=$2
+  shift 2
+  echo
+  echo "== $title"
+  if ! cmake --preset "$name" "$@" >"$ORVANE_LOG_DIR/configure-$name.log" 2>&1; then
+    echo "configuring $name failed:"; tail -n 30 "$ORVANE_LOG_DIR/configure-$name.log"
+    status=1; return
+  fi
+  if ! quiet_build --preset "$name" -j "$jobs"; then
+    echo "building $name failed"; status=1; return
+  fi
+  ctest --preset "$name" -j "$jobs" || status=1
+}
+
+mkdir -p "$ORVANE_LOG_DIR"
+leg linux "Linux leg"
+leg linux-asan "Linux leg under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz corpora replayed" \
+  -DORVANE_BUILD_FUZZ=ON
+
+if step lame-dll-x86_64.log "building the 64-bit LAME DLL" scripts/build-lame-dll.sh x86_64; then
+  leg win64 "64-bit Windows leg (wine64)"
+else
+  status=1
+fi
+
+echo
+if [ "$win32_leg" = run ]; then
+  if step lame-dll-i686.log "building the 32-bit LAME DLL" scripts/build-lame-dll.sh i686; then
+    leg win32 "32-bit Windows leg (wine)"
+  else
+    status=1
+  fi
+else
+  echo "32-bit Windows leg: not run: $win32_reason."
+fi
 
 exit $status

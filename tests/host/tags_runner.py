@@ -7,6 +7,8 @@ that under wine they name the same file through drive Z:.
 
 import os
 import shutil
+import signal
+import struct
 import subprocess
 import tempfile
 
@@ -31,11 +33,13 @@ class Tool:
             return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
         return unix_path
 
-    def run(self, *args, unprivileged=False):
+    def run(self, *args, unprivileged=False, file_size_limit=None):
         """Runs the program; gives (exit status, stdout as str, stderr as str).
 
         unprivileged: when we are root, run it as nobody, so that file
-        permissions bind it as they bind a user."""
+        permissions bind it as they bind a user.
+        file_size_limit: no file may grow beyond these many bytes, as on a
+        full disk (the write falls short instead of killing the program)."""
         command = [self.program, *args]
         env = dict(os.environ)
         if self.wine:
@@ -44,14 +48,26 @@ class Tool:
             env["LANG"] = "C.UTF-8"
             env.setdefault("WINEDEBUG", "-all")
         if unprivileged and os.geteuid() == 0:
-            command = ["setpriv", f"--reuid={UNPRIVILEGED_ID}", f"--regid={UNPRIVILEGED_ID}",
-                       "--clear-groups", "--", *command]
+            as_nobody = ["setpriv", f"--reuid={UNPRIVILEGED_ID}", f"--regid={UNPRIVILEGED_ID}",
+                         "--clear-groups", "--"]
+            command = as_nobody + command
             if self.wine:
                 # wine refuses a prefix that another user owns: nobody gets one
-                # of its own, made on its first start.
-                env["WINEPREFIX"] = os.path.join(self._unprivileged_home(), "wineprefix")
-                env["HOME"] = self._unprivileged_home()
-        done = subprocess.run(command, capture_output=True, env=env, timeout=120)
+                # of its own, made here once so that its first start's messages
+                # stay out of the program's output.
+                home = self._unprivileged_home()
+                env["WINEPREFIX"] = os.path.join(home, "wineprefix")
+                env["HOME"] = home
+                if not os.path.exists(os.path.join(env["WINEPREFIX"], "system.reg")):
+                    subprocess.run(as_nobody + [self.wine, "wineboot", "--init"], env=env,
+                                   capture_output=True, timeout=300, check=True)
+        limit = None
+        if file_size_limit is not None:
+            def limit():
+                import resource
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        done = subprocess.run(command, capture_output=True, env=env, timeout=120, preexec_fn=limit)
         out = done.stdout.replace(b"\r\n", b"\n").decode("utf-8")
         err = done.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
         return done.returncode, out, err
@@ -84,6 +100,20 @@ def give_to_unprivileged(path):
 def audio(n):
     """Stand-in audio that no tag check recognises."""
     return bytes((0x11 + (i * 7) % 200) for i in range(n))
+
+
+def ape_item(name, value, flags=0):
+    """One APE item; name and value are bytes, taken as they are."""
+    return struct.pack("<II", len(value), flags) + name + b"\0" + value
+
+
+def ape_tag(items, count=None, flags=0x40000000, size=None):
+    """Items (bytes) and a footer that counts them, unless told otherwise."""
+    body = b"".join(items)
+    tag_size = len(body) + 32 if size is None else size
+    return body + b"APETAGEX" + struct.pack("<iiiI", 2000, tag_size,
+                                            len(items) if count is None else count,
+                                            flags) + bytes(8)
 
 
 def id3v1(title=b"", artist=b"", album=b"", year=b"", comment=b"", track=0, genre=255):

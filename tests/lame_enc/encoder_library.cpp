@@ -14,7 +14,8 @@ void Lookup(void* module, const char* name, Fn* fn) {
 
 EncoderLibrary Load() {
   EncoderLibrary library;
-  library.module.reset(LoadModuleBesideSelf(kEncoderLibraryName));
+  // The library that users get, in bin/, seen from this program's folder.
+  library.module.reset(LoadModuleBesideSelf(ORVANE_ENCODER_LIBRARY_FROM_TEST));
   void* module = library.module.get();
   if (module == nullptr) return library;
   Lookup(module, "beVersion", &library.beVersion);
@@ -62,7 +63,7 @@ std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG
   std::vector<uint8_t> encoded;
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
-  lame::StreamHandle handle = 0;
+  lame::StreamHandle handle = kUnwrittenHandle;
   const uint32_t init = library.beInitStream(&config, &samplesPerChunk, &minOutputBytes, &handle);
   EXPECT_EQ(init, 0u) << "beInitStream";
   if (init != 0) return encoded;

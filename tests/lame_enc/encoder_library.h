@@ -33,6 +33,11 @@ struct EncoderLibrary {
 // test program. Check complete() before use.
 const EncoderLibrary& Encoder();
 
+// 0xAA in every byte of a handle: where a library writes its handle, a handle
+// written only in part keeps some of these bytes and does not work.
+inline constexpr lame::StreamHandle kUnwrittenHandle =
+    static_cast<lame::StreamHandle>(0xAAAAAAAAAAAAAAAAull);
+
 // A BE_CONFIG as the plug-in fills it: kind, layout, size, rate, mode, the
 // write-VBR-header flag and the quality word, plus the row's fields.
 struct Row {
@@ -46,7 +51,8 @@ lame::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channel
 // One whole stream through the entry points: beInitStream, beEncodeChunk with
 // chunk sizes taken in turn from chunkSamples, beDeinitStream, beCloseStream.
 // The encoded bytes in order; failures are reported to the running test.
-// *stream receives the (closed) handle when not null.
+// *stream receives the (closed) handle when not null. The handle starts as
+// kUnwrittenHandle, so a library that writes only part of it fails here.
 std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG config,
                                   std::span<const int16_t> samples,
                                   std::span<const uint32_t> chunkSamples,

@@ -171,11 +171,11 @@ TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
     lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
     row.change(config);
     uint32_t samplesPerChunk = 0xAAAAAAAA, minOutputBytes = 0xAAAAAAAA;
-    lame::StreamHandle stream = 0xAAAAAAAA;
+    lame::StreamHandle stream = kUnwrittenHandle;
     EXPECT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), row.expected);
     EXPECT_EQ(samplesPerChunk, 0xAAAAAAAAu);
     EXPECT_EQ(minOutputBytes, 0xAAAAAAAAu);
-    EXPECT_EQ(stream, 0xAAAAAAAAu);
+    EXPECT_EQ(stream, kUnwrittenHandle);
   }
   lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
@@ -195,7 +195,10 @@ TEST_F(LameEncApi, CallsOnAHandleThatIsNoOpenStreamFail) {
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &closed), 0u);
   ASSERT_EQ(lib().beCloseStream(closed), 0u);
 
-  const lame::StreamHandle handles[] = {0, 0xFFFFFFFF, open + 1000, closed};
+  // The open stream's handle with the top bit set: a library that kept only
+  // the low 32 bits of a 64-bit handle would take it for the open stream.
+  constexpr lame::StreamHandle kTopBit = lame::StreamHandle{1} << (sizeof(lame::StreamHandle) * 8 - 1);
+  const lame::StreamHandle handles[] = {0, ~lame::StreamHandle{0}, open + 1000, open | kTopBit, closed};
   std::vector<uint8_t> output(b);
   const std::vector<int16_t> samples = Chirp(1152, 2, 44100);
   for (const lame::StreamHandle handle : handles) {
@@ -421,7 +424,8 @@ TEST_F(LameEncApi, HeaderGoesBehindAnId3v2Tag) {
 
 // Only the seven entry points leave the library.
 TEST(LameEncLibrary, ExportsOnlyTheEntryPoints) {
-  const auto so = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "liblame_enc.so";
+  const auto so = std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                  ORVANE_ENCODER_LIBRARY_FROM_TEST;
   const auto list = std::filesystem::temp_directory_path() /
                     ("orvane-lame-exports-" + std::to_string(::getpid()) + ".txt");
   ASSERT_EQ(RunCommand("nm -D --defined-only --format=posix " + ShellQuote(so) + " >" +

@@ -280,7 +280,7 @@ TEST_F(ConfigDialog, WithoutAConsoleConfigureFailsAndStoresNothing) {
 // The module itself, loaded as the host loads it: Configure is exported, and
 // with no terminal it returns -1 and leaves the store alone.
 TEST_F(ConfigDialog, ModuleConfigureWithoutATerminalFails) {
-  const fs::path module = fs::read_symlink("/proc/self/exe").parent_path() / "orvane_mp3.so";
+  const fs::path module = ORVANE_PLUGIN_FILE;
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << ::dlerror();
   using ConfigureFn = int32_t (*)(HINSTANCE, HWND);

@@ -28,7 +28,7 @@ constexpr uint64_t kCallerBufferBytes = 65536;
 
 struct Config {
   uint32_t initResult = 0;
-  uint32_t stream = 333;
+  StreamHandle stream = 333;
   uint32_t encodeFailAt = 0;
   std::string output = "echo";
   uint32_t flushBytes = 8;
@@ -48,7 +48,10 @@ Config ReadConfig() {
   while (std::fscanf(file, "%63s %63s", key, value) == 2) {
     const uint32_t number = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
     if (std::strcmp(key, "init_result") == 0) config.initResult = number;
-    if (std::strcmp(key, "stream") == 0) config.stream = number;
+    // All bits of the pointer-sized handle, not the 32 of the other numbers.
+    if (std::strcmp(key, "stream") == 0) {
+      config.stream = static_cast<StreamHandle>(std::strtoull(value, nullptr, 0));
+    }
     if (std::strcmp(key, "encode_fail_at") == 0) config.encodeFailAt = number;
     if (std::strcmp(key, "output") == 0) config.output = value;
     if (std::strcmp(key, "flush_bytes") == 0) config.flushBytes = number;
@@ -75,6 +78,11 @@ void Log(const std::string& line) {
 std::string Decimal(long long n) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld", n);
+  return text;
+}
+std::string HandleText(StreamHandle handle) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(handle));
   return text;
 }
 
@@ -169,7 +177,7 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
   const bool overflow = wanted > fake_lame::kCallerBufferBytes;
   const uint32_t produced =
       static_cast<uint32_t>(overflow ? fake_lame::kCallerBufferBytes : wanted);
-  std::string line = "beEncodeChunk stream=" + fake_lame::Decimal(stream) +
+  std::string line = "beEncodeChunk stream=" + fake_lame::HandleText(stream) +
                      " samples=" + fake_lame::Decimal(sampleCount) + " first=" +
                      (sampleCount > 0 ? fake_lame::Decimal(samples[0]) : std::string("-")) +
                      " overflow=" + (overflow ? "1" : "0");
@@ -194,7 +202,7 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beDeinitStream(StreamHandle stream, uint8_t* o
   const fake_lame::Config config = fake_lame::ReadConfig();
   std::memset(output, 0xF1, config.flushBytes);
   *outputLength = config.flushBytes;
-  Log("beDeinitStream stream=" + fake_lame::Decimal(stream) + " out=" +
+  Log("beDeinitStream stream=" + fake_lame::HandleText(stream) + " out=" +
       fake_lame::Decimal(config.flushBytes));
   return 0;
 }
@@ -202,7 +210,7 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beDeinitStream(StreamHandle stream, uint8_t* o
 
 #ifndef FAKE_LAME_WITHOUT_beCloseStream
 FAKE_EXPORT uint32_t ORVANE_CDECL beCloseStream(StreamHandle stream) {
-  Log("beCloseStream stream=" + fake_lame::Decimal(stream));
+  Log("beCloseStream stream=" + fake_lame::HandleText(stream));
   return 0;
 }
 #endif
@@ -218,7 +226,7 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beWriteVBRHeader(const char* fileName) {
 
 #ifndef FAKE_LAME_WITHOUT_beWriteInfoTag
 FAKE_EXPORT uint32_t ORVANE_CDECL beWriteInfoTag(StreamHandle stream, const char* fileName) {
-  Log("beWriteInfoTag stream=" + fake_lame::Decimal(stream) + " file=" + fileName +
+  Log("beWriteInfoTag stream=" + fake_lame::HandleText(stream) + " file=" + fileName +
       " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)));
   fake_lame::MarkHeader(fileName, "INFO");
   return 0;

@@ -51,6 +51,7 @@ std::optional<PeImage> PeImage::Parse(std::vector<uint8_t> bytes) {
   } else {
     return std::nullopt;
   }
+  image.pe32Plus_ = magic == kMagicPe32Plus;
   if (optionalBytes < countAt + 4) return std::nullopt;
   const uint32_t directoryCount = ReadLE32(&b[optional + countAt]);
   const size_t directories = countAt + 4;

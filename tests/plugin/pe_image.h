@@ -11,6 +11,9 @@
 namespace orvane::test {
 
 inline constexpr uint16_t kMachineI386 = 0x014C;
+inline constexpr uint16_t kMachineAmd64 = 0x8664;
+// The machine of the code this program is built as.
+inline constexpr uint16_t kMachineOfThisBuild = sizeof(void*) == 8 ? kMachineAmd64 : kMachineI386;
 inline constexpr uint32_t kDirectoryExport = 0;
 inline constexpr uint32_t kDirectoryImport = 1;
 inline constexpr uint32_t kDirectoryResource = 2;
@@ -30,6 +33,8 @@ class PeImage {
   static std::optional<PeImage> Load(const std::string& file);
 
   uint16_t machine() const { return machine_; }
+  // True for the 64-bit optional header (PE32+), false for PE32.
+  bool pe32Plus() const { return pe32Plus_; }
   const std::vector<PeSection>& sections() const { return sections_; }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -49,6 +54,7 @@ class PeImage {
  private:
   std::vector<uint8_t> bytes_;
   uint16_t machine_ = 0;
+  bool pe32Plus_ = false;
   std::vector<std::pair<uint32_t, uint32_t>> directories_;
   std::vector<PeSection> sections_;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "lame_enc/encoder_api.h"
 #include "platform/little_endian.h"
 #include "platform/module.h"
 #include "platform/text_convert.h"
@@ -240,7 +241,10 @@ TEST_F(PluginRunTest, QueryEncoderDuringRunLeavesRunsLibraryLoaded) {
 
 TEST_F(PluginRunTest, RunCallsEncoderInOrderAndFileHoldsItsBytes) {
   Load();
-  Configure("stream 0xDEADBEEF\n");  // all 32 bits of the handle must come back
+  // Every bit of the pointer-sized handle must come back, the top one too:
+  // 0xDEADBEEF with 32-bit pointers, all sixteen digits with 64-bit ones.
+  const auto handle = static_cast<orvane::lame::StreamHandle>(0xCAFEF00DDEADBEEFull);
+  Configure("stream " + std::to_string(handle) + "\n");
   const std::string base = Base("song");
   const char* path = OpenEx(base, nullptr, 44100, 2);
   ASSERT_NE(path, nullptr);
@@ -259,7 +263,7 @@ TEST_F(PluginRunTest, RunCallsEncoderInOrderAndFileHoldsItsBytes) {
                                                "beWriteInfoTag", "unload"}));
   for (const std::string& line : Log()) {
     if (line.find("stream=") != std::string::npos) {
-      EXPECT_EQ(Field(line, "stream"), "3735928559") << line;
+      EXPECT_EQ(Field(line, "stream"), std::to_string(handle)) << line;
     }
   }
   const std::string info = LinesOf("beWriteInfoTag").at(0);
