@@ -69,11 +69,14 @@ inline void CheckReadsBack(tags::testing::MemoryFile& file, tags::FileTags& file
 }
 
 // Commits and checks what may have changed: only the end of the file, by at
-// most the new tag; on success the new tag is all that follows the kept part.
+// most the new tag; nothing at all when Commit refused (-1), or when only its
+// first write failed (the old tags go back); on success the new tag is all
+// that follows the kept part.
 inline void CheckCommit(tags::testing::MemoryFile& file, tags::FileTags& fileTags, bool asId3v1) {
   const std::vector<uint8_t> before = file.bytes;
   const int64_t position = file.position;
   const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);
+  const int writesBefore = file.writes;
   const int32_t result = fileTags.Commit(asId3v1);
   const int64_t size = static_cast<int64_t>(file.bytes.size());
   FUZZ_CHECK(size <= static_cast<int64_t>(before.size()) + tagSize);
@@ -81,6 +84,10 @@ inline void CheckCommit(tags::testing::MemoryFile& file, tags::FileTags& fileTag
   const auto kept = static_cast<size_t>(size > tagSize ? size - tagSize : 0);
   FUZZ_CHECK(std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(kept),
                         file.bytes.begin()));
+  FUZZ_CHECK(result != -1 || file.bytes == before);
+  const bool onlyTheAppendFailed = writesBefore < file.failWriteAt && file.failWriteAt <= file.writes &&
+                                   file.shortWriteBy == 0 && file.failTruncateAt == 0;
+  FUZZ_CHECK(result == 0 || result == -1 || !onlyTheAppendFailed || file.bytes == before);
   if (result != 0 || tagSize == 0) return;
   const uint8_t* end = file.bytes.data() + size;
   if (asId3v1) {
@@ -90,9 +97,6 @@ inline void CheckCommit(tags::testing::MemoryFile& file, tags::FileTags& fileTag
   const tags::ApeFooter footer = tags::ParseFooter(end - tags::kFooterBytes);
   FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == tagSize);
   FUZZ_CHECK(footer.itemCount == fileTags.itemCount());
-  // An ID3v1 marker 128 bytes from the end wins over the APE footer: a value
-  // that puts "TAG" there makes the file read as one that ends in a block.
-  if (size >= tags::kId3v1Bytes && tags::IsId3v1Marker(end - tags::kId3v1Bytes)) return;
   file.failReadAt = 0;
   CheckReadsBack(file, fileTags);
 }

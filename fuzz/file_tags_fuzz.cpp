@@ -1,6 +1,6 @@
 // FileTags over a file in memory: Scan, every read, Commit as APEv2 and as
 // ID3v1, Strip. The first input byte picks the ANSI code page and which read,
-// truncation or write fails; the rest is the file. Whatever fails, only the
+// truncation or writes fail; the rest is the file. Whatever fails, only the
 // end of the file changes, it never grows past the old size plus the new tag,
 // and the position stays. A commit that succeeds ends in a valid tag, and an
 // APEv2 commit reads back as the store that wrote it.
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   file.failReadAt = control >> 1 & 7;
   file.failTruncateAt = control >> 4 & 3;
   file.shortWriteBy = control >> 6 & 1;
+  file.failWriteAt = control >> 7 & 1;
 
   tags::FileTags fileTags(&file, true);
   FUZZ_CHECK(file.bytes == Contents(data + 1, size - 1) && fileTags.itemCount() <= tags::kMaxItems);

@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t frame = info.format.blockAlign == 0 ? 1u : info.format.blockAlign;
   FUZZ_CHECK(info.dataOffset <= size && info.dataBytes <= size - info.dataOffset);
   FUZZ_CHECK(info.dataBytes % frame == 0);
+  // What the header promised is never less than what is handed out, and
+  // more only when the file was cut short.
+  FUZZ_CHECK(info.dataBytes <= info.dataSizeField);
+  FUZZ_CHECK(info.dataClamped || info.dataSizeField - info.dataBytes < frame);
   host::CheckEncodable(info.format);
   host::FormatCodeName(info.format.formatCode);
 

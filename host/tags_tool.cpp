@@ -1,5 +1,8 @@
 #include "host/tags_tool.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -7,7 +10,9 @@
 #include "platform/byte_file.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
+#include "platform/utf8_name.h"
 #include "tags/file_tags.h"
+#include "tags/id3v2_header.h"
 
 namespace orvane::host {
 
@@ -38,10 +43,29 @@ bool IsGoodName(std::string_view name) {
   return true;
 }
 
+// The format reserves these names (in any case); other readers refuse a tag
+// that holds one.
+bool IsReservedName(std::string_view name) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto same = [&](char a, char b) { return fold(a) == fold(b); };
+  for (const std::string_view reserved : {"ID3", "TAG", "OggS", "MP+"}) {
+    if (name.size() == reserved.size() &&
+        std::equal(name.begin(), name.end(), reserved.begin(), same)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Opens the file, read-write when writing is wanted. Empty on success, else
 // the reason.
 std::string OpenFile(platform::HandleFile* file, const std::string& path, bool forWriting) {
-  const std::u16string wide = platform::Utf8ToWide(path.c_str());
+  const std::u16string wide = platform::Utf8NameToWide(path);
+  // A name that does not come back whole from the system's character set
+  // would name another file, or none.
+  if (platform::AnsiToWide(platform::WideToAnsi(wide.c_str()).c_str()) != wide) {
+    return "cannot open '" + path + "': its name cannot be written in this system's character set";
+  }
   if (file->Open(wide.c_str()) != 0) {
     return "cannot open '" + path + "': no such file, not readable, or a directory";
   }
@@ -52,6 +76,19 @@ std::string OpenFile(platform::HandleFile* file, const std::string& path, bool f
     return "cannot handle '" + path + "': files of 2 GiB or more are not supported";
   }
   return std::string();
+}
+
+// The header of an ID3v2 tag that starts the file, if one does.
+std::optional<tags::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
+  uint8_t bytes[tags::kId3v2HeaderBytes];
+  int32_t got = 0;
+  file->Seek(0, platform::kSeekBegin);
+  tags::Id3v2Header header;
+  if (file->Read(bytes, sizeof bytes, &got) != 0 || got != static_cast<int32_t>(sizeof bytes) ||
+      !tags::ParseId3v2Header(bytes, &header)) {
+    return std::nullopt;
+  }
+  return header;
 }
 
 int Show(const std::vector<std::string>& args, std::string* out, std::string* err) {
@@ -72,7 +109,8 @@ int Show(const std::vector<std::string>& args, std::string* out, std::string* er
   platform::HandleFile file;
   if (const std::string why = OpenFile(&file, path, false); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
-  *out = json ? ShowJson(tags) : ShowText(tags);
+  const FileFacts facts{Id3v2AtStart(&file), tags.OversizeApeTag()};
+  *out = json ? ShowJson(tags, facts) : ShowText(tags, facts);
   return kExitOk;
 }
 
@@ -95,6 +133,9 @@ int Set(const std::vector<std::string>& args, std::string* err) {
       if (!IsGoodName(name)) {
         return Usage(err, "item name '" + name + "' must be 2 to 255 printable ASCII characters");
       }
+      if (IsReservedName(name)) {
+        return Usage(err, "item name '" + name + "' is reserved (ID3, TAG, OggS and MP+ are)");
+      }
       puts.emplace_back(std::move(name), arg.substr(eq + 1));
     }
   }
@@ -104,6 +145,19 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   platform::HandleFile file;
   if (const std::string why = OpenFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
+  // Commit writes the store back whole: what did not load would be lost.
+  if (const tags::ApeLoad& load = tags.apeLoad(); load.stoppedEarly()) {
+    return Failed(err, "cannot change the tags of '" + path + "': only " +
+                           std::to_string(load.itemsRead) + " of the " +
+                           std::to_string(load.itemsCounted) + " items of its APE tag could be loaded (" +
+                           LoadEndReason(load) + "), and writing would lose the rest; nothing was changed");
+  }
+  if (const int32_t oversize = tags.OversizeApeTag(); oversize > 0) {
+    return Failed(err, "cannot change the tags of '" + path + "': it ends in an APE tag of " +
+                           std::to_string(oversize) +
+                           " bytes, larger than this tool reads, and a new tag would hide it from "
+                           "other readers; nothing was changed");
+  }
   for (const auto& [name, value] : puts) {
     const std::u16string wideName = platform::Utf8ToWide(name.c_str());
     // An empty value removes the item; removing one that is not there is fine.
@@ -122,15 +176,22 @@ int Set(const std::vector<std::string>& args, std::string* err) {
       return Failed(err, "cannot set '" + name + "': out of memory; nothing was changed");
     }
   }
+  const int32_t sizeBefore = file.Size();
   const int32_t result = tags.Commit(asId3v1);
   if (result == -1) {
     return Failed(err, "cannot replace the tags of '" + path +
-                           "': the old tags could not be cut off (some may be gone already) or "
-                           "memory ran out; no new tag was written");
+                           "': the old tags could not be read or cut off, or memory ran out; "
+                           "nothing was changed");
   }
   if (result != 0) {
+    // Commit takes a failed write back and puts the old tags back when it can.
+    if (file.Size() == sizeBefore) {
+      return Failed(err, "writing the new tag to '" + path +
+                             "' failed (disk full?); the file was left as it was");
+    }
     return Failed(err, "writing the new tag to '" + path +
-                           "' failed (disk full?); the old tags are already gone");
+                           "' failed (disk full?), and its old tags could not be put back; the "
+                           "file now ends with its audio");
   }
   return kExitOk;
 }

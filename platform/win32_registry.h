@@ -2,7 +2,8 @@
 // system's own. On POSIX posix/registry.cpp stands in for them with the same
 // names and results, over a per-user file in the text format of .reg exports:
 // $XDG_CONFIG_HOME/orvane/registry.reg (else ~/.config/orvane/registry.reg).
-// Only HKEY_CURRENT_USER and its subkeys exist there.
+// Only HKEY_CURRENT_USER and its subkeys exist there, and the keys of private
+// files of the same form loaded with RegLoadAppKeyA.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -55,4 +56,20 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
                     DWORD size);
 // Frees a key handle; HKEY_CURRENT_USER itself is left alone.
 LONG RegCloseKey(HKEY key);
+
+// Opens the store in file (an absolute path; created at the first write)
+// apart from the user's: the handle is its root, under which keys are named
+// as under HKEY_CURRENT_USER. ERROR_BADDB for a file that is not a store.
+LONG RegLoadAppKeyA(LPCSTR file, PHKEY result, REGSAM access, DWORD options, DWORD reserved);
+// Maps HKEY_CURRENT_USER onto newKey, the root of a store from
+// RegLoadAppKeyA, for every module of the process (each links its own copy
+// of these calls, so the mapping lives in the environment, under
+// kRegistryOverrideVariable; child processes inherit it). A null newKey maps
+// it back to the user's store. Keys opened before keep their store.
+// ERROR_INVALID_PARAMETER for any other pair of keys.
+LONG RegOverridePredefKey(HKEY key, HKEY newKey);
+
+namespace orvane::platform {
+inline constexpr char kRegistryOverrideVariable[] = "ORVANE_REGISTRY_CURRENT_USER";
+}  // namespace orvane::platform
 #endif

@@ -54,16 +54,40 @@ ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes) {
   return f;
 }
 
-bool IsValidFooter(const ApeFooter& footer, bool allowHeader) {
-  if (std::memcmp(footer.magic, kMagic, sizeof kMagic) != 0) return false;
-  if (footer.version > kApeVersionWritten) return false;
-  if (footer.itemCount > kMaxFooterItems) return false;
+namespace {
+
+// The tests of IsValidFooter but the size.
+bool PassesAllButSize(const ApeFooter& footer) {
+  return std::memcmp(footer.magic, kMagic, sizeof kMagic) == 0 &&
+         footer.version <= kApeVersionWritten && footer.itemCount <= kMaxFooterItems;
+}
+
+bool SizeFits(const ApeFooter& footer) {
   // The wrap-around is the rule: sizes below 32, and 0x80000020 and up, pass.
   const auto itemArea = static_cast<int32_t>(static_cast<uint32_t>(footer.tagSize) -
                                              static_cast<uint32_t>(kFooterBytes));
-  if (itemArea > kMaxItemAreaBytes) return false;
+  return itemArea <= kMaxItemAreaBytes;
+}
+
+}  // namespace
+
+bool IsValidFooter(const ApeFooter& footer, bool allowHeader) {
+  if (!PassesAllButSize(footer) || !SizeFits(footer)) return false;
   if (!allowHeader && (footer.flags & kFlagIsHeader) != 0) return false;
   return true;
+}
+
+bool IsOversizeFooter(const ApeFooter& footer) {
+  // tagSize near INT32_MIN fails the size test through the wrap-around only.
+  return PassesAllButSize(footer) && !SizeFits(footer) && footer.tagSize > 0;
+}
+
+bool HasApeMagic(const uint8_t* record) {
+  return std::memcmp(record + kMagicAt, kMagic, sizeof kMagic) == 0;
+}
+
+bool IsHeaderOf(const uint8_t* record, const ApeFooter& footer) {
+  return HasApeMagic(record) && ReadLE32Signed(record + kVersionAt) == footer.version;
 }
 
 int64_t FooterExtent(const ApeFooter& footer) {

@@ -34,8 +34,23 @@ ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes);
 // allowHeader, the is-header bit clear. tagSize below 32 passes: callers check.
 bool IsValidFooter(const ApeFooter& footer, bool allowHeader);
 
-// Bytes the whole tag takes at the end of the file: tagSize, plus 32 when the
-// tag has a header. Computed wide; may be zero or negative for a bad footer.
+// True when footer is one that IsValidFooter refuses for its size alone: an
+// item area above 16 MiB (a tag with a large picture, say), which we neither
+// load nor cut, nor hide behind a new tag.
+bool IsOversizeFooter(const ApeFooter& footer);
+
+// True when 32 bytes begin with "APETAGEX": an APE header or footer, valid or
+// not. No ID3v1 block holds those bytes there, so a file whose last 32 bytes
+// do ends in an APE tag.
+bool HasApeMagic(const uint8_t* record);
+
+// True when 32 bytes are the header of the tag that footer closes: the magic
+// and the footer's version. A header flag alone proves nothing.
+bool IsHeaderOf(const uint8_t* record, const ApeFooter& footer);
+
+// Bytes the footer says the whole tag takes at the end of the file: tagSize,
+// plus 32 when its flag claims a header (which counts only when IsHeaderOf
+// finds it there). Computed wide; may be zero or negative for a bad footer.
 int64_t FooterExtent(const ApeFooter& footer);
 
 }  // namespace orvane::tags

@@ -1,4 +1,4 @@
-// Private to file_tags*.cpp: the two ways the tag operations touch the file
+// Private to file_tags*.cpp: the ways the tag operations touch the file
 // besides cutting and appending.
 #pragma once
 
@@ -20,6 +20,15 @@ class PositionKeeper {
   platform::ByteFile* file_;
   int32_t position_;
 };
+
+// Reads count bytes from position on; true only when the read succeeded and
+// delivered all of them.
+inline bool ReadAt(platform::ByteFile* file, int32_t position, uint8_t* buffer, int32_t count) {
+  if (position < 0) return false;
+  file->Seek(position, platform::kSeekBegin);
+  int32_t got = 0;
+  return file->Read(buffer, count, &got) == 0 && got == count;
+}
 
 // Reads count bytes from distance bytes before the end; true only when the
 // read succeeded and delivered all of them.

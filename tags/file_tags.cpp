@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/id3v1_code_page.h"
 #include "platform/text_convert.h"
 #include "tags/ascii_case.h"
 #include "tags/no_throw.h"
@@ -68,6 +69,11 @@ const TagItem* FileTags::ItemAt(int32_t index) {
 
 int32_t FileTags::PutBinary(const char16_t* name, const void* value, int32_t size,
                             uint32_t flags) {
+  return PutItem(name, value, size, flags, false);
+}
+
+int32_t FileTags::PutItem(const char16_t* name, const void* value, int32_t size, uint32_t flags,
+                          bool utf8Text) {
   ScanIfNeeded();
   if (name == nullptr) return -1;
   const bool removal = value == nullptr || size <= 0;
@@ -82,7 +88,7 @@ int32_t FileTags::PutBinary(const char16_t* name, const void* value, int32_t siz
   // The new item is built before any slot changes, so that running out of
   // memory leaves the store as it was.
   return NoThrow(-1, [&] {
-    auto item = std::make_unique<TagItem>(name, value, size, flags);
+    auto item = std::make_unique<TagItem>(name, value, size, flags, utf8Text);
     if (index < 0) {
       items_[itemCount_] = std::move(item);
       ++itemCount_;
@@ -102,7 +108,7 @@ int32_t FileTags::PutText(const char16_t* name, const char* text, bool isUtf8) {
     const int32_t size = ByteLength(utf8);
     // A size that does not fit is refused, not taken for a removal.
     if (size < 0) return -1;
-    return PutBinary(name, utf8, size, 0);
+    return PutItem(name, utf8, size, 0, true);
   });
 }
 
@@ -122,9 +128,16 @@ int32_t FileTags::PutFixedText(const char16_t* name, const char* field, int32_t 
     // Trailing blanks and zero bytes are padding; the text then ends at the
     // first zero byte left, so blanks before an embedded zero stay.
     for (size_t i = w; i > 0 && (text[i - 1] == ' ' || text[i - 1] == 0); --i) text[i - 1] = 0;
-    return PutText(name, text.c_str(), false);
+    const std::u16string wide = platform::Id3v1TextToWide(text.c_str());
+    return PutWide(name, wide.c_str());
   });
   return 0;
+}
+
+ValueEncoding FileTags::EncodingOf(const TagItem& item) const {
+  if (item.utf8Text()) return ValueEncoding::kUtf8;
+  if (apeVersion_ < kApeVersionUtf8) return ValueEncoding::kAnsi;
+  return (item.flags() & kItemKindMask) != 0 ? ValueEncoding::kRaw : ValueEncoding::kUtf8;
 }
 
 int32_t FileTags::DropAt(int32_t index) {

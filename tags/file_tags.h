@@ -18,6 +18,38 @@
 namespace orvane::tags {
 
 inline constexpr int32_t kMaxItems = 256;
+// Tags from this version on hold UTF-8 text; older ones the ANSI code page.
+inline constexpr int32_t kApeVersionUtf8 = 2000;
+
+// How the text of an item's value is read out.
+enum class ValueEncoding {
+  kRaw,   // not text: copied out as it is
+  kUtf8,
+  kAnsi,  // the ANSI code page, as tags before version 2000 hold text
+};
+
+// How the loading of the APE tag that the last Scan found ended. Every end
+// but kNone and kComplete leaves items of the tag out of the store, and a
+// Commit would drop them from the file.
+enum class ApeLoadEnd {
+  kNone,        // no APE tag was loaded
+  kComplete,    // all the items the footer counts, or the item area ran out first
+  kBadItem,     // an item that cannot be decoded: a name byte outside 0x20-0x7E,
+                // no zero byte ending the name, or a value beyond the area
+  kStoreFull,   // more names than the store's 256 slots
+  kRefused,     // a second item with the name of a read-only item
+  kNoMemory,
+  kUnreadable,  // the item area could not be read
+};
+
+struct ApeLoad {
+  ApeLoadEnd end = ApeLoadEnd::kNone;
+  int32_t itemsCounted = 0;  // the footer's item count
+  int32_t itemsRead = 0;     // items taken from the tag before the loading ended
+
+  // True when items of the tag stayed out of the store.
+  bool stoppedEarly() const { return end != ApeLoadEnd::kNone && end != ApeLoadEnd::kComplete; }
+};
 
 class FileTags {
  public:
@@ -30,9 +62,12 @@ class FileTags {
   FileTags(const FileTags&) = delete;
   FileTags& operator=(const FileTags&) = delete;
 
-  // Loads the ID3v1 block or, failing that, the APEv2 tag at the file's end.
-  // Empties the store first; the position stays. A file whose size cannot be
-  // had (2 GiB or more) shows no tags. Always 0.
+  // Loads the tags at the file's end: an APEv2 tag, an ID3v1 block, or an
+  // APEv2 tag followed by an ID3v1 block, whose fields then fill in only the
+  // names that the APE items lack. A file whose last 32 bytes are an APE
+  // record ends in an APE tag and has no block, whatever stands 128 bytes
+  // before the end. Empties the store first; the position stays. A file whose
+  // size cannot be had (2 GiB or more) shows no tags. Always 0.
   int32_t Scan();
   // Bytes the tags found by the last Scan take. Scans first.
   int32_t TagBytes();
@@ -53,7 +88,8 @@ class FileTags {
   int32_t PutText(const char16_t* name, const char* text, bool isUtf8);
   // Puts UTF-16 text as UTF-8; null or empty text removes. Scans first.
   int32_t PutWide(const char16_t* name, const char16_t* text);
-  // Puts a fixed-width ANSI field with trailing blanks and zeros cut. Always 0.
+  // Puts a fixed-width ID3v1 field (in the ID3v1 code page) with trailing
+  // blanks and zeros cut. Always 0.
   int32_t PutFixedText(const char16_t* name, const char* field, int32_t width);
   // Removes the item in that slot (read-only or not); later items move down.
   // -1 for an index outside 0..itemCount-1. Does not scan.
@@ -68,12 +104,13 @@ class FileTags {
   // Raw bytes. Absent: buffer zeroed, size 0. Too small: buffer zeroed, size
   // set to the value's size. Both -1.
   int32_t ReadBinary(const char16_t* name, void* buffer, int32_t* size);
-  // UTF-16 text (ANSI-decoded below version 2000, UTF-8 from it; a non-text
-  // value of a version-2000 tag is copied raw). length gets the units needed,
-  // terminator included; too small: -1, buffer untouched.
+  // UTF-16 text, decoded as EncodingOf says (a raw value is copied as it is).
+  // length gets the units needed, terminator included; too small: -1,
+  // buffer untouched.
   int32_t ReadWide(const char16_t* name, char16_t* buffer, int32_t* length);
-  // Fills an ID3v1 text field: the text in ANSI, zero-padded, cut at width,
-  // no terminator when it fills the field. Always 0.
+  // Fills an ID3v1 text field: the text in the ID3v1 code page, zero-padded,
+  // cut at width between characters (never inside a multi-byte one), no
+  // terminator when it fills the field. Always 0.
   int32_t ReadFixedAnsi(const char16_t* name, char* field, int32_t width);
   // 8-bit text (UTF-8 when isUtf8, else ANSI) with its terminator; a result
   // whose terminator does not fit fails: -1, length 0, buffer zeroed.
@@ -83,11 +120,25 @@ class FileTags {
   // asked. -1 when a cut failed, or when the file's size cannot be had (2 GiB
   // or more; nothing is cut). Never lengthens the file.
   int32_t Strip(bool rescan);
-  // Strips, then appends the store as one APEv2 tag (or an ID3v1 block).
-  // -1 when Strip failed or the tag could not be built in memory (the file is
-  // then untouched), 0 for an empty store, else the write's result.
+  // Cuts the file's tags off as Strip does, in one cut, then appends the
+  // store as one APEv2 tag (or an ID3v1 block). -1, with the file untouched,
+  // when the cut failed, memory or a read of the old tags failed, or a tag
+  // would have to go behind an APE tag that OversizeApeTag reports; 0 for an
+  // empty store (the tags are cut, nothing is written); else the write's
+  // result. A failed or short write is undone: the file is cut back and its
+  // old tags are put back (failing that, it ends where its audio ends).
   int32_t Commit(bool asId3v1);
-  // Appends count bytes at the end; the position stays. The write's result.
+  // The tagSize of an APE tag too large to accept (an item area above 16 MiB)
+  // that ends the file once Strip has cut what it can; 0 when there is none.
+  // Such a tag is neither loaded nor cut, and Commit writes nothing behind
+  // it. Reads only; the position stays.
+  int32_t OversizeApeTag();
+  // How an item's text reads: raw for a non-text value of a tag of version
+  // 2000 or later; UTF-8 for a value that the store made from text (text
+  // puts, ID3v1 fields) or that a version-2000 tag holds; else ANSI.
+  ValueEncoding EncodingOf(const TagItem& item) const;
+  // Appends count bytes at the end; the position stays. The write's result;
+  // a failed or short write is cut back off.
   int32_t AppendBytes(const void* bytes, int32_t count);
   // Sorts the slots by encoded size, ascending. 0 (-1 when out of memory;
   // the order then stays).
@@ -99,16 +150,37 @@ class FileTags {
   int32_t apeVersion() const { return apeVersion_; }
   bool hasId3v1() const { return hasId3v1_; }
   bool scanned() const { return scanned_; }
+  // How the last Scan's loading of an APE tag ended.
+  const ApeLoad& apeLoad() const { return apeLoad_; }
 
  private:
+  // What ends the file's first `end` bytes, as Strip sees it.
+  struct TailTag {
+    enum Kind { kNone, kId3v1, kApe, kOversizeApe } kind = kNone;
+    int32_t bytes = 0;  // the cut: 128, or the APE tag's extent; the tagSize when oversize
+  };
+
   void ScanIfNeeded();
-  void LoadId3v1(const uint8_t* block);
+  // Loads the APE tag whose footer ends tagEnd bytes before the file's end
+  // (0, or 128 in front of an ID3v1 block).
+  void LoadApeTag(int32_t tagEnd);
+  void LoadApeItems(const uint8_t* area, int32_t areaSize, int32_t itemCount);
+  // Loads the block's fields; with fillOnly, only names the store lacks.
+  void LoadId3v1(const uint8_t* block, bool fillOnly);
+  int32_t PutItem(const char16_t* name, const void* value, int32_t size, uint32_t flags,
+                  bool utf8Text);
+  TailTag FindTailTag(int32_t end);
+  // Where the file would end once Strip has cut every tag it takes; *last
+  // gets what stands there.
+  int32_t StrippedEnd(TailTag* last);
   // True when the file is open but its size cannot be had (2 GiB or more):
   // such a file is never cut or extended.
   bool SizeUnknown();
   // Cuts extent bytes off the end of a file of size bytes, after checking
   // that the cut lies inside the file. 1 cut, 0 not a cut position, -1 failed.
   int32_t CutEnd(int32_t size, int64_t extent);
+  // Ends the file at position; false when the seek or the truncation failed.
+  bool CutAt(int32_t position);
   // The reads without the guard that turns running out of memory into a
   // failure; they throw std::bad_alloc, so that BuildId3v1 can fail whole.
   int32_t ReadWideOrThrow(const char16_t* name, char16_t* buffer, int32_t* length);
@@ -116,6 +188,8 @@ class FileTags {
   int32_t BuildId3v1OrThrow(uint8_t* block);
   int32_t CommitApe();
   int32_t CommitId3v1();
+  // Commit's cut and append of count bytes (none for an empty store).
+  int32_t ReplaceTags(const uint8_t* bytes, int32_t count);
 
   std::optional<platform::HandleFile> ownedFile_;  // made from a path
   platform::ByteFile* file_;  // &*ownedFile_, or the borrowed file
@@ -126,6 +200,7 @@ class FileTags {
   std::unique_ptr<TagItem> items_[kMaxItems];
   int32_t apeVersion_ = -1;
   bool hasId3v1_ = false;
+  ApeLoad apeLoad_;
 };
 
 }  // namespace orvane::tags

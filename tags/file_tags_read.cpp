@@ -7,6 +7,7 @@
 
 #include "platform/text_convert.h"
 #include "tags/file_tags.h"
+#include "tags/id3v1_block.h"
 #include "tags/no_throw.h"
 
 namespace orvane::tags {
@@ -14,7 +15,6 @@ namespace orvane::tags {
 namespace {
 
 constexpr int32_t kFieldTextUnits = 256;  // 255 characters and a terminator
-constexpr int32_t kApeVersionUtf8 = 2000;
 
 void ZeroUnits(char16_t* buffer, int32_t units) {
   std::memset(buffer, 0, static_cast<size_t>(units) * sizeof(char16_t));
@@ -65,7 +65,8 @@ int32_t FileTags::ReadWideOrThrow(const char16_t* name, char16_t* buffer, int32_
     return -1;
   }
   const TagItem& item = *items_[index];
-  if ((item.flags() & kItemKindMask) != 0 && apeVersion_ >= kApeVersionUtf8) {
+  const ValueEncoding encoding = EncodingOf(item);
+  if (encoding == ValueEncoding::kRaw) {
     // Not text: the raw bytes, in a buffer that keeps one unit for a zero.
     ZeroUnits(buffer, capacity);
     const int64_t room = static_cast<int64_t>(capacity) * 2 - 2;
@@ -82,8 +83,8 @@ int32_t FileTags::ReadWideOrThrow(const char16_t* name, char16_t* buffer, int32_
   }
   // The two zero bytes after every value end the text.
   const char* text = reinterpret_cast<const char*>(item.value());
-  const std::u16string decoded =
-      apeVersion_ < kApeVersionUtf8 ? platform::AnsiToWide(text) : platform::Utf8ToWide(text);
+  const std::u16string decoded = encoding == ValueEncoding::kAnsi ? platform::AnsiToWide(text)
+                                                                 : platform::Utf8ToWide(text);
   const int64_t needed = static_cast<int64_t>(decoded.size()) + 1;
   *length = static_cast<int32_t>(std::min<int64_t>(needed, INT32_MAX));
   if (needed > capacity) return -1;
@@ -107,9 +108,9 @@ void FileTags::ReadFixedAnsiOrThrow(const char16_t* name, char* field, int32_t w
   int32_t length = kFieldTextUnits - 1;
   // A missing item or a text of 255 characters or more leaves text empty.
   ReadWideOrThrow(name, text, &length);
-  const std::string ansi = platform::WideToAnsi(text);
+  const std::string bytes = Id3v1FieldText(text, width);
   std::memset(field, 0, width);
-  std::memcpy(field, ansi.data(), std::min(ansi.size(), static_cast<size_t>(width)));
+  std::memcpy(field, bytes.data(), bytes.size());
 }
 
 int32_t FileTags::ReadText(const char16_t* name, char* buffer, int32_t* length, bool isUtf8) {

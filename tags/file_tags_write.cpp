@@ -15,11 +15,11 @@
 
 namespace orvane::tags {
 
+using platform::kSeekBegin;
 using platform::kSeekEnd;
 
 namespace {
 
-constexpr int32_t kMarkerBytes = 3;
 constexpr int32_t kFieldTextUnits = 256;  // 255 characters and a terminator
 
 // The slots in ascending order of encoded size, and each slot's size. Items
@@ -47,9 +47,14 @@ int32_t FileTags::CutEnd(int32_t size, int64_t extent) {
   // truncating there would cut nothing (and find the same footer forever) or
   // lengthen the file.
   if (extent <= 0 || extent > size) return 0;
-  file_->Seek(static_cast<int32_t>(-extent), kSeekEnd);
-  if (file_->Tell() != size - extent) return -1;  // the seek did not land
-  return file_->Truncate() == 0 ? 1 : -1;
+  return CutAt(static_cast<int32_t>(size - extent)) ? 1 : -1;
+}
+
+bool FileTags::CutAt(int32_t position) {
+  if (position < 0) return false;
+  file_->Seek(position, kSeekBegin);
+  if (file_->Tell() != position) return false;  // the seek did not land
+  return file_->Truncate() == 0;
 }
 
 int32_t FileTags::Strip(bool rescan) {
@@ -57,29 +62,13 @@ int32_t FileTags::Strip(bool rescan) {
   bool failed = false;
   {
     PositionKeeper keeper(file_);
-    for (bool cut = true; cut;) {
-      cut = false;
-      int32_t size = file_->Size();
-      uint8_t marker[kMarkerBytes];
-      if (size > kId3v1Bytes && ReadFromEnd(file_, kId3v1Bytes, marker, kMarkerBytes) &&
-          IsId3v1Marker(marker)) {
-        const int32_t result = CutEnd(size, kId3v1Bytes);
-        cut = result > 0;
-        failed = failed || result < 0;
-      }
-      // After a failed cut only ID3v1 blocks are still taken off.
-      size = file_->Size();
-      uint8_t record[kFooterBytes];
-      if (!failed && size > kFooterBytes &&
-          ReadFromEnd(file_, kFooterBytes, record, kFooterBytes)) {
-        // Headers pass here: a lone header record at the end is cut as well.
-        const ApeFooter footer = ParseFooter(record);
-        if (IsValidFooter(footer, true)) {
-          const int32_t result = CutEnd(size, FooterExtent(footer));
-          cut = cut || result > 0;
-          failed = result < 0;
-        }
-      }
+    for (;;) {
+      const int32_t size = file_->Size();
+      const TailTag tag = FindTailTag(size);
+      if (tag.kind != TailTag::kId3v1 && tag.kind != TailTag::kApe) break;
+      const int32_t cut = CutEnd(size, tag.bytes);
+      failed = cut < 0;
+      if (cut <= 0) break;
     }
   }
   if (rescan && !failed) Scan();
@@ -91,7 +80,7 @@ int32_t FileTags::Commit(bool asId3v1) {
 }
 
 int32_t FileTags::CommitApe() {
-  if (itemCount_ == 0) return Strip(false) == 0 ? 0 : -1;
+  if (itemCount_ == 0) return ReplaceTags(nullptr, 0);
   int32_t order[kMaxItems];
   int64_t sizes[kMaxItems];
   SortedOrder(items_, itemCount_, order, sizes);
@@ -113,19 +102,48 @@ int32_t FileTags::CommitApe() {
     offset += used;
   }
   RenderFooter(MakeFooter(itemCount_, static_cast<int32_t>(total)), buffer.get() + total);
-
-  if (Strip(false) != 0) return -1;
   ApplyOrder(items_, itemCount_, order);
-  return AppendBytes(buffer.get(), tagSize);
+  return ReplaceTags(buffer.get(), tagSize);
 }
 
 int32_t FileTags::CommitId3v1() {
-  if (itemCount_ == 0) return Strip(false) == 0 ? 0 : -1;
+  if (itemCount_ == 0) return ReplaceTags(nullptr, 0);
   uint8_t block[kId3v1Bytes];
   // The store holds items, so the block is always filled.
   BuildId3v1OrThrow(block);
-  if (Strip(false) != 0) return -1;
-  return AppendBytes(block, kId3v1Bytes);
+  return ReplaceTags(block, kId3v1Bytes);
+}
+
+int32_t FileTags::ReplaceTags(const uint8_t* bytes, int32_t count) {
+  if (SizeUnknown()) return -1;
+  PositionKeeper keeper(file_);
+  const int32_t size = file_->Size();
+  TailTag last;
+  const int32_t end = StrippedEnd(&last);
+  // Readers find tags at the end: a new tag behind one that we cannot take
+  // off would hide it (a large cover, say) from all of them.
+  if (count > 0 && last.kind == TailTag::kOversizeApe) return -1;
+  const int32_t oldBytes = size - end;
+  // The old tags are read before the cut, so that a failed write can put
+  // them back.
+  std::unique_ptr<uint8_t[]> old;
+  if (count > 0 && oldBytes > 0) {
+    old.reset(new (std::nothrow) uint8_t[oldBytes]);
+    if (!old || !ReadAt(file_, end, old.get(), oldBytes)) return -1;
+  }
+  // One cut for all the tags: a failure leaves every one of them.
+  if (oldBytes > 0 && !CutAt(end)) return -1;
+  if (count == 0) return 0;
+  const int32_t result = AppendBytes(bytes, count);
+  // AppendBytes cut the file back to end; the old tags go back there, and
+  // when they cannot be put back whole they go too, so that no part of a tag
+  // stays behind the audio.
+  if (result != 0 && oldBytes > 0 && file_->Size() == end) {
+    file_->Seek(end, kSeekBegin);
+    int32_t written = 0;
+    if (file_->Tell() != end || file_->Write(old.get(), oldBytes, &written) != 0) CutAt(end);
+  }
+  return result;
 }
 
 int32_t FileTags::AppendBytes(const void* bytes, int32_t count) {
@@ -134,8 +152,13 @@ int32_t FileTags::AppendBytes(const void* bytes, int32_t count) {
   if (SizeUnknown()) return -1;
   PositionKeeper keeper(file_);
   file_->Seek(0, kSeekEnd);
+  const int32_t start = file_->Tell();
   int32_t written = 0;
-  return file_->Write(bytes, count, &written);
+  const int32_t result = file_->Write(bytes, count, &written);
+  // A failed or short write is taken back: bytes of a tag without its
+  // footer would stay between the audio and every later tag.
+  if (result != 0 && start >= 0 && file_->Size() != start) CutAt(start);
+  return result;
 }
 
 int32_t FileTags::SortItems() {

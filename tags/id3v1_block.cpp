@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/id3v1_code_page.h"
 #include "tags/ascii_case.h"
 #include "tags/genre_names.h"
 
 namespace orvane::tags {
 
 namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool IsSpace(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
@@ -48,6 +52,28 @@ uint8_t TrackByteFromText(const char16_t* text) {
   for (; *p >= u'0' && *p <= u'9'; ++p) low = (low * 10 + static_cast<uint32_t>(*p - u'0')) & 0xFF;
   if (negative) low = (0x100 - low) & 0xFF;
   return static_cast<uint8_t>(low);
+}
+
+std::string Id3v1FieldText(const char16_t* text, int32_t width) {
+  if (text == nullptr || width <= 0) return std::string();
+  return FitWholeCharacters(text, static_cast<size_t>(width), platform::WideToId3v1Text);
+}
+
+std::string FitWholeCharacters(const char16_t* text, size_t width, TextEncoder encode) {
+  std::string whole = encode(text);
+  if (whole.size() <= width) return whole;
+  // Encoded one character at a time, which gives the same bytes in every
+  // code page that can stand for ANSI (none of them keeps a shift state).
+  std::string fitted;
+  for (const char16_t* p = text; *p != 0;) {
+    const size_t units = IsHighSurrogate(p[0]) && IsLowSurrogate(p[1]) ? 2 : 1;
+    const char16_t one[3] = {p[0], units == 2 ? p[1] : u'\0', u'\0'};
+    const std::string bytes = encode(one);
+    if (bytes.size() > width - fitted.size()) break;
+    fitted += bytes;
+    p += units;
+  }
+  return fitted;
 }
 
 const char16_t* GenreTextFromByte(uint8_t genre) {

@@ -53,6 +53,18 @@ std::string TrackTextFromByte(uint8_t track);
 // the first other character; the low 8 bits of that number. No digits: 0.
 uint8_t TrackByteFromText(const char16_t* text);
 
+// A text as the bytes of an ID3v1 field of width bytes, in the ID3v1 code
+// page: as many whole characters as fit, so that a character of several
+// bytes (a double-byte or UTF-8 code page) is never cut. Throws
+// std::bad_alloc.
+std::string Id3v1FieldText(const char16_t* text, int32_t width);
+
+// The cut of Id3v1FieldText with the encoder given: encode(whole) when it
+// fits, else the longest run of whole characters (a surrogate pair is one)
+// whose encodings fit together. Throws std::bad_alloc.
+using TextEncoder = std::string (*)(const char16_t* text);
+std::string FitWholeCharacters(const char16_t* text, size_t width, TextEncoder encode);
+
 // Genre byte as item text: the name at that index, "Undefined" from 148 up.
 const char16_t* GenreTextFromByte(uint8_t genre);
 // Item text as genre byte: the first name equal to the whole text with ASCII

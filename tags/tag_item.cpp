@@ -4,8 +4,9 @@
 
 namespace orvane::tags {
 
-TagItem::TagItem(const char16_t* name, const void* value, int32_t size, uint32_t flags)
-    : flags_(flags), valueSize_(size < 0 ? 0 : size) {
+TagItem::TagItem(const char16_t* name, const void* value, int32_t size, uint32_t flags,
+                 bool utf8Text)
+    : flags_(flags), valueSize_(size < 0 ? 0 : size), utf8Text_(utf8Text) {
   size_t units = 0;
   if (name != nullptr) {
     while (name[units] != 0) ++units;

@@ -82,14 +82,33 @@ class ConsoleLease {
   DialogConsole& console_;
 };
 
-// Enter presses the default push button, as the Win32 dialog manager does;
-// without one it sends IDOK.
-int DefaultButtonId(const DialogTemplate& t) {
+// The ids of the controls that Tab visits, in template order.
+std::vector<int32_t> TabStops(const DialogTemplate& t) {
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < t.controlCount; ++i) {
+    if ((t.controls[i].style & WS_TABSTOP) != 0) ids.push_back(t.controls[i].id);
+  }
+  return ids;
+}
+
+int32_t NextFocus(const std::vector<int32_t>& stops, int32_t focus, int step) {
+  if (stops.empty()) return -1;
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  const auto n = static_cast<int32_t>(stops.size());
+  const int32_t index = at == stops.end() ? 0 : static_cast<int32_t>(at - stops.begin()) + step;
+  return stops[static_cast<size_t>((index % n + n) % n)];
+}
+
+bool IsPushButtonId(const DialogTemplate& t, int32_t id) {
   for (int32_t i = 0; i < t.controlCount; ++i) {
     const DialogControl& c = t.controls[i];
-    if (c.controlClass == ControlClass::kButton && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return c.id;
+    const uint32_t type = c.style & BS_TYPEMASK;
+    if (c.id == id && c.controlClass == ControlClass::kButton &&
+        (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+      return true;
+    }
   }
-  return IDOK;
+  return false;
 }
 
 // Typed digits build a row number: each digit extends the number while it
@@ -108,7 +127,7 @@ class TypedRow {
   int32_t typed_ = -1;
 };
 
-void MoveSelection(ComboList& list, KeyCode code) {
+void MoveSelection(ComboList& list, KeyCode code, int32_t rowsPerColumn) {
   const int32_t last = list.count() - 1;
   if (last < 0) return;
   const int32_t at = list.selection();
@@ -116,8 +135,8 @@ void MoveSelection(ComboList& list, KeyCode code) {
   switch (code) {
     case KeyCode::kUp: to = at - 1; break;
     case KeyCode::kDown: to = at + 1; break;
-    case KeyCode::kLeft: case KeyCode::kPageUp: to = at - kListRowsPerColumn; break;
-    case KeyCode::kRight: case KeyCode::kPageDown: to = at + kListRowsPerColumn; break;
+    case KeyCode::kLeft: case KeyCode::kPageUp: to = at - rowsPerColumn; break;
+    case KeyCode::kRight: case KeyCode::kPageDown: to = at + rowsPerColumn; break;
     case KeyCode::kHome: to = 0; break;
     case KeyCode::kEnd: to = last; break;
     default: return;
@@ -142,7 +161,10 @@ void DispatchPosted(HWND dialog, DLGPROC proc) {
 INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init) {
   proc(dialog, WM_INITDIALOG, 0, init);
   ComboList* keyboardList = dialog->lists.empty() ? nullptr : &dialog->lists.front().list;
-  const int defaultId = DefaultButtonId(dialog->dialogTemplate);
+  const DialogTemplate& t = dialog->dialogTemplate;
+  const std::vector<int32_t> stops = TabStops(t);
+  // As after WM_INITDIALOG returns TRUE: the first control with a tab stop.
+  int32_t focus = stops.empty() ? -1 : stops.front();
   TypedRow typed;
   bool inputEnded = false;
   for (;;) {
@@ -151,13 +173,29 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
 
     std::vector<const ComboList*> lists;
     for (const HWND__::List& l : dialog->lists) lists.push_back(&l.list);
-    console.Draw(RenderDialog(dialog->dialogTemplate, lists));
+    const ConsoleSize size = console.Size();
+    const DialogView view{size.columns, size.rows, focus};
+    console.Draw(RenderDialog(t, lists, view));
+    const int32_t rowsPerColumn =
+        keyboardList ? LayoutList(t, *keyboardList, view).rowsPerColumn : 1;
 
     const Key key = console.ReadKey();
     if (key.code != KeyCode::kDigit) typed.Reset();
     switch (key.code) {
       case KeyCode::kEnter:
-        Dispatch(dialog, proc, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(defaultId), kButtonClicked), 0);
+        Dispatch(dialog, proc, WM_COMMAND,
+                 MAKEWPARAM(static_cast<uint16_t>(EnterButtonId(t, focus)), kButtonClicked), 0);
+        break;
+      case KeyCode::kSpace:
+        if (IsPushButtonId(t, focus)) {
+          Dispatch(dialog, proc, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(focus), kButtonClicked), 0);
+        }
+        break;
+      case KeyCode::kTab:
+        focus = NextFocus(stops, focus, 1);
+        break;
+      case KeyCode::kBackTab:
+        focus = NextFocus(stops, focus, -1);
         break;
       case KeyCode::kEscape:
         Dispatch(dialog, proc, WM_COMMAND, MAKEWPARAM(IDCANCEL, kButtonClicked), 0);
@@ -181,7 +219,9 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
       case KeyCode::kOther:
         break;
       default:
-        if (keyboardList) MoveSelection(*keyboardList, key.code);
+        // The dialog's one list takes the arrows wherever the focus is: there
+        // is nothing else for them to move.
+        if (keyboardList) MoveSelection(*keyboardList, key.code, rowsPerColumn);
         break;
     }
   }

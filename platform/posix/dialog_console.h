@@ -10,7 +10,10 @@ namespace orvane::platform {
 enum class KeyCode {
   kUp, kDown, kLeft, kRight, kPageUp, kPageDown, kHome, kEnd,
   kDigit,       // Key::digit holds 0-9
-  kEnter,       // the default button
+  kTab,         // the next control with a tab stop
+  kBackTab,     // the one before (Shift-Tab)
+  kSpace,       // presses the focused button
+  kEnter,       // the focused button, else the default one
   kEscape,      // Cancel
   kClose,       // the close box (Ctrl-C, Ctrl-D)
   kOther,       // any key the dialog ignores
@@ -20,6 +23,11 @@ enum class KeyCode {
 struct Key {
   KeyCode code;
   int digit = 0;
+};
+
+struct ConsoleSize {
+  int columns = 80;
+  int rows = 24;
 };
 
 class DialogConsole {
@@ -35,6 +43,8 @@ class DialogConsole {
   virtual void Draw(const std::vector<std::string>& lines) = 0;
   // Waits for the next key.
   virtual Key ReadKey() = 0;
+  // The console's size now, for the next Draw.
+  virtual ConsoleSize Size() { return {}; }
 };
 
 // Sends the stand-in's dialogs to console for its lifetime instead of the

@@ -1,8 +1,9 @@
 // The registry calls of the quality store on POSIX, over one per-user file in
-// the text format of .reg exports. Each call reads the file afresh; each
-// change rewrites it whole through a temporary file and a rename, so readers
-// see the old text or the new, never a torn one. A file that does not parse
-// is never written over.
+// the text format of .reg exports (or a private file of the same form, loaded
+// as an application key). Each call reads the file afresh; each change
+// rewrites it whole through a temporary file and a rename, so readers see the
+// old text or the new, never a torn one. A file that does not parse is never
+// written over.
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include "platform/win32_registry.h"
 
 struct HKEY__ {
+  std::string file;  // the store that holds the key
   std::string path;  // full key name, "HKEY_CURRENT_USER\..."
   REGSAM access;
 };
@@ -54,17 +56,20 @@ std::string ConfigFolder() {
   return std::string(home) + "/.config";
 }
 
-std::string StoreFolder() {
+// The file that HKEY_CURRENT_USER stands for now: the one it is mapped onto
+// for this process, else the user's; "" when there is no home to hold it.
+std::string CurrentUserStore() {
+  const char* mapped = std::getenv(kRegistryOverrideVariable);
+  if (mapped != nullptr && mapped[0] == '/') return mapped;
   const std::string config = ConfigFolder();
-  return config.empty() ? config : config + kStoreFolder;
+  return config.empty() ? config : config + kStoreFolder + kStoreFile;
 }
 
-// Reads the store. An absent file is an empty store; ERROR_BADDB for a file
-// that does not parse, ERROR_ACCESS_DENIED for one that cannot be read.
-LONG LoadStore(std::optional<RegistryText>* store) {
-  const std::string folder = StoreFolder();
-  if (folder.empty()) return ERROR_ACCESS_DENIED;
-  FdCloser file{open((folder + kStoreFile).c_str(), O_RDONLY | O_CLOEXEC)};
+// Reads the store in path. An absent file is an empty store; ERROR_BADDB for
+// a file that does not parse, ERROR_ACCESS_DENIED for one that cannot be read.
+LONG LoadStore(const std::string& path, std::optional<RegistryText>* store) {
+  if (path.empty()) return ERROR_ACCESS_DENIED;
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) {
     if (errno != ENOENT) return ERROR_ACCESS_DENIED;
     store->emplace();
@@ -106,12 +111,12 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Replaces the store with the rendered text: a temporary file in the same
-// folder, flushed to disk, then renamed over the old one.
-LONG SaveStore(const RegistryText& store) {
-  const std::string folder = StoreFolder();
-  if (folder.empty() || !MakeFolder(folder)) return ERROR_ACCESS_DENIED;
-  const std::string target = folder + kStoreFile;
+// Replaces the store in target with the rendered text: a temporary file in
+// the same folder, flushed to disk, then renamed over the old one.
+LONG SaveStore(const std::string& target, const RegistryText& store) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_ACCESS_DENIED;
+  if (!MakeFolder(target.substr(0, slash))) return ERROR_ACCESS_DENIED;
   std::string temp = target + ".XXXXXX";
   FdCloser file{mkostemp(temp.data(), O_CLOEXEC)};
   if (file.fd < 0) return ERROR_ACCESS_DENIED;
@@ -127,12 +132,19 @@ LONG SaveStore(const RegistryText& store) {
   return ERROR_SUCCESS;
 }
 
-// The full name of key, or nullopt for a handle that is not a key.
-std::optional<std::string> KeyPath(HKEY key) {
-  if (key == HKEY_CURRENT_USER) return std::string(kRootName);
+struct KeyPlace {
+  std::string file;
+  std::string path;
+};
+
+bool IsPredefined(HKEY key) { return reinterpret_cast<uintptr_t>(key) - 0x80000000u < 0x100u; }
+
+// The store and full name of key, or nullopt for a handle that is not a key.
+std::optional<KeyPlace> KeyPath(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return KeyPlace{CurrentUserStore(), kRootName};
   // Other predefined roots (0x80000000 and up) do not exist here.
-  if (key == nullptr || reinterpret_cast<uintptr_t>(key) - 0x80000000u < 0x100u) return std::nullopt;
-  return key->path;
+  if (key == nullptr || IsPredefined(key)) return std::nullopt;
+  return KeyPlace{key->file, key->path};
 }
 
 REGSAM KeyAccess(HKEY key) { return key == HKEY_CURRENT_USER ? KEY_ALL_ACCESS : key->access; }
@@ -160,14 +172,14 @@ std::optional<std::string> JoinKey(const std::string& base, const char* subKey) 
 // store as it is now. ERROR_INVALID_HANDLE for a handle that is not a key,
 // ERROR_INVALID_PARAMETER for a subkey that cannot be one, else what
 // LoadStore gives.
-LONG LoadForSubKey(HKEY key, const char* subKey, std::string* path,
+LONG LoadForSubKey(HKEY key, const char* subKey, KeyPlace* place,
                    std::optional<RegistryText>* store) {
-  const std::optional<std::string> base = KeyPath(key);
+  const std::optional<KeyPlace> base = KeyPath(key);
   if (!base) return ERROR_INVALID_HANDLE;
-  std::optional<std::string> joined = JoinKey(*base, subKey);
+  std::optional<std::string> joined = JoinKey(base->path, subKey);
   if (!joined) return ERROR_INVALID_PARAMETER;
-  *path = std::move(*joined);
-  return LoadStore(store);
+  *place = KeyPlace{base->file, std::move(*joined)};
+  return LoadStore(place->file, store);
 }
 
 // The root always exists; any other key when the store has it.
@@ -177,8 +189,8 @@ bool KeyExists(const RegistryText& store, const std::string& path) {
 
 std::string_view ValueName(const char* name) { return name == nullptr ? std::string_view() : name; }
 
-LONG NewHandle(std::string path, REGSAM access, PHKEY result) {
-  *result = new HKEY__{std::move(path), access};
+LONG NewHandle(KeyPlace place, REGSAM access, PHKEY result) {
+  *result = new HKEY__{std::move(place.file), std::move(place.path), access};
   return ERROR_SUCCESS;
 }
 
@@ -196,11 +208,11 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
   try {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    std::string path;
+    orvane::platform::KeyPlace place;
     std::optional<RegistryText> store;
-    if (const LONG rc = LoadForSubKey(key, subKey, &path, &store); rc != ERROR_SUCCESS) return rc;
-    if (!KeyExists(*store, path)) return ERROR_FILE_NOT_FOUND;
-    return orvane::platform::NewHandle(std::move(path), access, result);
+    if (const LONG rc = LoadForSubKey(key, subKey, &place, &store); rc != ERROR_SUCCESS) return rc;
+    if (!KeyExists(*store, place.path)) return ERROR_FILE_NOT_FOUND;
+    return orvane::platform::NewHandle(std::move(place), access, result);
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }
@@ -210,13 +222,15 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
                       LPDWORD size) {
   try {
     if (reserved != nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
-    const std::optional<std::string> path = KeyPath(key);
-    if (!path) return ERROR_INVALID_HANDLE;
+    const std::optional<orvane::platform::KeyPlace> place = KeyPath(key);
+    if (!place) return ERROR_INVALID_HANDLE;
     if ((KeyAccess(key) & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
     std::optional<RegistryText> store;
-    if (const LONG rc = orvane::platform::LoadStore(&store); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = orvane::platform::LoadStore(place->file, &store); rc != ERROR_SUCCESS) {
+      return rc;
+    }
     const orvane::platform::RegistryValue* value =
-        store->Find(*path, orvane::platform::ValueName(valueName));
+        store->Find(place->path, orvane::platform::ValueName(valueName));
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     if (type != nullptr) *type = value->type;
     const DWORD needed = static_cast<DWORD>(value->data.size());
@@ -245,16 +259,18 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     *result = nullptr;
     // Only lasting keys: the store has no notion of a volatile one.
     if (options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
-    std::string path;
+    orvane::platform::KeyPlace place;
     std::optional<RegistryText> store;
-    if (const LONG rc = LoadForSubKey(key, subKey, &path, &store); rc != ERROR_SUCCESS) return rc;
-    const bool exists = KeyExists(*store, path);
+    if (const LONG rc = LoadForSubKey(key, subKey, &place, &store); rc != ERROR_SUCCESS) return rc;
+    const bool exists = KeyExists(*store, place.path);
     if (!exists) {
-      store->AddKey(path);
-      if (const LONG rc = orvane::platform::SaveStore(*store); rc != ERROR_SUCCESS) return rc;
+      store->AddKey(place.path);
+      if (const LONG rc = orvane::platform::SaveStore(place.file, *store); rc != ERROR_SUCCESS) {
+        return rc;
+      }
     }
     if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    return orvane::platform::NewHandle(std::move(path), access, result);
+    return orvane::platform::NewHandle(std::move(place), access, result);
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }
@@ -264,23 +280,57 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
                     DWORD size) {
   static_cast<void>(reserved);
   try {
-    const std::optional<std::string> path = KeyPath(key);
-    if (!path) return ERROR_INVALID_HANDLE;
+    const std::optional<orvane::platform::KeyPlace> place = KeyPath(key);
+    if (!place) return ERROR_INVALID_HANDLE;
     if ((KeyAccess(key) & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
     const std::string_view name = orvane::platform::ValueName(valueName);
     if ((data == nullptr && size != 0) || orvane::platform::HasControl(name)) {
       return ERROR_INVALID_PARAMETER;
     }
     std::optional<RegistryText> store;
-    if (const LONG rc = orvane::platform::LoadStore(&store); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = orvane::platform::LoadStore(place->file, &store); rc != ERROR_SUCCESS) {
+      return rc;
+    }
     orvane::platform::RegistryValue value;
     value.type = type;
     if (size != 0) value.data.assign(data, data + size);
-    store->Set(*path, name, value);
-    return orvane::platform::SaveStore(*store);
+    store->Set(place->path, name, value);
+    return orvane::platform::SaveStore(place->file, *store);
   } catch (const std::bad_alloc&) {
     return ERROR_OUTOFMEMORY;
   }
+}
+
+LONG RegLoadAppKeyA(LPCSTR file, PHKEY result, REGSAM access, DWORD options, DWORD reserved) {
+  static_cast<void>(options);
+  try {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (file == nullptr || file[0] != '/' || reserved != 0) return ERROR_INVALID_PARAMETER;
+    // A file that is there must be a store; a missing one is an empty store.
+    std::optional<RegistryText> store;
+    if (const LONG rc = orvane::platform::LoadStore(file, &store); rc != ERROR_SUCCESS) return rc;
+    return orvane::platform::NewHandle({file, orvane::platform::kRootName}, access, result);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegOverridePredefKey(HKEY key, HKEY newKey) {
+  if (key != HKEY_CURRENT_USER) return ERROR_INVALID_PARAMETER;
+  if (newKey == nullptr) {
+    return unsetenv(orvane::platform::kRegistryOverrideVariable) == 0 ? ERROR_SUCCESS
+                                                                     : ERROR_OUTOFMEMORY;
+  }
+  // Only the root of a loaded store can stand for HKEY_CURRENT_USER: its
+  // sections are named as the user's are.
+  if (newKey == HKEY_CURRENT_USER || orvane::platform::IsPredefined(newKey) ||
+      newKey->path != orvane::platform::kRootName || newKey->file.empty()) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  return setenv(orvane::platform::kRegistryOverrideVariable, newKey->file.c_str(), 1) == 0
+             ? ERROR_SUCCESS
+             : ERROR_OUTOFMEMORY;
 }
 
 LONG RegCloseKey(HKEY key) {

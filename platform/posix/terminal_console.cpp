@@ -1,6 +1,7 @@
 #include "platform/posix/terminal_console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,12 @@ void TerminalConsole::Draw(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) frame += line + "\x1b[K\r\n";
   frame += "\x1b[J";
   WriteAll(outputFd_, frame);
+}
+
+ConsoleSize TerminalConsole::Size() {
+  winsize size{};
+  if (::ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {size.ws_col, size.ws_row};
 }
 
 Key TerminalConsole::ReadKey() {

@@ -24,6 +24,8 @@ class TerminalConsole final : public DialogConsole {
   void Draw(const std::vector<std::string>& lines) override;
   // kEndOfInput when the input ends or fails.
   Key ReadKey() override;
+  // From the terminal; 80 x 24 when it does not say.
+  ConsoleSize Size() override;
 
  private:
   class RawMode;

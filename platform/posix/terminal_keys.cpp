@@ -17,6 +17,7 @@ Key FromFinalByte(int finalByte) {
     case 'D': return Plain(KeyCode::kLeft);
     case 'H': return Plain(KeyCode::kHome);
     case 'F': return Plain(KeyCode::kEnd);
+    case 'Z': return Plain(KeyCode::kBackTab);
     default: return Plain(KeyCode::kOther);
   }
 }
@@ -73,6 +74,8 @@ Key ReadTerminalKey(ByteSource& bytes) {
   if (b >= '0' && b <= '9') return Key{KeyCode::kDigit, b - '0'};
   switch (b) {
     case '\r': case '\n': return Plain(KeyCode::kEnter);
+    case '\t': return Plain(KeyCode::kTab);
+    case ' ': return Plain(KeyCode::kSpace);
     case 0x03: case 0x04: return Plain(KeyCode::kClose);  // Ctrl-C, Ctrl-D
     case kEsc: return ReadEscape(bytes);
     default: return Plain(KeyCode::kOther);

@@ -74,6 +74,22 @@ class OrvaneTagsCli(SongFileCase):
         item = self.show()["items"][0]
         self.assertEqual(value.encode("utf-8").hex(), item["hex"])
 
+    def test_a_name_that_is_no_utf8_opens_no_other_file(self):
+        if TOOL.wine:
+            self.skipTest("Windows names are UTF-16: no undecodable bytes reach the program")
+        latin1 = os.path.join(os.fsencode(self.dir.name), b"caf\xe9.mp3")
+        lookalike = os.path.join(self.dir.name, "caf?.mp3")
+        for name in (latin1, lookalike):
+            with open(name, "wb") as f:
+                f.write(self.audio)
+        status, out, err = TOOL.run("set", latin1, "Title=x")
+        self.assertEqual((1, ""), (status, out))
+        self.assert_one_error_line(err)
+        self.assertIn("cannot be written in this system's character set", err)
+        for name in (latin1, lookalike):
+            with open(name, "rb") as f:
+                self.assertEqual(self.audio, f.read())
+
     def test_empty_value_removes(self):
         with open(self.file, "ab") as f:
             f.write(id3v1(title=b"Old", artist=b"Artist", track=3, genre=17))

@@ -11,11 +11,12 @@ import sys
 import unittest
 
 import mutagen.apev2
-from mutagen.apev2 import APEv2, APEBinaryValue, APETextValue
+from mutagen.apev2 import APEv2, APEBinaryValue, APEExtValue, APETextValue
+from mutagen.id3 import ID3, TIT2, TPE1, ParseID3v1
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
-from tags_runner import Tool, id3v1  # noqa: E402
+from tags_runner import Tool, ape_item, ape_tag, id3v1  # noqa: E402
 
 TOOL = None
 
@@ -41,8 +42,23 @@ class Crosscheck(SongFileCase):
     def show(self):
         return json.loads(self.ours("show", "--json", TOOL.path(self.file)))
 
+    def shown_values(self):
+        return {i["name"]: i.get("values") for i in self.show()["items"]}
+
     def set(self, *pairs):
         self.ours("set", TOOL.path(self.file), *pairs)
+
+    def append(self, data):
+        with open(self.file, "ab") as f:
+            f.write(data)
+
+    def refused(self, *args, exit_status=1):
+        """Runs a command that must fail and change nothing; gives its message."""
+        before = self.contents()
+        status, out, err = TOOL.run(*args)
+        self.assertEqual((exit_status, ""), (status, out), err)
+        self.assertEqual(before, self.contents(), "the file is untouched")
+        return err
 
     def assert_audio_kept(self):
         self.assertEqual(self.audio, self.contents()[:len(self.audio)])
@@ -59,9 +75,9 @@ class Crosscheck(SongFileCase):
             self.assertEqual(value, str(tag[name]), name)
 
     def test_mutagen_reads_our_tag_made_over_an_id3v1_block(self):
-        # ID3v1 text is in the ANSI code page: 1252 under wine, the locale's
-        # character set (UTF-8 here) on Linux.
-        artist = "Caf\u00e9".encode("cp1252" if TOOL.wine else "utf-8")
+        # ID3v1 text out there is Latin-1 / 1252: the ANSI code page under
+        # wine, and 1252 on Linux whatever the locale.
+        artist = "Caf\u00e9".encode("cp1252")
         with open(self.file, "ab") as f:
             f.write(id3v1(title=b"Old title", artist=artist, year=b"1999", track=4, genre=17))
         self.set("Title=New title", "Album=Added")
@@ -122,25 +138,209 @@ class Crosscheck(SongFileCase):
         self.assertEqual(b"cover.jpg\0\xff\xd8\xff\xe0\x00", bytes(cover))
 
     def test_mutagen_tag_followed_by_an_id3v1_block(self):
+        # The usual layout of a tagged file: the block repeats what fits.
+        title = "A title longer than the thirty bytes of a block"
         tag = APEv2()
-        tag["Title"] = "APE title"
-        tag["Album"] = "APE album"
+        tag["Title"] = title
+        tag["Artist"] = ["Bj\u00f6rk", "Mark Bell"]
+        tag["REPLAYGAIN_TRACK_GAIN"] = "-6.50 dB"
+        tag["Cover Art (Front)"] = APEBinaryValue(b"cover.jpg\0\xff\xd8\xff\xe0")
         tag.save(self.file)
-        with open(self.file, "ab") as f:
-            f.write(id3v1(title=b"Block title", track=9, genre=0))
-        self.assertEqual("APE album", str(APEv2(self.file)["Album"]))
-        # As other readers of such files do, we load the block only.
+        ape_bytes = len(self.contents()) - len(self.audio)
+        self.append(id3v1(title=title.encode()[:30], artist=b"Bj\xf6rk", year=b"1997",
+                          track=9, genre=0))
         shown = self.show()
         self.assertTrue(shown["hasId3v1"])
-        self.assertEqual(128, shown["tagBytes"])
-        self.assertEqual({"Title": "Block title", "Track": "9", "Genre": "Blues"},
-                         {i["name"]: i["text"] for i in shown["items"]})
-        # A commit cuts both and writes one tag that mutagen reads.
-        self.set("Comment=done")
+        self.assertEqual(2000, shown["apeVersion"])
+        self.assertEqual(ape_bytes + 128, shown["tagBytes"])
+        values = {i["name"]: i.get("values") for i in shown["items"]}
+        self.assertEqual([title], values["Title"])  # the APE value wins
+        self.assertEqual(["Bj\u00f6rk", "Mark Bell"], values["Artist"])
+        self.assertEqual(["1997"], values["Year"])  # only the block had it
+        self.assertIsNone(values["Cover Art (Front)"])
+        # A commit cuts both and writes one tag that holds everything.
+        self.set("Comment=hello")
+        self.assert_audio_kept()
+        self.assertNotEqual(b"TAG", self.contents()[-128:-125])
+        after = APEv2(self.file)
+        self.assertEqual(title, str(after["Title"]))
+        self.assertEqual(["Bj\u00f6rk", "Mark Bell"], list(after["Artist"]))
+        self.assertEqual("-6.50 dB", str(after["REPLAYGAIN_TRACK_GAIN"]))
+        self.assertIsInstance(after["Cover Art (Front)"], APEBinaryValue)
+        self.assertEqual(b"cover.jpg\0\xff\xd8\xff\xe0", bytes(after["Cover Art (Front)"]))
+        self.assertEqual("hello", str(after["Comment"]))
+        self.assertEqual({"Year": "1997", "Track": "9", "Genre": "Blues"},
+                         {k: str(after[k]) for k in ("Year", "Track", "Genre")})
+
+    def test_tag_inside_an_ape_value_is_no_id3v1_block(self):
+        # A comment of the right length puts "TAG" 128 bytes before the end:
+        # 96 bytes of it and the footer follow.
+        comment = "Lead TAG" + "c" * 93
+        tag = APEv2()
+        tag["Comment"] = comment
+        tag.save(self.file)
+        self.assertEqual(b"TAG", self.contents()[-128:-125])
+        shown = self.show()
+        self.assertFalse(shown["hasId3v1"])
+        self.assertEqual({"Comment": [comment]}, self.shown_values())
+        self.set("Title=New")
         self.assert_audio_kept()
         self.assertEqual(1, self.contents().count(b"APETAGEX"))
-        self.assertEqual({"Title": "Block title", "Track": "9", "Genre": "Blues",
-                          "Comment": "done"}, {k: str(v) for k, v in APEv2(self.file).items()})
+        self.assertEqual({"Comment": comment, "Title": "New"},
+                         {k: str(v) for k, v in APEv2(self.file).items()})
+        # Our own tag with such a comment survives the next set as well.
+        with open(self.file, "wb") as f:
+            f.write(self.audio)
+        self.set("Comment=" + comment)
+        self.assertEqual(b"TAG", self.contents()[-128:-125])
+        self.set("Album=Next")
+        self.assertEqual({"Comment": comment, "Album": "Next"},
+                         {k: str(v) for k, v in APEv2(self.file).items()})
+        self.assertEqual(len(self.audio) + 32 + 9 + 7 + 101 + 9 + 5 + 4, len(self.contents()))
+
+    def test_a_tag_that_does_not_load_whole_is_not_rewritten(self):
+        tag = APEv2()
+        for i in range(300):
+            tag[f"Item{i:03d}"] = f"value {i}"
+        tag.save(self.file)
+        err = self.refused("set", TOOL.path(self.file), "Comment=hello")
+        self.assertIn("only 256 of the 300 items", err)
+        self.assertEqual(300, len(APEv2(self.file)))
+        self.assertFalse(self.show()["apeLoad"]["complete"])
+        # A name that is not ASCII stops every reader, mutagen too; we keep
+        # what follows it rather than drop it.
+        with open(self.file, "wb") as f:
+            f.write(self.audio + ape_tag([ape_item(b"Title", b"T"), ape_item(b"Caf\xc3\xa9", b"x"),
+                                          ape_item(b"Album", b"A")]))
+        with self.assertRaises(mutagen.apev2.error):
+            APEv2(self.file)
+        err = self.refused("set", TOOL.path(self.file), "Comment=hello")
+        self.assertIn("only 1 of the 3 items", err)
+
+    def test_id3v1_text_is_latin1_both_ways(self):
+        # mutagen writes an ID3v2 tag at the start and a Latin-1 block at the end.
+        tags = ID3()
+        tags.add(TIT2(encoding=3, text="Caf\u00e9"))
+        tags.add(TPE1(encoding=3, text="\u00c6r\u00f8"))
+        tags.save(self.file, v1=2)
+        start = self.contents()[:10]
+        shown = self.show()
+        self.assertTrue(shown["hasId3v1"])
+        self.assertEqual(["Caf\u00e9"], self.shown_values()["Title"])
+        self.assertEqual(["\u00c6r\u00f8"], self.shown_values()["Artist"])
+        self.assertEqual("2.4.0", shown["id3v2"]["version"])
+        title = "Cr\u00e8me br\u00fbl\u00e9e \u20ac"
+        self.set("Title=" + title, "--id3v1")
+        data = self.contents()
+        self.assertEqual(start, data[:10], "the ID3v2 tag at the start stays")
+        self.assertEqual(title.encode("cp1252").ljust(30, b"\0"), data[-125:-95])
+        frames = ParseID3v1(data[-128:])
+        self.assertEqual("\u00c6r\u00f8", str(frames["TPE1"]))
+        # mutagen reads Latin-1, where 0x80 is a control; in 1252 it is the euro.
+        self.assertEqual("Cr\u00e8me br\u00fbl\u00e9e \x80", str(frames["TIT2"]))
+        self.assertEqual([title], self.shown_values()["Title"])
+
+    def test_id3v1_text_survives_rewrites(self):
+        self.append(id3v1(title=b"Caf\xe9", artist=b"\xc6sir", track=2, genre=8))
+        block = self.contents()[-128:]
+        for year in ("2001", "2002"):
+            self.set("Year=" + year, "--id3v1")
+            self.assertEqual(block[:93], self.contents()[-128:-35], "no byte of the text grows")
+        frames = ParseID3v1(self.contents()[-128:])
+        self.assertEqual("Caf\u00e9", str(frames["TIT2"]))
+        self.assertEqual("\u00c6sir", str(frames["TPE1"]))
+
+    def test_a_write_that_fails_leaves_the_file_as_it_was(self):
+        if TOOL.wine:
+            self.skipTest("a file-size limit would bind wine's own files too")
+        tag = APEv2()
+        tag["Title"] = "Old"
+        tag["Artist"] = "Kept"
+        tag.save(self.file)
+        before = self.contents()
+        # Room for 20 bytes more than the file has: the new tag does not fit.
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "Comment=" + "c" * 500,
+                                  file_size_limit=len(before) + 20)
+        self.assertEqual(1, status, err)
+        self.assertIn("left as it was", err)
+        self.assertEqual(before, self.contents())
+        self.assertEqual({"Title": "Old", "Artist": "Kept"},
+                         {k: str(v) for k, v in APEv2(self.file).items()})
+        self.set("Comment=" + "c" * 500)
+        self.assertEqual("c" * 500, str(APEv2(self.file)["Comment"]))
+
+    def test_footers_whose_extent_cannot_be_a_tag_cut_no_audio(self):
+        tag = APEv2()
+        tag["Title"] = "T"
+        tag.save(self.file)
+        data = self.contents()
+        # The header goes; the footer still says there is one.
+        with open(self.file, "wb") as f:
+            f.write(self.audio + data[len(self.audio) + 32:])
+        self.ours("strip", TOOL.path(self.file))
+        self.assertEqual(self.audio, self.contents())
+        with self.assertRaises(mutagen.apev2.APENoHeaderError):
+            APEv2(self.file)
+        # A footer of 16 bytes is no tag: it stays, and our tag goes behind it.
+        bogus = ape_tag([], size=16)
+        self.append(bogus)
+        self.ours("strip", TOOL.path(self.file))
+        self.assertEqual(self.audio + bogus, self.contents())
+        self.set("Title=After")
+        self.assertEqual(self.audio + bogus, self.contents()[:len(self.audio) + 32])
+        self.assertEqual({"Title": "After"}, {k: str(v) for k, v in APEv2(self.file).items()})
+
+    def test_no_tag_goes_behind_a_tag_too_large_to_read(self):
+        cover = b"\xff\xd8" + bytes(16 * 1024 * 1024)
+        tag = APEv2()
+        tag["Title"] = "Big"
+        tag["Cover Art (Front)"] = APEBinaryValue(b"c.jpg\0" + cover)
+        tag.save(self.file)
+        err = self.refused("set", TOOL.path(self.file), "Title=New")
+        self.assertIn("larger than this tool reads", err)
+        self.assertGreater(self.show()["oversizeApeTag"], 16 * 1024 * 1024)
+        after = APEv2(self.file)
+        self.assertEqual("Big", str(after["Title"]))
+        self.assertEqual(b"c.jpg\0" + cover, bytes(after["Cover Art (Front)"]))
+
+    def test_reserved_names_are_refused_as_mutagen_refuses_them(self):
+        self.set("Title=T")
+        for name in ("TAG", "ID3", "OggS", "MP+"):
+            with self.assertRaises(KeyError):
+                APEv2()[name] = "x"
+            self.refused("set", TOOL.path(self.file), name + "=x", exit_status=2)
+        # Names compare without case: "tag" would be the same item to us.
+        self.refused("set", TOOL.path(self.file), "tag=x", exit_status=2)
+        self.assertEqual({"Title": "T"}, {k: str(v) for k, v in APEv2(self.file).items()})
+
+    def test_a_locator_shows_its_text(self):
+        tag = APEv2()
+        tag["Buy"] = APEExtValue("https://example.org/buy")
+        tag.save(self.file)
+        item = self.show()["items"][0]
+        self.assertEqual(("locator", ["https://example.org/buy"]), (item["kind"], item["values"]))
+        self.set("Title=T")
+        self.assertIsInstance(APEv2(self.file)["Buy"], APEExtValue)
+
+    def test_file_names_beyond_the_basic_plane(self):
+        name = os.path.join(self.dir.name, "song\U0001F600.mp3")
+        with open(name, "wb") as f:
+            f.write(self.audio)
+        tag = APEv2()
+        tag["Title"] = "Smile"
+        tag.save(name)
+        status, out, err = TOOL.run("show", "--json", TOOL.path(name))
+        if TOOL.wine:
+            # Windows opens files through the ANSI code page, which has no
+            # such character: refused, rather than another file opened.
+            self.assertEqual(1, status)
+            self.assertIn("cannot be written in this system's character set", err)
+            return
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(["Smile"], json.loads(out)["items"][0]["values"])
+        self.assertEqual((0, "", ""), TOOL.run("set", name, "Album=Grin"))
+        self.assertEqual({"Title": "Smile", "Album": "Grin"},
+                         {k: str(v) for k, v in APEv2(name).items()})
 
     def test_mutagen_tag_written_after_an_id3v1_block(self):
         with open(self.file, "ab") as f:

@@ -61,8 +61,11 @@ TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
   EXPECT_EQ(
       "{\"tagBytes\": 72, \"apeVersion\": 2000, \"hasId3v1\": false, \"items\": ["
       "{\"name\": \"Title\", \"flags\": 0, \"size\": 10, \"text\": \"caf\xC3\xA9 \\\"q\\\"\\n\", "
-      "\"hex\": \"636166c3a9202271220a\"}, "
-      "{\"name\": \"Cover\", \"flags\": 3, \"size\": 2, \"hex\": \"8950\"}]}\n",
+      "\"hex\": \"636166c3a9202271220a\", \"kind\": \"text\", "
+      "\"values\": [\"caf\xC3\xA9 \\\"q\\\"\\n\"]}, "
+      "{\"name\": \"Cover\", \"flags\": 3, \"size\": 2, \"hex\": \"8950\", \"kind\": \"binary\"}], "
+      "\"apeLoad\": {\"complete\": true, \"itemsCounted\": 2, \"itemsRead\": 2}, "
+      "\"oversizeApeTag\": 0, \"id3v2\": null}\n",
       out_);
   EXPECT_EQ("", err_);
 }
@@ -72,13 +75,20 @@ TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
   ASSERT_EQ(kExitOk, Run({"show", path_, "--json"}));
   EXPECT_EQ(
       "{\"tagBytes\": 128, \"apeVersion\": -1, \"hasId3v1\": true, \"items\": ["
-      "{\"name\": \"Title\", \"flags\": 0, \"size\": 1, \"text\": \"T\", \"hex\": \"54\"}, "
-      "{\"name\": \"Track\", \"flags\": 0, \"size\": 1, \"text\": \"2\", \"hex\": \"32\"}, "
-      "{\"name\": \"Genre\", \"flags\": 0, \"size\": 5, \"text\": \"Blues\", \"hex\": \"426c756573\"}]}\n",
+      "{\"name\": \"Title\", \"flags\": 0, \"size\": 1, \"text\": \"T\", \"hex\": \"54\", "
+      "\"kind\": \"text\", \"values\": [\"T\"]}, "
+      "{\"name\": \"Track\", \"flags\": 0, \"size\": 1, \"text\": \"2\", \"hex\": \"32\", "
+      "\"kind\": \"text\", \"values\": [\"2\"]}, "
+      "{\"name\": \"Genre\", \"flags\": 0, \"size\": 5, \"text\": \"Blues\", \"hex\": \"426c756573\", "
+      "\"kind\": \"text\", \"values\": [\"Blues\"]}], "
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
       out_);
   WriteFile(Audio(10));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
-  EXPECT_EQ("{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": []}\n", out_);
+  EXPECT_EQ(
+      "{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": [], "
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      out_);
 }
 
 TEST_F(TagsTool, ShowText) {
@@ -89,6 +99,99 @@ TEST_F(TagsTool, ShowText) {
       "  \"Title\" = \"caf\xC3\xA9\"\n"
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
       out_);
+  // Both tags of the usual layout are named, and their bytes counted together.
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000 and ID3v1 block, 179 bytes, 4 items\n"
+      "  \"Title\" = \"caf\xC3\xA9\"\n"
+      "  \"Year\" = \"1999\"\n"
+      "  \"Track\" = \"0\"\n"
+      "  \"Genre\" = \"Undefined\"\n",
+      out_);
+}
+
+TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
+  // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
+  const Bytes id3v2 = Join({tags::testing::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
+  const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
+  WriteFile(Join({id3v2, Audio(400),
+                  ApeTag({Item("Artist", twoValues), Item("Link", "http://e.org/a", 0x4),
+                          Item("Cover", "\x89P", 0x2)})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000, 106 bytes, 3 items\n"
+      "  \"Artist\" = \"Bj\xC3\xB6rk\", \"Mark Bell\"\n"
+      "  \"Link\" = <locator> \"http://e.org/a\"  (flags 0x00000004)\n"
+      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000002)\n"
+      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      out_);
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos,
+            out_.find("\"text\": \"Bj\xC3\xB6rk\", \"hex\": \"426ac3b6726b004d61726b2042656c6c\", "
+                      "\"kind\": \"text\", \"values\": [\"Bj\xC3\xB6rk\", \"Mark Bell\"]}"))
+      << out_;
+  EXPECT_NE(std::string::npos,
+            out_.find("\"flags\": 4, \"size\": 14, \"hex\": \"687474703a2f2f652e6f72672f61\", "
+                      "\"kind\": \"locator\", \"values\": [\"http://e.org/a\"]}"))
+      << out_;
+  EXPECT_NE(std::string::npos, out_.find("\"id3v2\": {\"version\": \"2.4.0\", \"bytes\": 320}}")) << out_;
+
+  // Nothing at the end: the tool does not say "no tags".
+  WriteFile(Join({id3v2, Audio(400)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "no APE tag or ID3v1 block at the end, 0 items\n"
+      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      out_);
+  WriteFile(Join({tags::testing::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ("no tags, 0 items\n", out_);  // a size byte of 0x80: no ID3v2 header
+}
+
+TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
+  Bytes items;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes item = Item("Item" + std::to_string(i), "v");
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  struct Row {
+    const char* why;
+    Bytes tag;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"300 items", Join({items, tags::testing::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
+       "only 256 of the 300 items"},
+      {"a name that is not ASCII",
+       ApeTag({Item("Title", "T"), Item("Caf\xC3\xA9", "x"), Item("Album", "A")}),
+       "only 1 of the 3 items"},
+  };
+  for (const Row& row : rows) {
+    const Bytes before = Join({Audio(100), row.tag});
+    WriteFile(before);
+    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"})) << row.why;
+    ExpectOneErrorLine();
+    EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
+    EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
+    EXPECT_EQ(before, ReadFile()) << row.why;
+    ASSERT_EQ(kExitOk, Run({"show", path_}));
+    EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
+  }
+}
+
+TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
+  const std::string cover(16777216, 'c');
+  const Bytes big = ApeTag({Item("Cover Art (Front)", cover, 0x2)});
+  const Bytes before = Join({Audio(100), big, Id3v1({.title = "T"})});
+  WriteFile(before);
+  EXPECT_EQ(kExitFailed, Run({"set", path_, "Title=New"}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("ends in an APE tag of " + std::to_string(big.size()) + " bytes"))
+      << err_;
+  EXPECT_EQ(before, ReadFile());
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos, out_.find("\"oversizeApeTag\": " + std::to_string(big.size()))) << out_;
 }
 
 TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
@@ -153,6 +256,10 @@ TEST_F(TagsTool, BadUsage) {
       {"set", path_, "Tit\xC3\xA9=value"},  // not ASCII
       {"set", path_, "Ti\ttle=value"},    // a control character
       {"set", path_, std::string(256, 'n') + "=v"},
+      {"set", path_, "TAG=x"},            // reserved: other readers refuse the whole tag
+      {"set", path_, "id3=x"},            // in any case
+      {"set", path_, "OggS=x"},
+      {"set", path_, "MP+=x"},
       {"set", "--json", path_, "Title=x"},
       {"strip"},
       {"strip", path_, path_},

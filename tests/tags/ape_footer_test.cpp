@@ -76,6 +76,35 @@ TEST(ApeFooter, IsValidFooterTable) {
   }
 }
 
+TEST(ApeFooter, OversizeIsTheSizeTestAlone) {
+  struct Row {
+    Bytes record;
+    bool oversize;
+  };
+  const Row rows[] = {
+      {Footer(16777249, 7, 0), true},             // one byte above the limit
+      {Footer(INT32_MAX, 7, 0x80000000), true},
+      {Footer(16777248, 7, 0), false},            // valid
+      {Footer(16777249, 65537, 0), false},        // fails another test too
+      {Footer(16777249, 7, 0, 2001), false},
+      {Footer(16777249, 7, 0, 2000, "APETAGEx"), false},
+      {Footer(INT32_MIN, 7, 0), false},           // fails through the wrap-around only
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(rows[i].oversize, IsOversizeFooter(ParseFooter(rows[i].record.data()))) << "row " << i;
+  }
+}
+
+TEST(ApeFooter, MagicAndHeaders) {
+  const ApeFooter footer = ParseFooter(Footer(47, 1, 0x80000000, 1000).data());
+  EXPECT_TRUE(HasApeMagic(Footer(3, 0, 0, 9999).data()));  // any record with the magic
+  EXPECT_FALSE(HasApeMagic(Footer(47, 1, 0, 2000, "APETAGEx").data()));
+  EXPECT_TRUE(IsHeaderOf(Footer(47, 1, 0xA0000000, 1000).data(), footer));
+  EXPECT_FALSE(IsHeaderOf(Footer(47, 1, 0xA0000000, 2000).data(), footer));  // another version
+  EXPECT_FALSE(IsHeaderOf(Footer(47, 1, 0xA0000000, 1000, "APETAGE ").data(), footer));
+  EXPECT_FALSE(IsHeaderOf(Bytes(32, 0).data(), footer));
+}
+
 TEST(ApeFooter, ExtentCountsTheHeader) {
   EXPECT_EQ(200, FooterExtent(ParseFooter(Footer(200, 1, 0x40000000).data())));
   EXPECT_EQ(232, FooterExtent(ParseFooter(Footer(200, 1, 0x80000000).data())));

@@ -3,7 +3,10 @@
 // Commit that cannot build its tag leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "failing_new.h"
@@ -11,6 +14,7 @@
 #include "platform/code_page.h"
 #include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/test_support/temp_folder.h"
 
 namespace orvane::tags {
 namespace {
@@ -207,18 +211,39 @@ TEST(OutOfMemory, SortKeepsItsOrderWhenItCannotMeasure) {
 }
 
 TEST(OutOfMemory, PathConstructorReadsAsAFileWithoutTags) {
-  for (long k = 1; k < 100; ++k) {
+  test_support::TempFolder temp("orvane_tags_oom_");
+  const std::filesystem::path path = temp.path() / "song.mp3";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(kApeFile.data()),
+              static_cast<std::streamsize>(kApeFile.size()));
+  }
+  const std::string ascii = path.string();  // the temporary folder's name is ASCII
+  const std::u16string name(ascii.begin(), ascii.end());
+  long k = 1;
+  for (; k < 1000; ++k) {
+    std::optional<FileTags> tags;
     bool refused = false;
     {
       FailingAllocations failing(k, true);
-      EXPECT_NO_THROW({
-        FileTags tags(u"no such file.mp3", true);
-        EXPECT_EQ(0, tags.itemCount());
-      });
+      EXPECT_NO_THROW(tags.emplace(name.c_str(), true));
       refused = FailingAllocations::Refused();
     }
-    if (!refused) break;
+    ASSERT_TRUE(tags.has_value());
+    ExpectConsistent(*tags, "path", k);
+    if (k == 1) {
+      // Opening by name converts the name, which takes memory: refused, the
+      // file does not open and reads as one without tags.
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(0, tags->itemCount());
+      EXPECT_EQ(0, tags->TagBytes());
+    }
+    if (!refused) {
+      EXPECT_EQ(4, tags->itemCount()) << "with memory to spare the whole tag loads";
+      break;
+    }
   }
+  EXPECT_GT(k, 1);
 }
 
 }  // namespace

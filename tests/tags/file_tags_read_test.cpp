@@ -16,6 +16,8 @@ using platform::kCodePageWindows1252;
 using platform::ScopedAnsiCodePage;
 using testing::ApeTag;
 using testing::Audio;
+using testing::Bytes;
+using testing::Id3v1;
 using testing::Item;
 using testing::Join;
 using testing::kFills;
@@ -218,13 +220,48 @@ TEST(ReadsText, ValueDecodedByTheTagVersion) {
   EXPECT_EQ(2, length);
   EXPECT_EQ("\xC3\xA9", std::string(buffer));
 
+  // Bytes put as they are into a store that no version-2000 tag filled read
+  // as ANSI.
   MemoryFile plainFile(Audio(100));
   FileTags plain(&plainFile, true);
-  plain.PutText(u"Title", "\xC3\xA9", true);
+  plain.PutBinary(u"Title", "\xC3\xA9", 2, 0);
   length = 8;
   EXPECT_EQ(0, plain.ReadText(u"Title", buffer, &length, true));
   EXPECT_EQ(4, length);  // read as two 1252 characters first
   EXPECT_EQ("\xC3\x83\xC2\xA9", std::string(buffer));
+}
+
+TEST(ReadsText, RegressionTextTheStoreMadeReadsAsUtf8WhateverTheTag) {
+  const ScopedAnsiCodePage pin(kCodePageWindows1252);
+  struct Row {
+    const char* why;
+    Bytes file;
+  };
+  const Row rows[] = {
+      {"no tag", Audio(100)},
+      {"an ID3v1 block", Join({Audio(100), Id3v1({.title = "x"})})},
+      {"an APE tag of version 1000", Join({Audio(100), ApeTag({Item("Album", "A")}, false, 1000)})},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(row.file);
+    FileTags tags(&file, true);
+    tags.PutText(u"Title", "\xC3\xA9", true);
+    tags.PutText(u"Artist", "\xE9", false);  // ANSI in, UTF-8 stored
+    tags.PutWide(u"Album", u"\u00E9");
+    for (const char16_t* name : {u"Title", u"Artist", u"Album"}) {
+      char buffer[8];
+      int32_t length = 8;
+      EXPECT_EQ(0, tags.ReadText(name, buffer, &length, true)) << row.why;
+      EXPECT_EQ("\xC3\xA9", std::string(buffer)) << row.why;
+    }
+  }
+  // The fields that an ID3v1 block loads are text the store made.
+  MemoryFile file(Join({Audio(100), Id3v1({.title = "Caf\xE9"})}));
+  FileTags tags(&file, true);
+  char16_t wide[8];
+  int32_t length = 8;
+  EXPECT_EQ(0, tags.ReadWide(u"Title", wide, &length));
+  EXPECT_EQ(u"Caf\u00E9", std::u16string(wide));
 }
 
 TEST_F(Reads, TextFailures) {

@@ -1,6 +1,7 @@
 // Scan: which tags at the end of a file load, and what a damaged one gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "memory_file.h"
@@ -108,12 +109,120 @@ TEST(Scan, HeaderIsCountedNotRead) {
   EXPECT_EQ("Title=T;", Dump(tags));
 }
 
-TEST(Scan, ApeTagBeforeAnId3v1BlockLoadsOnlyTheBlock) {
-  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "ape")}), Id3v1({.title = "v1"})}));
-  FileTags tags(&file, true);
-  EXPECT_EQ(128, tags.TagBytes());
-  EXPECT_EQ(-1, tags.apeVersion());
-  EXPECT_EQ("Title=v1;Track=0;Genre=Undefined;", Dump(tags));
+TEST(Scan, RegressionApeTagBeforeAnId3v1BlockLoadsToo) {
+  struct Row {
+    const char* why;
+    Bytes tags;
+    std::string items;
+    size_t tagBytes;
+    int32_t apeVersion;
+    int reads;
+  };
+  const std::string twoValues("A\0B", 3);
+  const Bytes ape = ApeTag({Item("Title", "ape title"), Item("Artist", twoValues)});
+  const Bytes withHeader = ApeTag({Item("Title", "h")}, true, 1000);
+  const Bytes block = Id3v1({.title = "v1 title", .year = "1999", .track = 4, .genre = 17});
+  const std::string blockItems = "Title=v1 title;Year=1999;Track=4;Genre=Rock;";
+  const Row rows[] = {
+      // APE values win; the block fills in what the APE tag lacks.
+      {"APE then block", Join({ape, block}),
+       "Title=ape title;Artist=" + twoValues + ";Year=1999;Track=4;Genre=Rock;", ape.size() + 128,
+       2000, 3},
+      {"APE with a header then block", Join({withHeader, block}),
+       "Title=h;Year=1999;Track=4;Genre=Rock;", withHeader.size() + 128, 1000, 3},
+      {"block alone", Join({Audio(40), block}), blockItems, 128, -1, 2},
+      // In front of a block only a tag that can be there counts.
+      {"footer too large for the file", Join({Footer(1000, 1), block}), blockItems, 128, -1, 2},
+      {"footer below 32 bytes", Join({Footer(8, 1), block}), blockItems, 128, -1, 2},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(Join({Audio(300), row.tags}));
+    FileTags tags(&file, true);
+    EXPECT_EQ(row.items, Dump(tags)) << row.why;
+    EXPECT_EQ(static_cast<int32_t>(row.tagBytes), tags.TagBytes()) << row.why;
+    EXPECT_EQ(row.apeVersion, tags.apeVersion()) << row.why;
+    EXPECT_TRUE(tags.hasId3v1()) << row.why;
+    EXPECT_EQ(row.reads, file.reads) << row.why << ": block, footer, items";
+  }
+}
+
+TEST(Scan, RegressionTagInsideAnApeTagIsNoBlock) {
+  // A Comment of the right length puts "TAG" 128 bytes before the end: 96
+  // bytes of it and the footer follow.
+  const std::string comment = "Lead TAG" + std::string(93, 'c');
+  const Bytes tag = ApeTag({Item("Title", "T"), Item("Comment", comment)});
+  const Bytes file = Join({Audio(300), tag});
+  ASSERT_EQ(0, std::memcmp(file.data() + file.size() - 128, "TAG", 3));
+  MemoryFile memory(file);
+  FileTags tags(&memory, true);
+  EXPECT_FALSE(tags.hasId3v1());
+  EXPECT_EQ(2000, tags.apeVersion());
+  EXPECT_EQ(static_cast<int32_t>(tag.size()), tags.TagBytes());
+  EXPECT_EQ("Title=T;Comment=" + comment + ";", Dump(tags));
+}
+
+TEST(Scan, ClaimedHeaderIsCountedOnlyWhenItIsThere) {
+  const Bytes items = Item("Title", "T");
+  struct Row {
+    const char* why;
+    Bytes tag;
+    int32_t tagBytes;
+  };
+  const Row rows[] = {
+      {"real header", ApeTag({items}, true), 47 + 32},
+      {"flag, no header", Join({items, Footer(47, 1, 0x80000000)}), 47},
+      {"header of another version", Join({Footer(47, 1, 0xA0000000, 1000), items,
+                                          Footer(47, 1, 0x80000000)}), 47},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(Join({Audio(300), row.tag}));
+    FileTags tags(&file, true);
+    EXPECT_EQ(row.tagBytes, tags.TagBytes()) << row.why;
+    EXPECT_EQ("Title=T;", Dump(tags)) << row.why;
+  }
+}
+
+TEST(Scan, RegressionHowTheLoadingEndedIsRecorded) {
+  Bytes many;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes item = Item("Item" + std::to_string(i), "v");
+    many.insert(many.end(), item.begin(), item.end());
+  }
+  const Bytes two = Join({Item("Title", "T"), Item("Album", "A")});
+  struct Row {
+    const char* why;
+    Bytes tag;
+    int failReadAt;
+    ApeLoadEnd end;
+    int32_t counted;
+    int32_t read;
+  };
+  const Row rows[] = {
+      {"whole", ApeTag({Item("Title", "T"), Item("Album", "A")}), 0, ApeLoadEnd::kComplete, 2, 2},
+      {"300 items", Join({many, Footer(static_cast<int32_t>(many.size()) + 32, 300)}), 0,
+       ApeLoadEnd::kStoreFull, 300, 256},
+      {"a name that is not ASCII", ApeTag({Item("Title", "T"), Item("Tit\xC3\xA9", "x"),
+                                           Item("Album", "A")}),
+       0, ApeLoadEnd::kBadItem, 3, 1},
+      {"a second item of a read-only name", ApeTag({Item("Title", "T", 1), Item("title", "U")}), 0,
+       ApeLoadEnd::kRefused, 2, 1},
+      {"items that cannot be read", ApeTag({Item("Title", "T")}), 3, ApeLoadEnd::kUnreadable, 1, 0},
+      // The footer counts more than the area holds: nothing is left unread.
+      {"area runs out first", Join({two, Footer(static_cast<int32_t>(two.size()) + 32, 9)}), 0,
+       ApeLoadEnd::kComplete, 9, 2},
+      {"no APE tag", Id3v1({.title = "T"}), 0, ApeLoadEnd::kNone, 0, 0},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(Join({Audio(300), row.tag}));
+    file.failReadAt = row.failReadAt;
+    FileTags tags(&file, true);
+    EXPECT_EQ(row.end, tags.apeLoad().end) << row.why;
+    EXPECT_EQ(row.counted, tags.apeLoad().itemsCounted) << row.why;
+    EXPECT_EQ(row.read, tags.apeLoad().itemsRead) << row.why;
+    EXPECT_EQ(row.end != ApeLoadEnd::kComplete && row.end != ApeLoadEnd::kNone,
+              tags.apeLoad().stoppedEarly())
+        << row.why;
+  }
 }
 
 TEST(Scan, HeaderRecordAtTheEndIsNotLoaded) {

@@ -93,20 +93,56 @@ TEST(Strip, CutsALoneHeaderRecordAndHeaderExtents) {
   EXPECT_EQ(0, tags.Strip(false));
   EXPECT_EQ(kAudio, file.bytes);
 
-  MemoryFile header(Join({kAudio, Bytes(32, 0xAB), Item("Title", "T"), Footer(47, 1, 0x80000000)}));
+  MemoryFile header(Join({kAudio, ApeTag({Item("Title", "T")}, true)}));
   FileTags headerTags(&header, false);
   EXPECT_EQ(0, headerTags.Strip(false));  // tagSize + 32
   EXPECT_EQ(kAudio, header.bytes);
+}
+
+TEST(Strip, RegressionFooterExtentsThatCannotBeATagCutNoAudio) {
+  struct Row {
+    const char* why;
+    Bytes tail;  // after kAudio
+    Bytes left;  // what stays after kAudio
+  };
+  const Bytes item = Item("Title", "T");
+  const Bytes realHeader = Footer(47, 1, 0xA0000000);
+  const Row rows[] = {
+      {"tagSize 1", Footer(1, 0), Footer(1, 0)},
+      {"tagSize 16", Footer(16, 0), Footer(16, 0)},
+      {"tagSize 31", Footer(31, 0), Footer(31, 0)},
+      {"tagSize 32: a tag of no items", Footer(32, 0), {}},
+      // The flag claims a header; the 32 bytes in front are audio.
+      {"header flag, no header", Join({item, Footer(47, 1, 0x80000000)}), {}},
+      {"header of another version", Join({Footer(47, 1, 0xA0000000, 2001), item,
+                                          Footer(47, 1, 0x80000000)}),
+       Footer(47, 1, 0xA0000000, 2001)},
+      {"header with a wrong magic", Join({Footer(47, 1, 0xA0000000, 2000, "APETAGEx"), item,
+                                          Footer(47, 1, 0x80000000)}),
+       Footer(47, 1, 0xA0000000, 2000, "APETAGEx")},
+      {"real header", Join({realHeader, item, Footer(47, 1, 0x80000000)}), {}},
+  };
+  for (const Row& row : rows) {
+    MemoryFile file(Join({kAudio, row.tail}));
+    FileTags tags(&file, true);
+    EXPECT_EQ(0, tags.Strip(false)) << row.why;
+    EXPECT_EQ(Join({kAudio, row.left}), file.bytes) << row.why;
+  }
+  // The whole file is the tag but for the claimed header: the tag goes.
+  MemoryFile whole(Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0, 0x80000000)}));
+  FileTags wholeTags(&whole, false);
+  EXPECT_EQ(0, wholeTags.Strip(false));
+  EXPECT_TRUE(whole.bytes.empty());
 }
 
 TEST(Strip, KeepsThePositionAndRescansWhenAsked) {
   MemoryFile file(Join({kAudio, ApeTag({Item("Title", "T")}), Id3v1({.title = "x"})}));
   file.position = 77;
   FileTags tags(&file, true);
-  ASSERT_EQ(128, tags.TagBytes());
+  ASSERT_EQ(47 + 128, tags.TagBytes());
   EXPECT_EQ(0, tags.Strip(false));
   EXPECT_EQ(77, file.position);
-  EXPECT_EQ(128, tags.TagBytes());  // the record stays until a scan
+  EXPECT_EQ(47 + 128, tags.TagBytes());  // the record stays until a scan
   EXPECT_EQ(3, tags.itemCount());
 
   MemoryFile again(Join({kAudio, ApeTag({Item("Album", "A")}), Id3v1({}), ApeTag({Item("Title", "T")})}));
@@ -163,8 +199,6 @@ TEST(Strip, RegressionFootersWithNoCutPositionEndTheStripping) {
       {"extent negative", Footer(-100, 0)},
       {"extent negative, wrapped", Footer(static_cast<int32_t>(0x80000020u), 0)},
       {"extent larger than the file", Footer(16777248, 0)},
-      {"header makes it larger than the file", Footer(static_cast<int32_t>(kAudio.size()) + 32, 0,
-                                                       0x80000000)},
   };
   for (const Row& row : rows) {
     const Bytes bytes = Join({kAudio, row.footer});
@@ -230,18 +264,56 @@ TEST(Commit, ReplacesApeAndId3v1AndKeepsEverythingInFront) {
                           Id3v1({.title = "v1"})});
   MemoryFile file(Join({kAudio, old}));
   FileTags tags(&file, false);
-  tags.Scan();  // the block wins: its items load
+  tags.Scan();
   tags.PutText(u"Title", "New", true);
   EXPECT_EQ(0, tags.Commit(false));
   EXPECT_EQ(kAudio, Head(file.bytes, kAudio.size()));
   MemoryFile after(file.bytes);
   FileTags check(&after, true);
   EXPECT_EQ(2000, check.apeVersion());
+  EXPECT_FALSE(check.hasId3v1());
   EXPECT_EQ(static_cast<int32_t>(file.bytes.size() - kAudio.size()), check.TagBytes());
   ASSERT_NE(nullptr, check.ItemNamed(u"Title"));
   EXPECT_EQ(3, check.ItemNamed(u"Title")->valueSize());
-  EXPECT_EQ(nullptr, check.ItemNamed(u"Album"));  // the APE tag behind the block was not loaded
-  EXPECT_NE(nullptr, check.ItemNamed(u"Genre"));
+  ASSERT_NE(nullptr, check.ItemNamed(u"Album"));  // from the APE tag in front of the block
+  EXPECT_EQ(9, check.ItemNamed(u"Album")->valueSize());
+  EXPECT_NE(nullptr, check.ItemNamed(u"Genre"));  // from the block
+}
+
+TEST(Commit, RegressionApeItemsUnderAnId3v1BlockSurviveACommit) {
+  // The usual layout of a tagged file: the block repeats what fits of the
+  // APE tag. A commit used to keep the block's fields only.
+  const std::string title = "A title longer than the thirty bytes of a block";
+  const std::string artists = std::string("Bj\xC3\xB6rk") + '\0' + "Mark Bell";
+  const Bytes cover = Item("Cover Art (Front)", std::string("c.jpg\0\xFF\xD8\xFF", 9), 0x2);
+  MemoryFile file(Join({kAudio,
+                        ApeTag({Item("Title", title), Item("Artist", artists),
+                                Item("REPLAYGAIN_TRACK_GAIN", "-6.5 dB"), cover}),
+                        Id3v1({.title = title.substr(0, 30), .artist = "Bj\xF6rk", .year = "1997",
+                               .track = 3, .genre = 52})}));
+  FileTags tags(&file, true);
+  ASSERT_EQ(0, tags.PutText(u"Comment", "hello", true));
+  ASSERT_EQ(0, tags.Commit(false));
+
+  MemoryFile after(file.bytes);
+  FileTags check(&after, true);
+  EXPECT_FALSE(check.hasId3v1());
+  auto value = [&](const char16_t* name) {
+    const TagItem* item = check.ItemNamed(name);
+    return item ? std::string(reinterpret_cast<const char*>(item->value()), item->valueSize())
+                : std::string("<none>");
+  };
+  EXPECT_EQ(title, value(u"Title"));
+  EXPECT_EQ(artists, value(u"Artist"));
+  EXPECT_EQ("-6.5 dB", value(u"REPLAYGAIN_TRACK_GAIN"));
+  EXPECT_EQ(std::string("c.jpg\0\xFF\xD8\xFF", 9), value(u"Cover Art (Front)"));
+  EXPECT_EQ(0x2u, check.ItemNamed(u"Cover Art (Front)")->flags());
+  EXPECT_EQ("hello", value(u"Comment"));
+  // Fields that only the block held come over.
+  EXPECT_EQ("1997", value(u"Year"));
+  EXPECT_EQ("3", value(u"Track"));
+  EXPECT_EQ("Electronic", value(u"Genre"));
+  EXPECT_EQ(8, check.itemCount());
 }
 
 TEST(Commit, EmptyStoreStripsAndWritesNothing) {
@@ -272,27 +344,61 @@ TEST(Commit, Failures) {
   struct Row {
     const char* why;
     int failTruncateAt;
+    int failWriteAt;
     bool failWrites;
     int shortWriteBy;
+    int shortWriteAt;
     int32_t result;
     Bytes left;  // the file afterwards
   };
   const Bytes old = ApeTag({Item("Title", "Old")});
+  const Bytes partial = Head(Join({Item("Title", "New"), Footer(49, 1)}), 39);
   const Row rows[] = {
-      {"truncation fails", 1, false, 0, -1, Join({kAudio, old})},
-      {"write fails: the old tag is gone", 0, true, 0, platform::kWriteShort, kAudio},
-      {"write short: what was written stays", 0, false, 10, platform::kWriteShort,
-       Join({kAudio, Head(Join({Item("Title", "New"), Footer(49, 1)}), 39)})},
+      {"truncation fails: nothing changes", 1, 0, false, 0, 0, -1, Join({kAudio, old})},
+      {"write fails: the old tag goes back", 0, 1, false, 0, 0, platform::kWriteShort,
+       Join({kAudio, old})},
+      {"write short: cut back, the old tag goes back", 0, 0, false, 10, 1, platform::kWriteShort,
+       Join({kAudio, old})},
+      // The old tag cannot be put back either: the file ends with its audio.
+      {"every write fails", 0, 0, true, 0, 0, platform::kWriteShort, kAudio},
+      {"every write short", 0, 0, false, 10, 0, platform::kWriteShort, kAudio},
+      // Only when the cut back fails too does a part of the new tag stay.
+      {"write short, cut back fails", 2, 0, false, 10, 0, platform::kWriteShort,
+       Join({kAudio, partial})},
   };
   for (const Row& row : rows) {
     MemoryFile file(Join({kAudio, old}));
     file.failTruncateAt = row.failTruncateAt;
+    file.failWriteAt = row.failWriteAt;
     file.failWrites = row.failWrites;
     file.shortWriteBy = row.shortWriteBy;
+    file.shortWriteAt = row.shortWriteAt;
+    file.position = 21;
     FileTags tags(&file, true);
     tags.PutText(u"Title", "New", true);
     EXPECT_EQ(row.result, tags.Commit(false)) << row.why;
     EXPECT_EQ(row.left, file.bytes) << row.why;
+    EXPECT_EQ(21, file.position) << row.why;
+  }
+}
+
+TEST(Commit, RegressionFailedWriteLeavesNoPartOfATag) {
+  // A full disk: 20 bytes of the new tag used to stay between the audio and
+  // every later tag, where no strip ever found them.
+  const Bytes old = Join({ApeTag({Item("Title", "Old"), Item("Album", "Kept")}, true),
+                          Id3v1({.title = "Old"})});
+  for (bool asId3v1 : {false, true}) {
+    MemoryFile file(Join({kAudio, old}));
+    file.shortWriteBy = 108;  // 20 bytes of a 128-byte block or of the APE tag go out
+    FileTags tags(&file, true);
+    tags.PutText(u"Title", std::string(60, 'n').c_str(), true);
+    EXPECT_EQ(platform::kWriteShort, tags.Commit(asId3v1)) << asId3v1;
+    EXPECT_EQ(kAudio, file.bytes) << asId3v1;  // the restore is short as well
+    file.shortWriteBy = 0;
+    EXPECT_EQ(0, tags.Commit(false));
+    MemoryFile after(file.bytes);
+    FileTags check(&after, true);
+    EXPECT_EQ(static_cast<int32_t>(file.bytes.size() - kAudio.size()), check.TagBytes());
   }
 }
 
@@ -310,20 +416,36 @@ TEST(Commit, RegressionFileOfUnknownSizeIsNeverExtended) {
   }
 }
 
-TEST(Commit, TagTooLargeForLaterScansIsWrittenAndLeftInPlace) {
+TEST(Commit, RegressionNoTagGoesBehindATagTooLargeToLoad) {
   MemoryFile file(kAudio);
   FileTags tags(&file, true);
   const std::string big(16777216, 'b');  // item area beyond 16 MiB with the name
   ASSERT_EQ(0, tags.PutBinary(u"Big", big.data(), static_cast<int32_t>(big.size()), 0x2));
-  EXPECT_EQ(0, tags.Commit(false));
-  const size_t firstSize = file.bytes.size();
-  EXPECT_EQ(kAudio.size() + 16777216 + 12 + 32, firstSize);
-  FileTags again(&file, true);
-  EXPECT_EQ(0, again.TagBytes());  // not recognised
-  again.PutText(u"Title", "T", true);
-  EXPECT_EQ(0, again.Commit(false));
-  EXPECT_EQ(firstSize + 15 + 32, file.bytes.size());
-  EXPECT_EQ(kAudio, Head(file.bytes, kAudio.size()));
+  EXPECT_EQ(0, tags.Commit(false));  // written: a large cover is a cover
+  const Bytes written = file.bytes;
+  EXPECT_EQ(kAudio.size() + 16777216 + 12 + 32, written.size());
+
+  // "TAG" 128 bytes before the end of it is no block either.
+  for (const Bytes& tail : {Bytes{}, Id3v1({.title = "v1"}), ApeTag({Item("Title", "T")})}) {
+    MemoryFile behind(Join({written, tail}));
+    FileTags again(&behind, true);
+    EXPECT_EQ(16777216 + 12 + 32, again.OversizeApeTag());
+    EXPECT_EQ(nullptr, again.ItemNamed(u"Big"));  // not loaded
+    again.PutText(u"Title", "T2", true);
+    for (bool asId3v1 : {false, true}) {
+      EXPECT_EQ(-1, again.Commit(asId3v1));
+      EXPECT_EQ(Join({written, tail}), behind.bytes) << "the file is untouched";
+    }
+    EXPECT_EQ(0, behind.truncates);
+    EXPECT_EQ(0, behind.writes);
+    // An empty store writes nothing: the tags that follow the large one go.
+    again.DropAll();
+    EXPECT_EQ(0, again.Commit(false));
+    EXPECT_EQ(written, behind.bytes);
+  }
+  MemoryFile plain(Join({kAudio, ApeTag({Item("Title", "T")})}));
+  FileTags plainTags(&plain, true);
+  EXPECT_EQ(0, plainTags.OversizeApeTag());
 }
 
 TEST(CommitId3v1, TrackAloneMakesABlock) {
@@ -358,15 +480,36 @@ TEST(CommitId3v1, FieldsFromItems) {
   EXPECT_EQ(Join({kAudio, expected}), file.bytes);
 }
 
-TEST(CommitId3v1, StoreNotLoadedFromAnApeTagReadsItsValuesAsAnsi) {
+TEST(CommitId3v1, RegressionTextPutIntoAStoreWithoutApeTagIsNotDoubleEncoded) {
   const platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
   MemoryFile file(kAudio);
   FileTags tags(&file, true);
   tags.PutText(u"Artist", "Caf\xC3\xA9", true);
   EXPECT_EQ(0, tags.Commit(true));
-  // The UTF-8 bytes are taken as two 1252 characters and go out unchanged.
-  const Bytes expected = Id3v1({.artist = "Caf\xC3\xA9"});
+  // The store made the UTF-8 itself: it reads it as UTF-8, not as two 1252
+  // characters that every reader would show as "CafÃ©".
+  const Bytes expected = Id3v1({.artist = "Caf\xE9"});
   EXPECT_EQ(Join({kAudio, expected}), file.bytes);
+}
+
+TEST(CommitId3v1, RegressionId3v1TextSurvivesRewritesUnchanged) {
+  const platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
+  const Bytes block = Id3v1({.title = "Caf\xE9 \x80", .artist = "\xC6sir", .track = 2, .genre = 8});
+  MemoryFile file(Join({kAudio, block}));
+  for (int round = 0; round < 3; ++round) {
+    FileTags tags(&file, true);
+    ASSERT_EQ(0, tags.Commit(true)) << round;
+    EXPECT_EQ(Join({kAudio, block}), file.bytes) << round;  // C3 A9, C3 83 C2 A9, ... no more
+  }
+}
+
+TEST(CommitId3v1, ValuesPutAsBytesStillReadByTheTagVersion) {
+  const platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
+  MemoryFile file(kAudio);
+  FileTags tags(&file, true);
+  tags.PutBinary(u"Artist", "Caf\xE9", 4, 0);  // no tag: ANSI, as a caller's bytes were
+  EXPECT_EQ(0, tags.Commit(true));
+  EXPECT_EQ(Join({kAudio, Id3v1({.artist = "Caf\xE9"})}), file.bytes);
 }
 
 TEST(BuildId3v1, EmptyStoreOrNoBlock) {
@@ -401,6 +544,12 @@ TEST(AppendBytes, WritesAtTheEndAndKeepsThePosition) {
   EXPECT_EQ(3, file.position);
   file.failWrites = true;
   EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("xyz", 3));
+  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  file.failWrites = false;
+  file.shortWriteBy = 1;  // "ab" goes out and is taken back
+  EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("abc", 3));
+  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(3, file.position);
 }
 
 TEST(SortItems, AscendingByEncodedSize) {

@@ -24,7 +24,9 @@ class MemoryFile final : public platform::ByteFile {
   int shortReadAt = 0;      // that Read delivers one byte fewer than it could
   int failTruncateAt = 0;   // that Truncate fails (-1) and cuts nothing
   bool failWrites = false;  // every Write fails and writes nothing
+  int failWriteAt = 0;      // that Write fails and writes nothing
   int shortWriteBy = 0;     // every Write writes this many bytes fewer
+  int shortWriteAt = 0;     // with shortWriteBy: only that Write falls short
   bool sizeUnknown = false; // Size and Tell report -1, as for a 2 GiB file
 
   // Calls seen.
@@ -52,8 +54,9 @@ class MemoryFile final : public platform::ByteFile {
   int32_t Write(const void* buffer, int32_t count, int32_t* bytesWritten) override {
     ++writes;
     *bytesWritten = 0;
-    if (failWrites || count < 0) return platform::kWriteShort;
-    const int32_t n = std::max(0, count - shortWriteBy);
+    if (failWrites || writes == failWriteAt || count < 0) return platform::kWriteShort;
+    const int shortBy = shortWriteAt == 0 || writes == shortWriteAt ? shortWriteBy : 0;
+    const int32_t n = std::max(0, count - shortBy);
     if (static_cast<int64_t>(bytes.size()) < position + n) {
       bytes.resize(static_cast<size_t>(position + n));
     }

@@ -72,6 +72,7 @@ class RegistryPosixTest : public ::testing::Test {
 
   SavedVariable xdg_{"XDG_CONFIG_HOME"};
   SavedVariable home_{"HOME"};
+  SavedVariable mapped_{orvane::platform::kRegistryOverrideVariable};
   orvane::test_support::TempFolder temp_{"orvane-registry-"};
   const fs::path dir_ = temp_.path();
   fs::path store_;
@@ -304,6 +305,103 @@ TEST_F(RegistryPosixTest, SubkeyOfOpenedKey) {
   RegCloseKey(key);
   EXPECT_NE(ReadText(store_).find("[HKEY_CURRENT_USER\\Software\\Orvane\\Inner]\n\"v\"=dword:00000005\n"),
             std::string::npos);
+}
+
+TEST_F(RegistryPosixTest, AnApplicationKeyIsAStoreOfItsOwn) {
+  const fs::path own = dir_ / "run" / "registry.reg";
+  HKEY root = nullptr;
+  ASSERT_EQ(RegLoadAppKeyA(own.c_str(), &root, KEY_ALL_ACCESS, 0, 0), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(own));  // made at the first write
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const uint8_t value[4] = {21, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  RegCloseKey(root);
+  // Named as the user's store names its keys, and the user's store untouched.
+  EXPECT_NE(ReadText(own).find("[HKEY_CURRENT_USER\\Software\\Orvane]\n\"encoder_mp3\"=dword:00000015\n"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(store_));
+
+  const struct {
+    const char* file;
+    LONG rc;
+  } refused[] = {
+      {"relative.reg", ERROR_INVALID_PARAMETER},
+      {nullptr, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : refused) {
+    HKEY none = reinterpret_cast<HKEY>(uintptr_t{1});
+    EXPECT_EQ(RegLoadAppKeyA(c.file, &none, KEY_ALL_ACCESS, 0, 0), c.rc);
+    EXPECT_EQ(none, nullptr);
+  }
+  WriteText(dir_ / "bad.reg", "not a registry export\n");
+  EXPECT_EQ(RegLoadAppKeyA((dir_ / "bad.reg").c_str(), &root, KEY_ALL_ACCESS, 0, 0), ERROR_BADDB);
+}
+
+TEST_F(RegistryPosixTest, OverridingTheCurrentUserSendsItsCallsToTheLoadedStore) {
+  const uint8_t user[4] = {4, 0, 0, 0};
+  HKEY userKey = Create();
+  ASSERT_EQ(RegSetValueExA(userKey, "encoder_mp3", 0, REG_DWORD, user, 4), ERROR_SUCCESS);
+  const std::string userText = ReadText(store_);
+
+  const fs::path own = dir_ / "run.reg";
+  HKEY root = nullptr;
+  ASSERT_EQ(RegLoadAppKeyA(own.c_str(), &root, KEY_ALL_ACCESS, 0, 0), ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, root), ERROR_SUCCESS);
+  RegCloseKey(root);
+  // The mapping is process-wide through the environment: a module with its
+  // own copy of these calls sees it too.
+  EXPECT_STREQ(getenv(orvane::platform::kRegistryOverrideVariable), own.c_str());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+  HKEY mapped = Create();
+  const uint8_t run[4] = {21, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(mapped, "encoder_mp3", 0, REG_DWORD, run, 4), ERROR_SUCCESS);
+  RegCloseKey(mapped);
+  // A key opened before keeps its store.
+  ASSERT_EQ(RegSetValueExA(userKey, "other", 0, REG_DWORD, run, 4), ERROR_SUCCESS);
+  RegCloseKey(userKey);
+  EXPECT_NE(ReadText(own).find("dword:00000015"), std::string::npos);
+  EXPECT_EQ(ReadText(own).find("other"), std::string::npos);
+
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(getenv(orvane::platform::kRegistryOverrideVariable), nullptr);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+  uint8_t data[4] = {};
+  DWORD size = sizeof data;
+  ASSERT_EQ(RegQueryValueExA(key, "encoder_mp3", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(data[0], 4);
+  RegCloseKey(key);
+  EXPECT_NE(ReadText(store_).find(userText.substr(userText.size() - 20)), std::string::npos);
+}
+
+TEST_F(RegistryPosixTest, OnlyTheRootOfALoadedStoreCanStandForTheCurrentUser) {
+  HKEY userKey = Create();
+  HKEY root = nullptr;
+  ASSERT_EQ(RegLoadAppKeyA((dir_ / "run.reg").c_str(), &root, KEY_ALL_ACCESS, 0, 0), ERROR_SUCCESS);
+  HKEY sub = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, "Software", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &sub, nullptr),
+            ERROR_SUCCESS);
+  const HKEY machine = reinterpret_cast<HKEY>(uintptr_t{0x80000002u});
+  const struct {
+    HKEY key, with;
+  } refused[] = {
+      {HKEY_CURRENT_USER, userKey},            // a key of the user's store
+      {HKEY_CURRENT_USER, sub},                // not the loaded store's root
+      {HKEY_CURRENT_USER, HKEY_CURRENT_USER},  // itself
+      {machine, root},                         // another root
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(RegOverridePredefKey(c.key, c.with), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(getenv(orvane::platform::kRegistryOverrideVariable), nullptr);
+  }
+  RegCloseKey(sub);
+  RegCloseKey(root);
+  RegCloseKey(userKey);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The full UTF-8 decoder for file names: surrogate pairs for characters
+// beyond the Basic Multilingual Plane, and an escape for every byte that no
+// well-formed sequence takes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/text_convert.h"
+#include "platform/utf8_name.h"
+#include "tests/platform/hex.h"
+
+namespace orvane::platform {
+namespace {
+
+using testing::Hex;
+
+TEST(Utf8NameToWide, Table) {
+  struct Row {
+    std::string utf8;
+    std::u16string wide;
+  };
+  const Row rows[] = {
+      {"", u""},
+      {"song.mp3", u"song.mp3"},
+      {"caf\xC3\xA9", u"caf\u00E9"},
+      {"\xE2\x82\xAC", u"\u20AC"},
+      {"song\xF0\x9F\x98\x80.mp3", u"song\xD83D\xDE00.mp3"},  // four bytes: a pair, not 07D8 ...
+      {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},                  // U+10FFFF, the last character
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},      // beyond it: every byte escaped
+      {"caf\xE9.mp3", u"caf\xDCE9.mp3"},                      // a Latin-1 name
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                          // overlong '/'
+      {"\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},                // overlong, three bytes
+      {"\xED\xA0\xBD", u"\xDCED\xDCA0\xDCBD"},                // an encoded surrogate
+      {"\xE2\x82", u"\xDCE2\xDC82"},                          // cut short at the end
+      {"\xE2\x82x", u"\xDCE2\xDC82x"},                        // cut short before a letter
+      {"\x80x", u"\xDC80x"},                                  // a lone continuation byte
+      {"\xFF", u"\xDCFF"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Hex(row.wide), Hex(Utf8NameToWide(row.utf8))) << Hex(row.utf8);
+}
+
+TEST(Utf8NameToWide, DecodesEveryCharacterAsTheSystemEncodesIt) {
+  std::u16string all;
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x10000) {
+      all.push_back(static_cast<char16_t>(c));
+    } else {
+      all.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      all.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  const ScopedAnsiCodePage pin(kCodePageUtf8);
+  const std::string utf8 = WideToAnsi(all.c_str());
+  ASSERT_GT(utf8.size(), all.size());
+  EXPECT_TRUE(Utf8NameToWide(utf8) == all);
+}
+
+}  // namespace
+}  // namespace orvane::platform

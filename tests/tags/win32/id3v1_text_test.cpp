@@ -1,0 +1,55 @@
+// ID3v1 text on Windows: the ANSI code page, in which programs there write
+// it. A field is cut between characters, never inside one that takes two
+// bytes or more.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../memory_file.h"
+#include "../tag_bytes.h"
+#include "platform/code_page.h"
+#include "tags/file_tags.h"
+
+namespace orvane::tags {
+namespace {
+
+using platform::ScopedAnsiCodePage;
+using testing::Audio;
+using testing::Id3v1;
+using testing::Join;
+using testing::MemoryFile;
+
+TEST(Id3v1TextWin32, TheAnsiCodePage) {
+  const ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
+  MemoryFile file(Join({Audio(200), Id3v1({.title = "Caf\xE9"})}));
+  FileTags tags(&file, true);
+  ASSERT_EQ(0, tags.Commit(true));
+  EXPECT_EQ(Join({Audio(200), Id3v1({.title = "Caf\xE9"})}), file.bytes);
+}
+
+TEST(Id3v1TextWin32, RegressionFieldIsNotCutInsideACharacter) {
+  struct Row {
+    uint32_t codePage;
+    std::string title;  // UTF-8, put as text
+    std::string field;  // what the 30-byte field holds
+  };
+  const Row rows[] = {
+      // 29 letters and a two-byte character: it does not fit whole.
+      {platform::kCodePageUtf8, std::string(29, 'a') + "\xC3\xA9", std::string(29, 'a')},
+      {platform::kCodePageUtf8, std::string(28, 'a') + "\xC3\xA9", std::string(28, 'a') + "\xC3\xA9"},
+      // Shift-JIS: two bytes for each of these.
+      {932, std::string(29, 'a') + "\xE6\x97\xA5", std::string(29, 'a')},
+      {932, std::string(28, 'a') + "\xE6\x97\xA5", std::string(28, 'a') + "\x93\xFA"},
+  };
+  for (const Row& row : rows) {
+    const ScopedAnsiCodePage pin(row.codePage);
+    MemoryFile file(Audio(200));
+    FileTags tags(&file, true);
+    tags.PutText(u"Title", row.title.c_str(), true);
+    ASSERT_EQ(0, tags.Commit(true));
+    EXPECT_EQ(Join({Audio(200), Id3v1({.title = row.field})}), file.bytes) << row.codePage;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::tags
