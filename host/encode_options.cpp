@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "host/encode_input.h"
+#include "host/encode_quality.h"
 #include "plugin/quality.h"
 
 namespace orvane::host {
@@ -30,8 +32,11 @@ constexpr KnownOption kOptions[] = {
     {"help", 'h', Kind::kFlag},          {"quiet", 'q', Kind::kFlag},
     {"version", 0, Kind::kFlag},         {"list-qualities", 0, Kind::kFlag},
     {"configure", 0, Kind::kFlag},       {"no-tags", 0, Kind::kFlag},
-    {"output", 'o', Kind::kValue},       {"plugin", 0, Kind::kValue},
-    {"chunk-bytes", 0, Kind::kValue},    {"set-quality", 0, Kind::kValue},
+    {"worker", 0, Kind::kFlag},          {"output", 'o', Kind::kValue},
+    {"plugin", 0, Kind::kValue},         {"chunk-bytes", 0, Kind::kValue},
+    {"jobs", 'j', Kind::kValue},         {"set-quality", 0, Kind::kValue},
+    {"vbr", 'V', Kind::kValue},          {"bitrate", 'b', Kind::kValue},
+    {"preset", 0, Kind::kValue},         {"quality", 0, Kind::kValue},
     {"title", 0, Kind::kValue},          {"artist", 0, Kind::kValue},
     {"album", 0, Kind::kValue},          {"genre", 0, Kind::kValue},
     {"year", 0, Kind::kValue},           {"comment", 0, Kind::kValue},
@@ -52,17 +57,24 @@ const KnownOption* FindShort(char name) {
   return nullptr;
 }
 
-// Applies one recognised option. "" or the usage error.
-std::string Apply(const std::string& name, const std::string& value, EncodeOptions* o,
-                  bool* tagGiven) {
+struct ParseState {
+  std::string qualityShown;  // the quality option given, for a clash
+};
+
+// Applies one recognised option, written as shown. "" or the usage error.
+std::string Apply(const KnownOption& option, const std::string& shown, const std::string& value,
+                  EncodeOptions* o, ParseState* state) {
+  const std::string name = option.longName;
   if (name == "help") o->help = true;
   else if (name == "quiet") o->quiet = true;
   else if (name == "version") o->version = true;
   else if (name == "list-qualities") o->listQualities = true;
   else if (name == "configure") o->configure = true;
   else if (name == "no-tags") o->noTags = true;
+  else if (name == "worker") o->worker = true;
   else if (name == "output") {
     if (value.empty()) return "-o needs a non-empty name";
+    if (value == "-") return "-o - (standard output) is not supported: the plug-in writes a file; name one";
     o->output = value;
   } else if (name == "plugin") {
     if (value.empty()) return "--plugin needs a path";
@@ -74,6 +86,13 @@ std::string Apply(const std::string& name, const std::string& value, EncodeOptio
              ", not \"" + value + "\"";
     }
     o->chunkBytes = bytes;
+  } else if (name == "jobs") {
+    int jobs = 0;
+    if (!ParseNumber(value, &jobs) || jobs < 1 || jobs > kMaxJobs) {
+      return "-j takes a number of files to encode at once, from 1 to " +
+             std::to_string(kMaxJobs) + ", not \"" + value + "\"";
+    }
+    o->jobs = jobs;
   } else if (name == "set-quality") {
     int32_t row = 0;
     if (!ParseNumber(value, &row) || row < 0 || row >= plugin::kQualityRowCount) {
@@ -81,15 +100,27 @@ std::string Apply(const std::string& name, const std::string& value, EncodeOptio
              std::to_string(plugin::kQualityRowCount - 1) + ", not \"" + value + "\"";
     }
     o->setQuality = row;
+  } else if (name == "vbr" || name == "bitrate" || name == "preset" || name == "quality") {
+    const QualityOption kind = name == "vbr"       ? QualityOption::kVbr
+                               : name == "bitrate" ? QualityOption::kBitrate
+                               : name == "preset"  ? QualityOption::kPreset
+                                                   : QualityOption::kRow;
+    int32_t row = 0;
+    std::string problem = RowForOption(kind, value, &row);
+    if (!problem.empty()) return problem;
+    const std::string given = shown + " " + value;
+    if (o->runQuality && *o->runQuality != row) {
+      return state->qualityShown + " and " + given + " choose different qualities; give one";
+    }
+    o->runQuality = row;
+    state->qualityShown = given;
   } else if (name == "track") {
     int32_t track = 0;
     if (!ParseNumber(value, &track)) {
       return "--track takes a whole number (32-bit), not \"" + value + "\"";
     }
     o->track = track;
-    *tagGiven = true;
   } else {
-    *tagGiven = true;
     std::optional<std::string>* field = name == "title"    ? &o->title
                                         : name == "artist" ? &o->artist
                                         : name == "album"  ? &o->album
@@ -103,16 +134,26 @@ std::string Apply(const std::string& name, const std::string& value, EncodeOptio
 
 }  // namespace
 
+bool HasMp3Extension(const std::string& name) {
+  if (name.size() < 4) return false;
+  const std::string tail = name.substr(name.size() - 4);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string folded;
+  for (char c : tail) folded += lower(c);
+  return folded == ".mp3";
+}
+
 std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* options) {
   *options = EncodeOptions{};
-  bool tagGiven = false;
+  ParseState state;
   bool onlyInputs = false;
+  std::vector<std::string> names;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyInputs || arg.size() < 2 || arg[0] != '-') {
-      if (arg == "-") return "reading from standard input is not supported; name a WAV file";
+      if (arg == "-") return "reading from standard input is not supported; name an audio file";
       if (arg.empty()) return "an empty input name";
-      options->inputs.push_back(arg);
+      names.push_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -147,42 +188,79 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
       if (i + 1 >= args.size()) return shown + " needs a value";
       value = args[++i];
     }
-    std::string problem = Apply(option->longName, value, options, &tagGiven);
+    std::string problem = Apply(*option, shown, value, options, &state);
     if (!problem.empty()) return problem;
   }
   if (options->help) return {};
-  if (options->noTags && tagGiven) return "--no-tags cannot be combined with tag options";
+  // As with lame, a second name ending in ".mp3" is the output.
+  if (names.size() >= 2 && HasMp3Extension(names.back())) {
+    if (names.size() > 2) {
+      return names.back() + " names one output, but " + std::to_string(names.size() - 1) +
+             " inputs were given (use -o FOLDER with several inputs)";
+    }
+    if (!options->output.empty()) {
+      return "the output is named twice: " + names.back() + " and -o " + options->output;
+    }
+    options->output = names.back();
+    names.pop_back();
+  }
+  options->inputs = std::move(names);
+  if (options->noTags && options->HasTags()) return "--no-tags cannot be combined with tag options";
+  if (options->inputs.size() > 1 && (options->title || options->track)) {
+    return std::string(options->title ? "--title" : "--track") +
+           " names one track, but " + std::to_string(options->inputs.size()) +
+           " inputs were given (--artist, --album, --genre, --year and --comment may apply to all)";
+  }
+  if (options->worker) return {};
   if (options->inputs.empty() && !options->HasAction()) return "no input file given";
   return {};
 }
 
-const char* UsageText() {
-  return "usage: orvane-encode [options] INPUT.wav...\n"
-         "Encodes 16-bit PCM WAV files (mono or stereo) to MP3 through the Orvane\n"
-         "MP3 plug-in, with an APEv2 tag, at the quality row stored for this user.\n"
+std::string UsageText() {
+  return std::string("usage: orvane-encode [options] INPUT [OUTPUT.mp3]\n"
+                     "       orvane-encode [options] INPUT... [-o FOLDER]\n"
+                     "Encodes audio files to MP3 through the Orvane MP3 plug-in.\n") +
+         kInputFormatsText +
          "\n"
-         "  -o, --output BASE     output name without \".mp3\" (one input), or an\n"
-         "                        existing folder for the outputs (any number)\n"
-         "                        default: each input's name without its extension\n"
-         "      --title TEXT      tag texts, UTF-8 as given\n"
-         "      --artist TEXT\n"
+         "Quality for this run (the stored choice stays as it is):\n"
+         "  -V N                  VBR level 0 (best) to 9, as lame -V\n"
+         "  -b KBPS               constant bitrate: 32 40 48 56 64 80 96 112 128 160\n"
+         "                        192 224 256 320\n"
+         "      --preset NAME     medium, standard, extreme or insane, as lame --preset\n"
+         "      --quality ROW     a row of --list-qualities (0-27)\n"
+         "                        default: the stored choice; with none stored row 25,\n"
+         "                        Preset Standard (the same as lame --preset standard)\n"
+         "\n"
+         "Output:\n"
+         "  -o, --output NAME     the output (\"NAME.mp3\" or \"NAME\" both give NAME.mp3;\n"
+         "                        one input), or an existing folder (any number)\n"
+         "                        default: each input's name with \".mp3\"\n"
+         "  -j, --jobs N          files encoded at once (default: one per core)\n"
+         "\n"
+         "Tag (APEv2; written only when one of these is given):\n"
+         "      --title TEXT      one input only\n"
+         "      --track N         one input only\n"
+         "      --artist TEXT     these apply to every input\n"
          "      --album TEXT\n"
          "      --genre TEXT\n"
          "      --year TEXT\n"
          "      --comment TEXT\n"
-         "      --track N         track number (default 0)\n"
-         "      --no-tags         write no tag\n"
+         "      --no-tags         write no tag (the default)\n"
+         "\n"
+         "Other:\n"
          "      --chunk-bytes N   bytes handed to the plug-in per call (default 8192,\n"
          "                        rounded down to whole frames)\n"
          "      --plugin PATH     the plug-in module (default: beside this program)\n"
          "  -q, --quiet           no progress line, no summary\n"
          "      --version         print the encoder's version\n"
-         "      --list-qualities  print the 28 quality rows, the one in force marked\n"
+         "      --list-qualities  print the 28 quality rows and their lame options,\n"
+         "                        the stored one marked\n"
          "      --set-quality N   store row N (0-27) as the quality in force\n"
          "      --configure       open the plug-in's quality dialog\n"
          "  -h, --help            this text\n"
          "\n"
-         "Exit status: 0 done, 1 an input or the plug-in failed, 2 bad usage.\n";
+         "Exit status: 0 done, 1 an input or the plug-in failed, 2 bad usage,\n"
+         "130 interrupted (the file being encoded is removed).\n";
 }
 
 }  // namespace orvane::host

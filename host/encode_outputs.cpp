@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "host/encode_options.h"
 #include "host/utf8_path.h"
 
 namespace orvane::host {
@@ -42,6 +43,12 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
       base = DefaultOutputBase(input);
     } else if (toFolder) {
       base = ToUtf8(FromUtf8(output) / FromUtf8(input).filename().replace_extension());
+    } else if (HasMp3Extension(output)) {
+      // The plug-in adds ".mp3" itself.
+      base = output.substr(0, output.size() - 4);
+      if (base.empty() || EndsWithSeparator(base)) {
+        return "the output " + output + " has no name before its \".mp3\"";
+      }
     } else {
       base = output;
     }

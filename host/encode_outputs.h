@@ -13,8 +13,9 @@ std::string DefaultOutputBase(const std::string& input);
 
 // Fills *bases with one output base per input. output is the -o value: ""
 // for the default; an existing folder (or a name ending in a separator) puts
-// every output in it under the input's name; anything else is the base for a
-// single input. Returns "" or a usage error: -o naming a file with several
+// every output in it under the input's name; anything else names the output
+// of a single input, with its ".mp3" (in any case; the plug-in writes it in
+// lower case) or without. Returns "" or a usage error: -o naming a file with several
 // inputs, or two inputs that would write the same output.
 std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
                         std::vector<std::string>* bases);

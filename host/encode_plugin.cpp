@@ -6,8 +6,8 @@
 #include "host/utf8_path.h"
 #include "platform/plugin_host.h"
 
-#ifndef ORVANE_PLUGIN_FILE_NAME
-#error "ORVANE_PLUGIN_FILE_NAME names the plug-in's file; the build defines it"
+#if !defined(ORVANE_PLUGIN_FILE_NAME) || !defined(ORVANE_PLUGIN_DIR_FROM_BIN)
+#error "the build defines the plug-in's file name and its installed folder"
 #endif
 
 namespace orvane::host {
@@ -30,7 +30,16 @@ const char kPluginFileName[] = ORVANE_PLUGIN_FILE_NAME;
 std::string DefaultPluginPath() {
   const std::string folder = platform::ExecutableFolder();
   if (folder.empty()) return kPluginFileName;
-  return ToUtf8(FromUtf8(folder) / kPluginFileName);
+  const fs::path beside = FromUtf8(folder) / kPluginFileName;
+  // An installed tree keeps the plug-in and its encoder library in a folder
+  // of their own (ORVANE_PLUGIN_DIR_FROM_BIN); a build tree has them beside
+  // the program.
+  const fs::path installed = FromUtf8(folder) / ORVANE_PLUGIN_DIR_FROM_BIN / kPluginFileName;
+  std::error_code error;
+  if (!fs::exists(beside, error) && fs::exists(installed, error)) {
+    return ToUtf8(installed.lexically_normal());
+  }
+  return ToUtf8(beside);
 }
 
 std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {

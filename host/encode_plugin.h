@@ -40,7 +40,8 @@ struct PluginApi {
 // The plug-in module's file name on this platform.
 extern const char kPluginFileName[];
 
-// Where the plug-in is looked for by default: beside the executable.
+// Where the plug-in is looked for by default: beside the executable, else in
+// the plug-in folder of an installed tree (lib/orvane beside bin/ on POSIX).
 std::string DefaultPluginPath();
 
 class LoadedPlugin {

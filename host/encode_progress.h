@@ -1,4 +1,5 @@
-// The progress line shown on a terminal while a long file is encoded.
+// The progress line shown on a terminal while files are encoded: how far the
+// batch is, how fast, how long it has taken and how long it will still take.
 #pragma once
 
 #include <cstdint>
@@ -8,28 +9,44 @@
 
 namespace orvane::host {
 
-// "name: 42% at 31.5x real time": the share done (clamped to 0..100) and how
-// many seconds of audio went through per second of wall time.
-std::string FormatProgress(const std::string& name, int percent, double speed);
+struct ProgressState {
+  std::string name;       // the file, when the batch has one
+  size_t filesDone = 0;
+  size_t filesTotal = 0;
+  double audioDone = 0;   // seconds of audio encoded
+  double audioTotal = 0;  // seconds of audio in the batch; 0 unknown
+  double elapsed = 0;     // seconds of wall time
+};
+
+// "1:05" for 65 seconds, "1:02:03" from an hour on; "--:--" for a time
+// that is not known (negative, NaN or endless).
+std::string FormatClock(double seconds);
+
+// "song.wav: 42% at 31.5x real time, 0:14 elapsed, ETA 0:19" for one file;
+// "3 of 12 files done, 42% ..." for a batch. The share is clamped to 0..100;
+// speed is seconds of audio per second of wall time.
+std::string FormatProgress(const ProgressState& state);
 
 class ProgressLine {
  public:
   using Clock = std::function<double()>;  // seconds, monotonic
 
   // Draws on out only when enabled (a terminal, no -q), and only once the
-  // encoding has taken longer than a short file would, so quick runs stay
-  // silent. bytesPerSecond is the audio's data rate. A null clock uses the
-  // steady clock.
-  ProgressLine(std::FILE* out, bool enabled, std::string name, uint64_t totalBytes,
-               double bytesPerSecond, Clock clock = nullptr);
+  // work has taken longer than a short file would, so quick runs stay
+  // silent. A null clock uses the steady clock.
+  ProgressLine(std::FILE* out, bool enabled, Clock clock = nullptr);
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // Reports doneBytes of audio encoded; redraws at most a few times a second.
-  void Update(uint64_t doneBytes);
-  // Wipes the line if one was drawn. Also run by the destructor.
-  void Finish();
+  // Redraws with state (its elapsed time is filled in), at most a few times
+  // a second.
+  void Update(ProgressState state);
+  // Wipes the line if one is drawn, so that other output can take its place;
+  // the next Update draws it again.
+  void Clear();
+  // Seconds since the line was made.
+  double Elapsed() const;
 
   static constexpr double kQuietSeconds = 0.5;
   static constexpr double kRedrawSeconds = 0.1;
@@ -37,9 +54,6 @@ class ProgressLine {
  private:
   std::FILE* out_;
   bool enabled_;
-  std::string name_;
-  uint64_t totalBytes_;
-  double bytesPerSecond_;
   Clock clock_;
   double start_;
   double lastDraw_ = -1.0;

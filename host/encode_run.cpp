@@ -1,6 +1,7 @@
 #include "host/encode_run.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +9,12 @@
 #include <system_error>
 #include <vector>
 
+#include "host/encode_input.h"
+#include "host/encode_interrupt.h"
+#include "host/encode_mp3_header.h"
 #include "host/encode_outputs.h"
-#include "host/encode_progress.h"
+#include "host/encode_track_item.h"
 #include "host/utf8_path.h"
-#include "host/wav_reader.h"
 #include "platform/text_convert.h"
 
 namespace orvane::host {
@@ -19,14 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why an input cannot be opened, in the words of the file system.
+// Why an input cannot be opened, in the words of the file system; "" when
+// it is a file that can be tried.
 std::string OpenFailure(const fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (status.type() == fs::file_type::not_found) return "no such file";
   if (status.type() == fs::file_type::directory) return "is a folder, not a file";
   if (error) return error.message();
-  return "cannot be read";
+  std::ifstream probe(path, std::ios::binary);
+  if (!probe.is_open()) return "cannot be read";
+  return {};
 }
 
 // Closes the run on every way out once OpenEx has succeeded.
@@ -65,6 +71,12 @@ std::string CreateFailure(const fs::path& path) {
   return {};
 }
 
+std::string Seconds(uint64_t frames, uint32_t rate) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / rate);
+  return text;
+}
+
 }  // namespace
 
 size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes) {
@@ -82,17 +94,13 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   };
 
   const fs::path inputPath = FromUtf8(job.input);
-  std::error_code statError;
-  // Some systems open a folder as a stream that then fails to read.
-  if (fs::is_directory(inputPath, statError)) return fail(OpenFailure(inputPath));
-  std::ifstream in(inputPath, std::ios::binary);
-  if (!in.is_open()) return fail(OpenFailure(inputPath));
-  WavInfo info;
-  std::string problem = ReadWavHeader(in, &info);
-  if (problem.empty()) problem = CheckEncodable(info.format);
-  if (!problem.empty()) return fail(problem);
-  result.sampleRate = info.format.sampleRate;
-  result.channels = info.format.channels;
+  if (std::string why = OpenFailure(inputPath); !why.empty()) return fail(why);
+  std::string problem;
+  std::unique_ptr<InputAudio> input = InputAudio::Open(job.input, &problem);
+  if (!input) return fail(problem);
+  const InputFormat& format = input->format();
+  result.sampleRate = format.sampleRate;
+  result.channels = format.channels;
 
   // The plug-in takes an ANSI path of limited length; say so here rather
   // than let OpenEx fail without a reason.
@@ -108,9 +116,13 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   if (OutputIsInput(job.input, job.outputBase)) {
     return fail("the output " + job.outputBase + ".mp3 is the input itself; choose another with -o");
   }
+  if (Interrupted()) {
+    result.interrupted = true;
+    return fail("interrupted");
+  }
 
-  const char* opened = api.openEx(ansiBase.c_str(), job.track, 0, info.format.sampleRate,
-                                  info.format.channels, 0);
+  const char* opened =
+      api.openEx(ansiBase.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
   if (opened == nullptr) {
     const fs::path outputPath = FromUtf8(job.outputBase + ".mp3");
     if (api.queryEncoder() == nullptr) {
@@ -119,36 +131,34 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
     }
     const std::string why = CreateFailure(outputPath);
     if (!why.empty()) return fail("cannot create the output " + job.outputBase + ".mp3: " + why);
-    return fail("the encoder library refused a stream of " +
-                std::to_string(info.format.sampleRate) + " Hz, " +
-                std::to_string(info.format.channels) + " channel(s)");
+    return fail("the encoder library refused a stream of " + std::to_string(format.sampleRate) +
+                " Hz, " + std::to_string(format.channels) + " channel(s)");
   }
   result.outputPath = platform::AnsiToUtf8(opened);
   OpenRun run(api.close);
+  if (job.opened) job.opened(result.outputPath);
 
-  const size_t frameBytes = info.format.blockAlign;
-  const size_t chunk = AlignedChunkBytes(job.chunkBytes, frameBytes);
-  std::vector<uint8_t> buffer(chunk);
-  WavSampleReader reader(in, info);
+  const size_t frameBytes = size_t{format.channels} * 2;
+  const size_t chunkFrames = AlignedChunkBytes(job.chunkBytes, frameBytes) / frameBytes;
+  std::vector<int16_t> buffer(chunkFrames * format.channels);
   std::string failure;
-  {
-    ProgressLine progress(job.progressOut, job.progressOut != nullptr,
-                          ToUtf8(inputPath.filename()), info.dataBytes,
-                          static_cast<double>(info.format.sampleRate) *
-                              static_cast<double>(frameBytes));
-    uint64_t done = 0;
-    for (;;) {
-      const size_t got = reader.Read(buffer.data(), buffer.size());
-      if (got == 0) break;
-      if (api.write(buffer.data(), static_cast<uint32_t>(got)) == 0) {
-        failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
-        break;
-      }
-      done += got;
-      progress.Update(done);
+  uint64_t done = 0;
+  for (;;) {
+    if (Interrupted()) {
+      result.interrupted = true;
+      failure = "interrupted";
+      break;
     }
-    if (failure.empty() && reader.failed()) failure = "reading the audio data failed";
+    const size_t got = input->Read(buffer.data(), chunkFrames);
+    if (got == 0) break;
+    if (api.write(buffer.data(), static_cast<uint32_t>(got * frameBytes)) == 0) {
+      failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
+      break;
+    }
+    done += got;
+    if (job.progress) job.progress(done, format.sampleRate);
   }
+  if (failure.empty() && input->failed()) failure = "reading the audio data failed";
   run.End();
   if (!failure.empty()) {
     // A cut-short MP3 would pass for a whole one; do not leave it.
@@ -156,7 +166,24 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
     fs::remove(FromUtf8(result.outputPath), error);
     return fail(failure);
   }
-  result.frames = info.dataBytes / frameBytes;
+  if (job.track != nullptr && !job.keepTrackItem && !DropTrackItem(result.outputPath)) {
+    result.warnings.push_back(job.input + ": the tag's Track item could not be removed");
+  }
+  if (format.promisedFrames > done) {
+    result.warnings.push_back(job.input + ": the file is shorter than its header says (" +
+                              Seconds(done, format.sampleRate) + " of " +
+                              Seconds(format.promisedFrames, format.sampleRate) +
+                              "); encoded what is there");
+  }
+  if (const uint64_t clipped = input->clippedSamples(); clipped != 0) {
+    result.warnings.push_back(job.input + ": " + std::to_string(clipped) +
+                              " sample(s) above full scale were clipped");
+  }
+  result.frames = done;
+  result.outputRate = Mp3FileSampleRate(result.outputPath);
+  std::error_code sizeError;
+  const uintmax_t bytes = fs::file_size(FromUtf8(result.outputPath), sizeError);
+  result.outputBytes = sizeError ? 0 : static_cast<uint64_t>(bytes);
   result.ok = true;
   return result;
 }

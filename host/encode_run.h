@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "host/encode_plugin.h"
 #include "plugin/track_info.h"
@@ -16,24 +17,36 @@ struct EncodeJob {
   std::string input;       // UTF-8
   std::string outputBase;  // UTF-8, without ".mp3"
   const TrackInfo* track = nullptr;  // null: no tag
-  size_t chunkBytes = 8192;          // rounded down to whole frames
-  std::FILE* progressOut = nullptr;  // null: no progress line
+  // False when a tag is written but no track number was given: the plug-in
+  // writes the record's number all the same, and its "Track" item is removed.
+  bool keepTrackItem = true;
+  size_t chunkBytes = 8192;  // rounded down to whole frames
+  // Told the frames encoded so far (at the input's rate) after each chunk;
+  // may be empty.
+  std::function<void(uint64_t frames, uint32_t rate)> progress;
+  // Told the output's name (UTF-8) once the plug-in has created it; may be
+  // empty.
+  std::function<void(const std::string& outputPath)> opened;
 };
 
 struct EncodeResult {
   bool ok = false;
-  std::string error;       // one line, when !ok
-  std::string outputPath;  // UTF-8, the file the plug-in wrote
-  uint64_t frames = 0;
-  uint32_t sampleRate = 0;
+  bool interrupted = false;           // stopped by Ctrl-C; the output is removed
+  std::string error;                  // one line, when !ok
+  std::vector<std::string> warnings;  // one line each, the input named first
+  std::string outputPath;             // UTF-8, the file the plug-in wrote
+  uint64_t frames = 0;                // frames encoded
+  uint32_t sampleRate = 0;            // the input's
+  uint32_t outputRate = 0;            // the MP3's (LAME may resample); 0 unknown
   uint16_t channels = 0;
+  uint64_t outputBytes = 0;
 };
 
 // The plug-in takes paths of at most this many bytes, in the ANSI code page.
 inline constexpr size_t kMaxOutputBaseBytes = 255;
 
-// Encodes job.input. On a failure after the output was opened, the run is
-// still closed and the incomplete output removed.
+// Encodes job.input. On a failure or an interrupt after the output was
+// opened, the run is still closed and the incomplete output removed.
 EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job);
 
 // Bytes per Write for a frame size: chunkBytes rounded down to whole frames,

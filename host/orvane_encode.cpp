@@ -1,19 +1,22 @@
 // orvane-encode: our stand-in for the player. Loads the MP3 plug-in and drives
-// it as the player does, to turn WAV files into tagged MP3 files.
+// it as the player does, to turn audio files into MP3 files.
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/encode_batch.h"
+#include "host/encode_input.h"
+#include "host/encode_interrupt.h"
 #include "host/encode_options.h"
 #include "host/encode_outputs.h"
 #include "host/encode_plugin.h"
 #include "host/encode_quality.h"
-#include "host/encode_run.h"
+#include "host/encode_report.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
-#include "plugin/track_info.h"
 
 namespace orvane::host {
 namespace {
@@ -32,10 +35,6 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-const char* TextOrNull(const std::optional<std::string>& text) {
-  return text ? text->c_str() : nullptr;
-}
-
 // Loads the plug-in once, on first need.
 class PluginSlot {
  public:
@@ -49,6 +48,7 @@ class PluginSlot {
     }
     return plugin_.get();
   }
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;
@@ -56,15 +56,41 @@ class PluginSlot {
   std::unique_ptr<LoadedPlugin> plugin_;
 };
 
+int Workers(const EncodeOptions& options) {
+  int jobs = options.jobs;
+  if (jobs == 0) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    jobs = cores == 0 ? 1 : static_cast<int>(cores > kMaxJobs ? kMaxJobs : cores);
+  }
+  return options.inputs.size() < static_cast<size_t>(jobs) ? static_cast<int>(options.inputs.size())
+                                                           : jobs;
+}
+
+// Each input's length in seconds, for the progress line; 0 when unknown.
+std::vector<double> Lengths(const std::vector<std::string>& inputs) {
+  std::vector<double> seconds;
+  for (const std::string& input : inputs) {
+    std::string ignored;
+    const std::unique_ptr<InputAudio> audio = InputAudio::Open(input, &ignored);
+    const double length = audio && audio->format().sampleRate != 0
+                              ? static_cast<double>(audio->format().frames) /
+                                    audio->format().sampleRate
+                              : 0.0;
+    seconds.push_back(length);
+  }
+  return seconds;
+}
+
 int Run(const std::vector<std::string>& args) {
   EncodeOptions options;
   const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
   std::string problem = ParseOptions(rest, &options);
   if (!problem.empty()) return UsageError(problem);
   if (options.help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return kExitOk;
   }
+  if (options.worker) return RunWorker();
   std::vector<std::string> bases;
   problem = PlanOutputs(options.inputs, options.output, &bases);
   if (!problem.empty()) return UsageError(problem);
@@ -79,8 +105,8 @@ int Run(const std::vector<std::string>& args) {
       return kExitFailed;
     }
     if (!options.quiet) {
-      std::printf("quality set to row %d: %s\n", static_cast<int>(row),
-                  QualityRowText(row).c_str());
+      std::printf("quality set to %s, as lame %s\n", QualityRowName(row).c_str(),
+                  LameEquivalent(row).c_str());
     }
   }
 
@@ -88,11 +114,9 @@ int Run(const std::vector<std::string>& args) {
     LoadedPlugin* loaded = plugin.Get();
     if (loaded == nullptr) return kExitFailed;
     platform::OwnerWindow owner;
-    const int32_t result = loaded->configure()(loaded->instance(), owner.handle());
-    const int32_t row = StoredQualityRow();
-    std::printf("Configure returned %d\nquality in force: row %d, %s\n", static_cast<int>(result),
-                static_cast<int>(row), QualityRowText(row).c_str());
-    if (result == -1) {
+    // Success is silent, as closing a dialog is; the choice shows in
+    // --list-qualities.
+    if (loaded->configure()(loaded->instance(), owner.handle()) == -1) {
       Error("the configuration dialog could not be shown (it needs a terminal or a display)");
       status = kExitFailed;
     }
@@ -115,39 +139,33 @@ int Run(const std::vector<std::string>& args) {
   LoadedPlugin* loaded = plugin.Get();
   if (loaded == nullptr) return kExitFailed;
 
-  // The host owns the record and its texts until Close returns.
-  TrackInfo track{};
-  track.trackNumber = options.track;
-  track.title = TextOrNull(options.title);
-  track.artist = TextOrNull(options.artist);
-  track.album = TextOrNull(options.album);
-  track.genre = TextOrNull(options.genre);
-  track.year = TextOrNull(options.year);
-  track.comment = TextOrNull(options.comment);
+  BatchSettings settings;
+  settings.pluginPath = plugin.path();
+  settings.chunkBytes = options.chunkBytes;
+  settings.runQuality = options.runQuality;
+  settings.tags = options.HasTags();
+  settings.track = options.track;
+  settings.title = options.title;
+  settings.artist = options.artist;
+  settings.album = options.album;
+  settings.genre = options.genre;
+  settings.year = options.year;
+  settings.comment = options.comment;
 
+  std::vector<BatchInput> inputs;
+  for (size_t i = 0; i < options.inputs.size(); ++i) inputs.push_back({options.inputs[i], bases[i]});
   const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
-  for (size_t i = 0; i < options.inputs.size(); ++i) {
-    EncodeJob job;
-    job.input = options.inputs[i];
-    job.outputBase = bases[i];
-    job.track = options.noTags ? nullptr : &track;
-    job.chunkBytes = options.chunkBytes;
-    job.progressOut = showProgress ? stderr : nullptr;
-    const EncodeResult result = EncodeFile(loaded->api(), job);
-    if (!result.ok) {
-      Error(result.error);
-      status = kExitFailed;
-      continue;
-    }
-    if (!options.quiet) {
-      std::printf("%s -> %s (%llu samples, %u Hz, %s)\n", job.input.c_str(),
-                  result.outputPath.c_str(), static_cast<unsigned long long>(result.frames),
-                  static_cast<unsigned>(result.sampleRate),
-                  result.channels == 1 ? "mono" : "stereo");
-      std::fflush(stdout);
-    }
+  BatchReport report(options.inputs,
+                     showProgress ? Lengths(options.inputs) : std::vector<double>(), options.quiet,
+                     showProgress);
+  CatchInterrupts();
+  const int workers = Workers(options);
+  const int batchStatus = workers > 1 ? RunParallel(workers, inputs, settings, &report)
+                                      : RunSequential(loaded->api(), inputs, settings, &report);
+  if (const std::string failed = report.FailureLine(); !failed.empty() && batchStatus == kExitFailed) {
+    report.Error(failed);
   }
-  return status;
+  return batchStatus != kExitOk ? batchStatus : status;
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ std::string ReadWavHeader(std::istream& in, WavInfo* info) {
     } else if (IdIs(header, "data") && !haveData) {
       info->dataOffset = body;
       info->dataBytes = size;
+      info->dataSizeField = size;
       if (size > available) {
         // A writer that died before fixing the size, or a cut copy.
         info->dataBytes = available;

@@ -16,6 +16,7 @@ struct WavInfo {
   uint64_t dataOffset = 0;   // where the first sample starts
   uint64_t dataBytes = 0;    // whole frames only, never past the file's end
   bool dataClamped = false;  // the data chunk claimed more than the file holds
+  uint32_t dataSizeField = 0;  // the data chunk's size as its header gives it
 };
 
 // Walks the chunks of a RIFF/WAVE stream to "fmt " and "data" (in either

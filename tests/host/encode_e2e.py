@@ -7,7 +7,11 @@ mutagen reads its stream header and its APEv2 tag, and the store of the
 quality choice is read back with the platform's own tool (the registry
 through `wine reg` on Windows, the .reg text file on Linux).
 
-usage: encode_e2e.py --exe PATH --case NAME --work DIR [--wine] [--tags-exe PATH]
+usage: encode_e2e.py --exe PATH --case NAME --work DIR [--wine WINE --wineserver WINESERVER]
+                     [--tags-exe PATH] [--dialog-driver PATH]
+
+WINE is the build's wine loader (wine, or wine64 for 64-bit programs) and
+WINESERVER the server that belongs to it.
 
 Needs Debian's python3 (/usr/bin/python3) with python3-mutagen, and mpg123.
 """
@@ -18,6 +22,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -115,14 +120,18 @@ class Program:
         self.exe = exe or ARGS.exe
         self.config = os.path.join(folder, "config")
         os.makedirs(self.config, exist_ok=True)
+        # Its own temporary folder, where a run's quality store must not stay.
+        self.tmp = os.path.join(folder, "tmp")
+        os.makedirs(self.tmp, exist_ok=True)
         self.env = base_env(self.config)
+        self.env["TMPDIR"] = self.tmp
         if ARGS.wine:
             # The wine prefix's registry outlives a case; start each from nothing stored.
             self.clear_store()
 
     def command(self, args):
         if ARGS.wine:
-            return ["wine", self.exe] + args
+            return [ARGS.wine, self.exe] + args
         return [self.exe] + args
 
     def run(self, *args, stdin=subprocess.DEVNULL):
@@ -140,7 +149,7 @@ class Program:
     def stored_row(self):
         """The stored quality row as the platform's own tools read it, or None."""
         if ARGS.wine:
-            result = subprocess.run(["wine", "reg", "query", "HKCU\\Software\\Orvane", "/v", "encoder_mp3"],
+            result = subprocess.run([ARGS.wine, "reg", "query", "HKCU\\Software\\Orvane", "/v", "encoder_mp3"],
                                     env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
             match = re.search(r"REG_DWORD\s+0x([0-9a-fA-F]+)", result.stdout.decode("utf-8", "replace"))
             return int(match.group(1), 16) if match else None
@@ -153,7 +162,7 @@ class Program:
 
     def clear_store(self):
         if ARGS.wine:
-            subprocess.run(["wine", "reg", "delete", "HKCU\\Software\\Orvane", "/f"], env=self.env,
+            subprocess.run([ARGS.wine, "reg", "delete", "HKCU\\Software\\Orvane", "/f"], env=self.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         else:
             shutil.rmtree(os.path.join(self.config, "orvane"), ignore_errors=True)
@@ -228,9 +237,12 @@ def case_quality():
     lines = [l for l in listing.splitlines() if l.strip()]
     check(len(lines) == 28, "--list-qualities gives %d lines" % len(lines))
     marked = [l for l in lines if l.startswith("*")]
-    check(marked == ["* 25  Preset Standard"], "with nothing stored row 25 is in force: %r" % marked)
-    check(lines[0] == "   0  CBR 32 kbps" and lines[14] == "  14  VBR Quality 9" and lines[27] == "  27  Preset Insane",
-          "row texts: %r" % [lines[0], lines[14], lines[27]])
+    check(marked == ["* 25  Preset Standard  --preset standard (as row 21)"],
+          "with nothing stored row 25 is in force: %r" % marked)
+    check(lines[0] == "   0  CBR 32 kbps      -b 32" and lines[14] == "  14  VBR Quality 9    -V 9"
+          and lines[21] == "  21  VBR Quality 2    -V 2 (as row 25)"
+          and lines[27] == "  27  Preset Insane    --preset insane (as row 13)",
+          "row texts: %r" % [lines[0], lines[14], lines[21], lines[27]])
 
     write_wav(os.path.join(folder, "in.wav"), 88200, 2)
     write_wav(os.path.join(folder, "mono.wav"), 88200, 1)
@@ -264,7 +276,7 @@ def case_quality():
     check(abs(info.bitrate - 32000) <= 1000 and info.sample_rate < 44100,
           "row 0: %d bps at %d Hz" % (info.bitrate, info.sample_rate))
     marked = [l for l in p.ok("--list-qualities").splitlines() if l.startswith("*")]
-    check(marked == ["*  0  CBR 32 kbps"], "after --set-quality 0: %r" % marked)
+    check(marked == ["*  0  CBR 32 kbps      -b 32"], "after --set-quality 0: %r" % marked)
 
 
 TAGS = [
@@ -308,7 +320,7 @@ def case_tags():
         # The stream ends right where the tag starts: an MPEG frame sync, not an ID3v1 block.
         check(data[-size - 128:-size - 125] != b"TAG", "an ID3v1 block sits before the APE tag")
     if ARGS.tags_exe:
-        result = subprocess.run(([] if not ARGS.wine else ["wine"]) + [ARGS.tags_exe, "show", "--json", program_path(mp3)],
+        result = subprocess.run(([] if not ARGS.wine else [ARGS.wine]) + [ARGS.tags_exe, "show", "--json", program_path(mp3)],
                                 env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         check(result.returncode == 0, "orvane-tags failed: %s" % result.stderr.decode(errors="replace"))
         try:
@@ -328,9 +340,21 @@ def case_tags():
     check(dict((k, sparse[k].value) for k in sparse.keys()) == {"Track": "-3"},
           "sparse tag: %r" % dict((k, sparse[k].value) for k in sparse.keys()))
 
-    p.ok("--no-tags", "-q", "-o", program_path(os.path.join(folder, "bare")), program_path(wav))
+    # No tag option: no tag at all, and --no-tags says the same.
+    for name, extra in (("plain", []), ("bare", ["--no-tags"])):
+        p.ok(*(extra + ["-q", "-o", program_path(os.path.join(folder, name)), program_path(wav)]))
+        check(ape_footer(os.path.join(folder, name + ".mp3")) is None, "%s: an APE tag was written" % name)
+    # Texts that fit every file apply to all; a number the user did not give is not invented.
+    many = [write_wav(os.path.join(folder, "m%d.wav" % i), 4410, 2) for i in range(2)]
+    p.ok("--artist", "A", "--year", "1999", "-q", *[program_path(m) for m in many])
+    for m in many:
+        tag = mutagen.apev2.APEv2(m[:-4] + ".mp3")
+        got = dict((k, tag[k].value) for k in tag.keys())
+        check(got == {"Artist": "A", "Year": "1999"}, "%s: tag %r" % (m, got))
+    for option in ("--title", "--track"):
+        code, _, err = p.run(option, "1", "-q", *[program_path(m) for m in many])
+        check(code == 2 and ("%s names one track, but 2 inputs" % option) in err, "%s with two inputs: %d %r" % (option, code, err))
     bare = os.path.join(folder, "bare.mp3")
-    check(ape_footer(bare) is None, "--no-tags wrote an APE tag")
     try:
         mutagen.apev2.APEv2(bare)
         check(False, "mutagen finds an APE tag in the --no-tags file")
@@ -394,13 +418,24 @@ def case_errors():
     write_wav(os.path.join(folder, "extfloat.wav"), 100, 2, bits=32, code=3, extensible=True)
 
     expect_exit(p, 1, r"missing\.wav: no such file", pp("missing.wav"))
-    expect_exit(p, 1, r"not a WAVE file", pp("notes.wav"))
-    expect_exit(p, 1, r"24 bits", pp("deep.wav"))
+    expect_exit(p, 1, r"not a WAVE file" if ARGS.wine else r"not an audio file that can be read", pp("notes.wav"))
     expect_exit(p, 1, r"channel count: 3", pp("three.wav"))
-    expect_exit(p, 1, r"codec IEEE float", pp("float.wav"))
-    expect_exit(p, 1, r"codec IEEE float", pp("extfloat.wav"))
+    refused = ["missing.wav", "notes.wav", "three.wav"]
+    if ARGS.wine:
+        # The Windows program reads 16-bit PCM WAV only.
+        expect_exit(p, 1, r"24 bits", pp("deep.wav"))
+        expect_exit(p, 1, r"codec IEEE float", pp("float.wav"))
+        expect_exit(p, 1, r"codec IEEE float", pp("extfloat.wav"))
+        refused += ["deep.wav", "float.wav", "extfloat.wav"]
+    else:
+        with open(os.path.join(folder, "ulaw.wav"), "wb") as f:
+            fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
+            f.write(b"RIFF" + struct.pack("<I", 4 + 8 + 16 + 8 + 100) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
+                    + b"data" + struct.pack("<I", 100) + bytes(100))
+        expect_exit(p, 1, r"ulaw\.wav: unsupported codec", pp("ulaw.wav"))
+        refused.append("ulaw.wav")
     expect_exit(p, 1, r"cannot create the output .*folder does not exist", "-o", pp("nowhere/x"), good)
-    for name in ("missing.wav", "notes.wav", "deep.wav", "three.wav", "float.wav"):
+    for name in refused:
         check(not os.path.exists(os.path.join(folder, name[:-4] + ".mp3")), "an output was left for " + name)
 
     # Plug-ins that cannot serve.
@@ -426,7 +461,8 @@ def case_errors():
     check(code == 1 and os.path.exists(os.path.join(folder, "good.mp3")), "mixed inputs: %d %r" % (code, err))
 
     for args in ([], ["--bogus", good], ["--set-quality", "28"], ["--set-quality", "x"], ["--chunk-bytes", "0", good],
-                 ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"]):
+                 ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"],
+                 ["-o", "-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
         err = expect_exit(p, 2, r"orvane-encode: ", *args)
         check("--help" in err, "a usage error does not point at --help: %r" % err)
     check(p.stored_row() is None, "a refused --set-quality stored something")
@@ -441,21 +477,31 @@ def case_version():
     check(out.startswith("usage: orvane-encode"), "--help printed %r" % out[:60])
 
 
-def run_in_pty(argv, env, cwd, keys=b"", settle=1.0):
-    """Runs argv with a terminal as its standard input and output; returns (status, all output)."""
+def run_in_pty(argv, env, cwd, keys=b"", settle=1.0, columns=80, rows=24, signal_after=None):
+    """Runs argv with a terminal of columns x rows as its standard input and output; returns
+    (status, all output). signal_after=(seconds, signal) sends the signal to the program then."""
+    import fcntl
     import pty
+    import termios
 
     master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
     proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd, close_fds=True)
     os.close(slave)
     output = b""
     deadline = time.time() + 120
     sent = False
+    signalled = False
     start = time.time()
     while True:
         if not sent and keys and time.time() - start > settle:
-            os.write(master, keys)
+            for key in ([keys] if isinstance(keys, bytes) else keys):
+                os.write(master, key)
+                time.sleep(0.3)
             sent = True
+        if signal_after and not signalled and time.time() - start > signal_after[0]:
+            proc.send_signal(signal_after[1])
+            signalled = True
         ready, _, _ = select.select([master], [], [], 0.1)
         if ready:
             try:
@@ -482,22 +528,41 @@ def case_configure():
     p.ok("--set-quality", "4")
     code, out, err = p.run("--configure")
     check(code == 1, "--configure without a terminal: exit %d" % code)
-    check("Configure returned -1" in out and "row 4, CBR 64 kbps" in out, "--configure output %r" % out)
+    check(out == "" and len(err.splitlines()) == 1 and "could not be shown" in err, "--configure output %r %r" % (out, err))
     check(p.stored_row() == 4, "a dialog that never opened changed the store")
     if ARGS.wine:
         if ARGS.dialog_driver:
             configure_under_wine(p)
         return
-    # Type row 9 and press Enter (OK).
-    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"9\r")
+    # Type row 9 and press Enter (OK), in a terminal of 60 columns.
+    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"9\r", columns=60, rows=24)
     check(code == 0, "--configure in a terminal: exit %d, %r" % (code, out[-300:]))
     check("LAME Configuration" in out and "Encoder Settings" in out, "the dialog was not drawn")
-    check("Configure returned 0" in out and "row 9, CBR 160 kbps" in out, "after OK: %r" % out[-200:])
+    check("Configure returned" not in out and after_dialog(out) == "", "after OK it printed %r" % after_dialog(out))
     check(p.stored_row() == 9, "OK stored %r" % p.stored_row())
+    check(widest_line(out) <= 60, "a line of %d columns in a 60-column terminal" % widest_line(out))
     # Move down and press Escape (Cancel): nothing changes.
     code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"\x1b[B\x1b")
-    check(code == 0 and "row 9, CBR 160 kbps" in out, "after Cancel: %d %r" % (code, out[-200:]))
+    check(code == 0 and after_dialog(out) == "", "after Cancel: %d %r" % (code, out[-200:]))
     check(p.stored_row() == 9, "Cancel changed the store to %r" % p.stored_row())
+    # Tab to Cancel, then Enter presses it.
+    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"3\t\r")
+    check(code == 0 and p.stored_row() == 9, "Tab, Enter on Cancel: %d, the store holds %r" % (code, p.stored_row()))
+    # Tab to Cancel, on to the list, on to OK: Enter stores.
+    code, out = run_in_pty(p.command(["--configure"]), p.env, folder, keys=b"3\t\t\t\r")
+    check(code == 0 and p.stored_row() == 3, "Tab round to OK: %d, the store holds %r" % (code, p.stored_row()))
+
+
+def after_dialog(out):
+    """What the program printed once the dialog's screen was left."""
+    leave = out.rfind("\x1b[?1049l")
+    return out[leave + len("\x1b[?1049l"):].strip() if leave >= 0 else out
+
+
+def widest_line(out):
+    """The widest line the dialog drew: text between cursor moves, escapes not counted."""
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "\n", out)
+    return max((len(line) for line in text.replace("\r", "\n").split("\n")), default=0)
 
 
 def start_xvfb():
@@ -520,8 +585,8 @@ def start_xvfb():
 
 def stop_wineserver(env):
     # The prefix's server keeps the display it started with; a fresh one takes the new one.
-    subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-    subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run([ARGS.wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run([ARGS.wineserver, "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
 def configure_under_wine(p):
@@ -538,9 +603,9 @@ def configure_under_wine(p):
         check(display != ":", "Xvfb gave no display")
         for answer, want_row, want_code, shown in (("9", 9, 0, "rows 28 selected 4 CBR 64 kbps"),
                                                    ("cancel", 9, 0, "rows 28 selected 9 CBR 160 kbps")):
-            host = subprocess.Popen(["wine", ARGS.exe, "--configure"], cwd=p.folder, env=env,
+            host = subprocess.Popen([ARGS.wine, ARGS.exe, "--configure"], cwd=p.folder, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            driver = subprocess.run(["wine", ARGS.dialog_driver, answer], cwd=p.folder, env=env,
+            driver = subprocess.run([ARGS.wine, ARGS.dialog_driver, answer], cwd=p.folder, env=env,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
             try:
                 out, err = host.communicate(timeout=60)
@@ -552,7 +617,7 @@ def configure_under_wine(p):
             check(driver.returncode == 0, "the dialog driver found no dialog: %r" % driver.stderr.decode(errors="replace"))
             check(said == shown, "%s: the dialog showed %r, expected %r" % (answer, said, shown))
             check(host.returncode == want_code, "%s: --configure exit %r, %r" % (answer, host.returncode, err))
-            check("Configure returned 0" in out and ("row %d," % want_row) in out, "%s: printed %r" % (answer, out))
+            check(out.strip() == "", "%s: printed %r" % (answer, out))
             check(p.stored_row() == want_row, "%s: the store holds %r" % (answer, p.stored_row()))
     finally:
         stop_wineserver(p.env)
@@ -574,12 +639,268 @@ def case_progress():
     wav = long_wav(os.path.join(folder, "long.wav"), 150)
     code, out = run_in_pty(p.command([program_path(wav)]), p.env, folder)
     check(code == 0, "long encode in a terminal: exit %d" % code)
-    check(re.search(r"long\.wav: +\d+% at \d+\.\dx real time", out) is not None, "no progress line: %r" % out[-300:])
+    check(re.search(r"long\.wav: +\d+% at \d+\.\dx real time, \d+:\d\d elapsed, ETA \d+:\d\d", out) is not None,
+          "no progress line: %r" % out[-300:])
+    # A batch counts its files.
+    copy = os.path.join(folder, "copy.wav")
+    shutil.copy(wav, copy)
+    outdir = os.path.join(folder, "batch")
+    os.makedirs(outdir)
+    for jobs in ("1", "2"):
+        code, out = run_in_pty(p.command(["-j", jobs, "-o", program_path(outdir), program_path(wav), program_path(copy)]),
+                               p.env, folder)
+        check(code == 0 and re.search(r"[01] of 2 files done, +\d+% at \d+\.\dx real time, \d+:\d\d elapsed, ETA", out),
+              "-j %s: no batch progress line: %r" % (jobs, out[-300:]))
+        check(len(re.findall(r"\.wav -> .*\.mp3: ", out)) == 2, "-j %s: summaries %r" % (jobs, out[-300:]))
     code, out = run_in_pty(p.command(["-q", "-o", program_path(os.path.join(folder, "quiet")), program_path(wav)]),
                            p.env, folder)
     check(code == 0 and out.strip() == "", "-q printed %r" % out[-300:])
     code, out, err = p.run("-o", program_path(os.path.join(folder, "piped")), program_path(wav))
     check(code == 0 and err == "", "without a terminal stderr got %r" % err[-300:])
+
+
+def store_snapshot(p):
+    """The user's stored choice as bytes that must not change: the .reg file, or the registry key's export."""
+    if ARGS.wine:
+        result = subprocess.run([ARGS.wine, "reg", "query", "HKCU\\Software", "/s"], env=p.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        return result.stdout
+    path = os.path.join(p.config, "orvane", "registry.reg")
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_run_quality():
+    """-V, -b, --preset and --quality pick a row for one run; the stored choice stays byte for byte."""
+    folder = new_folder("run_quality")
+    p = Program(folder)
+    p.ok("--set-quality", "4")  # CBR 64 stored
+    before = store_snapshot(p)
+    wav = write_wav(os.path.join(folder, "in.wav"), 88200, 2)
+    rows = [
+        # (options, row, bitrate mode, bitrate or None, settings mutagen reads from the LAME header)
+        (["-V", "2"], 21, mutagen.mp3.BitrateMode.VBR, None, "-V 2"),
+        (["-V0"], 23, mutagen.mp3.BitrateMode.VBR, None, "-V 0"),
+        (["-b", "192"], 10, mutagen.mp3.BitrateMode.CBR, 192000, "-b 192"),
+        (["--preset", "insane"], 27, mutagen.mp3.BitrateMode.CBR, 320000, "-b 320"),
+        (["--preset", "medium"], 24, mutagen.mp3.BitrateMode.VBR, None, "-V 4"),
+        (["--quality", "8"], 8, mutagen.mp3.BitrateMode.CBR, 128000, "-b 128"),
+    ]
+    for options, row, mode, bitrate, settings in rows:
+        name = "row%d" % row
+        out = p.ok(*(options + ["-o", program_path(os.path.join(folder, name + ".mp3")), program_path(wav)]))
+        check(("row %d (" % row) in out, "%r: the summary does not name row %d: %r" % (options, row, out))
+        info = mutagen.mp3.MP3(os.path.join(folder, name + ".mp3")).info
+        check(info.bitrate_mode == mode, "%r: bitrate mode %r" % (options, info.bitrate_mode))
+        if bitrate is not None:
+            check(abs(info.bitrate - bitrate) <= 1000, "%r: bitrate %d" % (options, info.bitrate))
+        check(info.encoder_settings == settings, "%r: encoder settings %r" % (options, info.encoder_settings))
+        check(store_snapshot(p) == before, "%r changed the stored choice" % options)
+    # Several files at once, each worker with the run's row.
+    many = [write_wav(os.path.join(folder, "m%d.wav" % i), 22050, 2) for i in range(3)]
+    out = p.ok("-j", "2", "-b", "256", *[program_path(m) for m in many])
+    for m in many:
+        info = mutagen.mp3.MP3(m[:-4] + ".mp3").info
+        check(abs(info.bitrate - 256000) <= 1000, "%s with -j 2 -b 256: bitrate %d" % (m, info.bitrate))
+    check(out.count("row 12 (CBR 256 kbps)") == 3, "-j 2 summaries: %r" % out)
+    check(store_snapshot(p) == before, "-j 2 with -b changed the stored choice")
+    # Without an option the stored row is in force, as before.
+    out = p.ok("-o", program_path(os.path.join(folder, "stored.mp3")), program_path(wav))
+    info = mutagen.mp3.MP3(os.path.join(folder, "stored.mp3")).info
+    check(abs(info.bitrate - 64000) <= 1000 and "row 4 (CBR 64 kbps)" in out, "the stored row: %d %r" % (info.bitrate, out))
+    check(p.stored_row() == 4, "the store holds %r" % p.stored_row())
+    err = expect_exit(p, 2, r"-b takes one of the constant bitrates 32, 40, .* 320", "-b", "100", program_path(wav))
+    check("--help" in err, "a usage error does not point at --help: %r" % err)
+    if ARGS.wine:
+        listing = subprocess.run([ARGS.wine, "reg", "query", "HKCU\\Software"], env=p.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, timeout=120).stdout.decode("utf-8", "replace")
+        check("orvane-encode run" not in listing, "a run's key was left in the registry: %r" % listing)
+    else:
+        check(not [n for n in os.listdir(p.tmp) if n.startswith("orvane-encode-")], "a run's store was left behind")
+
+
+def case_names():
+    """IN OUT.mp3 and -o NAME.mp3 write exactly that name; -o - and a stray second name are usage errors."""
+    folder = new_folder("names")
+    p = Program(folder)
+    pp = lambda name: program_path(os.path.join(folder, name))
+    wav = write_wav(os.path.join(folder, "in.wav"), 22050, 2)
+    p.ok("-q", pp("in.wav"), pp("out.mp3"))
+    check(sorted(os.listdir(folder)) == ["config", "in.wav", "out.mp3", "tmp"], "IN OUT.mp3 gave %r" % os.listdir(folder))
+    p.ok("-q", "-o", pp("named.mp3"), wav)
+    p.ok("-q", "-o", pp("plain"), wav)
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".mp3"))
+    check(names == ["named.mp3", "out.mp3", "plain.mp3"], "outputs %r" % names)
+    for name in names:
+        check(decoded_frames(os.path.join(folder, name)) == 22050, "%s does not decode whole" % name)
+    expect_exit(p, 2, r"-o - \(standard output\) is not supported", "-o", "-", wav)
+    expect_exit(p, 2, r"out2\.mp3 names one output, but 2 inputs", wav, wav, pp("out2.mp3"))
+    expect_exit(p, 2, r"named twice", wav, pp("a.mp3"), "-o", pp("b.mp3"))
+    check(not [n for n in os.listdir(folder) if n in ("out2.mp3", "a.mp3", "b.mp3", "-.mp3")],
+          "a refused command wrote %r" % os.listdir(folder))
+
+
+def write_float_wav(path, frames, rate=44100, gain=0.3):
+    """A stereo 32-bit float WAV of a tone at the given peak."""
+    data = b"".join(struct.pack("<ff", gain * math.sin(2 * math.pi * 440 * n / rate),
+                                gain * math.sin(2 * math.pi * 660 * n / rate)) for n in range(frames))
+    fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def write_tone(path, frames, bits, rate=44100):
+    """A stereo PCM WAV of 16 or 24 bits holding the same tone."""
+    width = bits // 8
+    scale = (1 << (bits - 1)) - 1
+    samples = bytearray()
+    for n in range(frames):
+        value = int(0.3 * scale * math.sin(2 * math.pi * 440 * n / rate))
+        samples += struct.pack("<i", value)[:width] * 2
+    fmt = struct.pack("<HHIIHH", 1, 2, rate, rate * 2 * width, 2 * width, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(samples)) + bytes(samples)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def case_inputs():
+    """24-bit and float WAV, FLAC and AIFF decode to the input's sample count; float beyond full scale is said."""
+    folder = new_folder("inputs")
+    p = Program(folder)
+    deep = write_tone(os.path.join(folder, "deep.wav"), 70000, 24)
+    if ARGS.wine:
+        # The Windows program keeps its own 16-bit WAV reader.
+        expect_exit(p, 1, r"deep\.wav: unsupported sample size: 24 bits", program_path(deep))
+        return
+    plain = write_tone(os.path.join(folder, "plain.wav"), 70000, 16)
+    flac24 = os.path.join(folder, "deep.flac")
+    flac16 = os.path.join(folder, "plain.flac")
+    for source, target in ((deep, flac24), (plain, flac16)):
+        subprocess.run(["flac", "-s", "-f", "-o", target, source], check=True, timeout=120, stderr=subprocess.DEVNULL)
+    aiff = os.path.join(folder, "tone.aiff")
+    # AIFF is big-endian: the same samples byte-swapped, in FORM/COMM/SSND.
+    with open(plain, "rb") as f:
+        pcm = f.read()[44:]
+    swapped = b"".join(pcm[i + 1:i + 2] + pcm[i:i + 1] for i in range(0, len(pcm), 2))
+    rate80 = b"\x40\x0e\xac\x44" + bytes(6)  # 44100 as an 80-bit float
+    comm = struct.pack(">hIh", 2, 70000, 16) + rate80
+    ssnd = struct.pack(">II", 0, 0) + swapped
+    body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">I", len(ssnd)) + ssnd
+    with open(aiff, "wb") as f:
+        f.write(b"FORM" + struct.pack(">I", len(body)) + body)
+    floaty = write_float_wav(os.path.join(folder, "float.wav"), 70000)
+    for source in (deep, flac24, flac16, aiff, floaty):
+        out = p.ok(program_path(source), "-o", program_path(source + ".mp3"))
+        check(decoded_frames(source + ".mp3") == 70000,
+              "%s decodes to %d frames, the input has 70000" % (source, decoded_frames(source + ".mp3")))
+        check("0:01.59" in out, "%s: summary %r" % (source, out))
+    # The 24-bit file sounds as its 16-bit twin: the decoded streams match
+    # closely (dither differs by a step or so; the encoder makes the rest).
+    p.ok(program_path(plain), "-o", program_path(plain + ".mp3"))
+    a = decoded_samples(deep + ".mp3")
+    b = decoded_samples(plain + ".mp3")
+    worst = max(abs(x - y) for x, y in zip(a, b))
+    check(len(a) == len(b) and worst < 200, "24-bit and 16-bit encodes differ by up to %d" % worst)
+    loud = write_float_wav(os.path.join(folder, "loud.wav"), 44100, gain=1.5)
+    code, out, err = p.run(program_path(loud))
+    warnings = [l for l in err.splitlines() if "clipped" in l]
+    check(code == 0 and len(warnings) == 1 and re.search(r"loud\.wav: \d+ sample\(s\) above full scale were clipped",
+                                                         warnings[0]), "loud float: %d %r" % (code, err))
+
+
+def decoded_samples(mp3):
+    result = subprocess.run(["mpg123", "-q", "-s", mp3], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    data = result.stdout
+    return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+
+
+def case_parallel():
+    """-j 2 on four files: four sample-exact files, one summary each, a failure named and counted."""
+    folder = new_folder("parallel")
+    p = Program(folder)
+    lengths = [44100 * 3 + 17, 44100 * 2, 30000, 44100 * 4 + 1]
+    wavs = [write_wav(os.path.join(folder, "f%d.wav" % i), n, 2 if i % 2 == 0 else 1) for i, n in enumerate(lengths)]
+    outdir = os.path.join(folder, "out")
+    os.makedirs(outdir)
+    out = p.ok("-j", "2", "-o", program_path(outdir), *[program_path(w) for w in wavs])
+    summaries = [l for l in out.splitlines() if " -> " in l]
+    check(len(summaries) == 4, "%d summary lines: %r" % (len(summaries), out))
+    for i, n in enumerate(lengths):
+        mp3 = os.path.join(outdir, "f%d.mp3" % i)
+        got = decoded_frames(mp3) if os.path.exists(mp3) else -1
+        check(got == n, "f%d.mp3 decodes to %d frames, the input has %d" % (i, got, n))
+        check(ape_footer(mp3) is None if os.path.exists(mp3) else True, "f%d.mp3 got a tag" % i)
+    with open(os.path.join(folder, "bad.wav"), "w") as f:
+        f.write("no audio\n")
+    code, out, err = p.run("-j", "2", "-q", "-o", program_path(outdir), program_path(wavs[0]),
+                           program_path(os.path.join(folder, "bad.wav")), program_path(wavs[2]))
+    check(code == 1, "a failed file in a batch: exit %d" % code)
+    check(re.search(r"1 of 3 files failed: .*bad\.wav", err) is not None, "the failure is not named: %r" % err)
+    # -j 1 does the same one after another.
+    code, out, err = p.run("-j", "1", "-o", program_path(outdir), program_path(wavs[1]), program_path(wavs[2]))
+    check(code == 0 and len([l for l in out.splitlines() if " -> " in l]) == 2, "-j 1: %d %r %r" % (code, out, err))
+
+
+def case_interrupt():
+    """SIGINT (or SIGTERM) while a file is encoded: exit 130, that file removed, nothing else touched.
+    The signal goes to orvane-encode alone: with -j 2 it passes it on to its workers."""
+    folder = new_folder("interrupt")
+    p = Program(folder)
+    wav = long_wav(os.path.join(folder, "long.wav"), 600)  # ten minutes: seconds to encode
+    before = os.path.getsize(wav)
+    done = write_wav(os.path.join(folder, "done.wav"), 4410, 2)
+    with open(os.path.join(folder, "old.mp3"), "wb") as f:
+        f.write(b"an older file of the user's")
+    for extra, name, sig in ((["-j", "1"], "single", signal.SIGINT), (["-j", "2"], "batch", signal.SIGINT),
+                             (["-j", "1"], "terminated", signal.SIGTERM)):
+        outdir = os.path.join(folder, name)
+        os.makedirs(outdir)
+        proc = subprocess.Popen(p.command(extra + ["-o", program_path(outdir), program_path(done), program_path(wav)]),
+                                cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Wait until the long file is being written, then press Ctrl-C.
+        deadline = time.time() + 60
+        target = os.path.join(outdir, "long.mp3")
+        while time.time() < deadline and not (os.path.exists(target) and os.path.getsize(target) > 100000):
+            time.sleep(0.05)
+        check(os.path.exists(target), "%s: the long file was never started" % name)
+        proc.send_signal(sig)
+        out, err = proc.communicate(timeout=60)
+        err = err.decode("utf-8", "replace")
+        check(proc.returncode == 130, "%s: exit %d after signal %d: %r" % (name, proc.returncode, sig, err))
+        check(not os.path.exists(target), "%s: the interrupted MP3 was left" % name)
+        check(os.path.exists(os.path.join(outdir, "done.mp3")), "%s: the finished file was removed" % name)
+        check("interrupted" in err, "%s: nothing said about the interrupt: %r" % (name, err))
+    check(os.path.getsize(wav) == before, "the input changed")
+    with open(os.path.join(folder, "old.mp3"), "rb") as f:
+        check(f.read() == b"an older file of the user's", "another MP3 was touched")
+    check(not [n for n in os.listdir(p.tmp) if n.startswith("orvane-encode-")], "a run's store was left behind")
+
+
+def case_damage():
+    """A WAV shorter than its header: encoded with one warning. A resampled run says so."""
+    folder = new_folder("damage")
+    p = Program(folder)
+    short = write_wav(os.path.join(folder, "short.wav"), 44100, 2)
+    with open(short, "r+b") as f:
+        f.seek(40)
+        f.write(struct.pack("<I", 5 * 44100 * 4))  # the header promises 5 s
+    code, out, err = p.run(program_path(short))
+    warnings = [l for l in err.splitlines() if l]
+    check(code == 0, "short WAV: exit %d %r" % (code, err))
+    check(len(warnings) == 1 and re.search(r"warning: .*short\.wav: the file is shorter than its header says "
+                                           r"\(1\.00 s of 5\.00 s\)", warnings[0]),
+          "short WAV warning: %r" % err)
+    check(decoded_frames(os.path.join(folder, "short.mp3")) == 44100, "the short WAV does not decode to what it holds")
+    hi = write_wav(os.path.join(folder, "hi.wav"), 96000, 2, rate=96000)
+    out = p.ok(program_path(hi))
+    check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)
+    check(mutagen.mp3.MP3(os.path.join(folder, "hi.mp3")).info.sample_rate == 48000, "hi.mp3 is not at 48000 Hz")
+    plain = p.ok(program_path(write_wav(os.path.join(folder, "plain.wav"), 4410, 2)))
+    check(re.search(r"plain\.wav -> .*plain\.mp3: 0:00\.10, [\d.]+ kB, \d+ kbps average, row 25 \(Preset Standard\), "
+                    r"44100 Hz stereo$", plain.strip()) is not None, "summary %r" % plain)
 
 
 CASES = {
@@ -591,6 +912,12 @@ CASES = {
     "version": case_version,
     "configure": case_configure,
     "progress": case_progress,
+    "run_quality": case_run_quality,
+    "names": case_names,
+    "inputs": case_inputs,
+    "parallel": case_parallel,
+    "interrupt": case_interrupt,
+    "damage": case_damage,
 }
 
 
@@ -600,7 +927,8 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--work", required=True)
-    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--wine", default="", help="run the program under this wine loader")
+    parser.add_argument("--wineserver", default="wineserver", help="the server of that wine")
     parser.add_argument("--tags-exe", default="")
     parser.add_argument("--dialog-driver", default="")
     ARGS = parser.parse_args()

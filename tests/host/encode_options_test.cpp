@@ -20,7 +20,10 @@ TEST(EncodeOptions, Defaults) {
   EXPECT_FALSE(o.quiet);
   EXPECT_FALSE(o.noTags);
   EXPECT_FALSE(o.title.has_value());
-  EXPECT_EQ(o.track, 0);
+  EXPECT_FALSE(o.track.has_value());
+  EXPECT_FALSE(o.HasTags());  // no tag unless asked
+  EXPECT_FALSE(o.runQuality.has_value());
+  EXPECT_EQ(o.jobs, 0);
   EXPECT_FALSE(o.HasAction());
 }
 
@@ -28,7 +31,7 @@ TEST(EncodeOptions, EverySpellingOfValues) {
   EncodeOptions o;
   ASSERT_EQ(ParseOptions({"-o", "out", "--plugin=p.so", "--chunk-bytes", "4097", "--title",
                           "Tür — 東京", "--artist=A", "--album", "", "--genre", "g", "--year",
-                          "1999", "--comment", "c=d", "--track", "-3", "-q", "a.wav", "b.wav"},
+                          "1999", "--comment", "c=d", "--track", "-3", "-q", "-j", "3", "a.wav"},
                          &o),
             "");
   EXPECT_EQ(o.output, "out");
@@ -42,7 +45,73 @@ TEST(EncodeOptions, EverySpellingOfValues) {
   EXPECT_EQ(o.comment, "c=d");  // only the first '=' splits
   EXPECT_EQ(o.track, -3);
   EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_TRUE(o.HasTags());
+  EXPECT_EQ(o.inputs, (Args{"a.wav"}));
+}
+
+TEST(EncodeOptions, TagsThatFitEveryFileApplyToSeveralInputs) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"--artist", "A", "--album", "B", "--genre", "G", "--year", "1999",
+                          "--comment", "c", "a.wav", "b.wav"},
+                         &o),
+            "");
   EXPECT_EQ(o.inputs, (Args{"a.wav", "b.wav"}));
+  EXPECT_TRUE(o.HasTags());
+  ASSERT_EQ(ParseOptions({"--track", "0", "a.wav"}, &o), "");
+  EXPECT_TRUE(o.HasTags());  // a number given, even 0, is a tag asked for
+}
+
+TEST(EncodeOptions, QualityForOneRun) {
+  const struct {
+    Args args;
+    int32_t row;
+  } cases[] = {
+      {{"-V", "0"}, 23},          {{"-V9"}, 14},           {{"--vbr=2"}, 21},
+      {{"-b", "32"}, 0},          {{"-b320"}, 13},         {{"--bitrate", "128"}, 8},
+      {{"--preset", "medium"}, 24}, {{"--preset", "standard"}, 25},
+      {{"--preset=extreme"}, 26}, {{"--preset", "insane"}, 27},
+      {{"--quality", "0"}, 0},    {{"--quality=27"}, 27},
+      // The same row twice, in two spellings, is no clash.
+      {{"-V", "2", "--quality", "21"}, 21},
+  };
+  for (const auto& c : cases) {
+    Args args = c.args;
+    args.push_back("in.wav");
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(args, &o), "") << args.front();
+    EXPECT_EQ(o.runQuality, c.row) << args.front();
+    EXPECT_FALSE(o.setQuality.has_value());
+  }
+}
+
+TEST(EncodeOptions, ASecondNameEndingInMp3IsTheOutput) {
+  const struct {
+    Args args;
+    Args inputs;
+    const char* output;
+  } cases[] = {
+      {{"in.wav", "out.mp3"}, {"in.wav"}, "out.mp3"},
+      {{"in.wav", "OUT.MP3"}, {"in.wav"}, "OUT.MP3"},
+      {{"a.wav", "b.wav"}, {"a.wav", "b.wav"}, ""},  // two inputs, as before
+      {{"in.wav", "-o", "x.mp3"}, {"in.wav"}, "x.mp3"},
+      {{"song.mp3"}, {"song.mp3"}, ""},  // a lone name is an input
+  };
+  for (const auto& c : cases) {
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(c.args, &o), "") << c.args.back();
+    EXPECT_EQ(o.inputs, c.inputs) << c.args.back();
+    EXPECT_EQ(o.output, c.output) << c.args.back();
+  }
+}
+
+TEST(EncodeOptions, Mp3Extension) {
+  EXPECT_TRUE(HasMp3Extension("a.mp3"));
+  EXPECT_TRUE(HasMp3Extension("a.Mp3"));
+  EXPECT_TRUE(HasMp3Extension(".mp3"));
+  EXPECT_FALSE(HasMp3Extension("mp3"));
+  EXPECT_FALSE(HasMp3Extension("a.mp3x"));
+  EXPECT_FALSE(HasMp3Extension("a.wav"));
 }
 
 TEST(EncodeOptions, Actions) {
@@ -73,7 +142,9 @@ TEST(EncodeOptions, HelpNeedsNothingElse) {
 
 TEST(EncodeOptions, Extremes) {
   EncodeOptions o;
-  ASSERT_EQ(ParseOptions({"--track", "-2147483648", "--chunk-bytes", "16777216", "x"}, &o), "");
+  ASSERT_EQ(ParseOptions({"--track", "-2147483648", "--chunk-bytes", "16777216", "-j64", "x"}, &o),
+            "");
+  EXPECT_EQ(o.jobs, kMaxJobs);
   EXPECT_EQ(o.track, INT32_MIN);
   EXPECT_EQ(o.chunkBytes, kMaxChunkBytes);
   ASSERT_EQ(ParseOptions({"--track=2147483647", "x"}, &o), "");
@@ -108,6 +179,23 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--no-tags", "--title", "t"}, "--no-tags"},
       {{"-"}, "standard input"},
       {{""}, "empty input"},
+      // Quality for one run: a value without a row lists the choices.
+      {{"x", "-b", "100"}, "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320"},
+      {{"x", "-V", "10"}, "0 (best) to 9"},
+      {{"x", "-V", "2.5"}, "0 (best) to 9"},
+      {{"x", "--preset", "fast"}, "medium, standard, extreme or insane"},
+      {{"x", "--preset", "Standard"}, "medium, standard"},  // lame's names are lower case
+      {{"x", "--quality", "28"}, "0 to 27"},
+      {{"x", "-V", "2", "-b", "192"}, "-V 2 and -b 192 choose different qualities"},
+      // Names as lame users give them.
+      {{"x", "-o", "-"}, "standard output"},
+      {{"a.wav", "b.wav", "out.mp3"}, "out.mp3 names one output, but 2 inputs"},
+      {{"a.wav", "out.mp3", "-o", "o.mp3"}, "named twice"},
+      // One title or track for many files is a slip.
+      {{"--title", "t", "a.wav", "b.wav"}, "--title names one track, but 2 inputs"},
+      {{"--track", "1", "a.wav", "b.wav"}, "--track names one track"},
+      {{"x", "-j", "0"}, "-j takes"},
+      {{"x", "-j", "65"}, "-j takes"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;

@@ -52,6 +52,28 @@ TEST(PlanOutputs, OneInputTakesTheBaseAsGiven) {
   EXPECT_EQ(bases, Names{"out/name"});
 }
 
+TEST(PlanOutputs, ANameWithItsMp3IsHandedOverWithoutIt) {
+  // The plug-in appends ".mp3" itself: "out.mp3" must not become "out.mp3.mp3".
+  const struct {
+    const char* output;
+    const char* base;
+  } cases[] = {
+      {"out.mp3", "out"},
+      {"dir/out.mp3", "dir/out"},
+      {"out.MP3", "out"},          // any case; the plug-in writes ".mp3"
+      {"out.wav.mp3", "out.wav"},  // only the last one
+      {"out", "out"},              // without: as given
+  };
+  for (const auto& c : cases) {
+    Names bases;
+    ASSERT_EQ(PlanOutputs({"a.wav"}, c.output, &bases), "") << c.output;
+    EXPECT_EQ(bases, Names{c.base}) << c.output;
+  }
+  Names bases;
+  EXPECT_NE(PlanOutputs({"a.wav"}, ".mp3", &bases).find("no name before"), std::string::npos);
+  EXPECT_NE(PlanOutputs({"a.wav"}, "dir/.mp3", &bases).find("no name before"), std::string::npos);
+}
+
 TEST(PlanOutputs, AFolderTakesAnyNumber) {
   TempFolder folder("orvane-outputs-");
   const std::string dir = Utf8(folder.path());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/encode_interrupt.h"
 #include "platform/code_page.h"
 #include "tests/test_support/temp_folder.h"
 #include "tests/host/wav_builder.h"
@@ -132,6 +133,69 @@ TEST_F(EncodeRunTest, DrivesThePlugInInThePlayersOrder) {
   EXPECT_EQ(result.channels, 2);
 }
 
+TEST_F(EncodeRunTest, TellsWhenTheOutputIsOpenAndHowFarItGot) {
+  const std::string input = WriteFile("in.wav", testing::PcmWav(5000, 1, 22050));
+  EncodeJob job = Job(input, 2000);
+  std::vector<std::string> opened;
+  std::vector<uint64_t> frames;
+  job.opened = [&](const std::string& path) {
+    opened.push_back(path);
+    EXPECT_EQ(recorder_.calls, std::vector<std::string>{"OpenEx"});  // before any Write
+  };
+  job.progress = [&](uint64_t done, uint32_t rate) {
+    frames.push_back(done);
+    EXPECT_EQ(rate, 22050u);
+  };
+  const EncodeResult result = EncodeFile(kFake, job);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(opened, std::vector<std::string>{Utf8(folder_ / "out.mp3")});
+  EXPECT_EQ(frames, (std::vector<uint64_t>{1000, 2000, 3000, 4000, 5000}));
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(result.outputRate, 0u);  // the double writes no MPEG frames
+}
+
+TEST_F(EncodeRunTest, AnInterruptClosesTheRunAndRemovesTheOutput) {
+  const std::string input = WriteFile("in.wav", testing::PcmWav(10000, 2));
+  EncodeJob job = Job(input, 4000);
+  job.progress = [](uint64_t done, uint32_t) {
+    if (done >= 2000) RequestInterrupt();  // Ctrl-C after the second chunk
+  };
+  const EncodeResult result = EncodeFile(kFake, job);
+  ClearInterrupt();
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.interrupted);
+  EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"OpenEx", "Write", "Write", "Close"}));
+  EXPECT_FALSE(fs::exists(folder_ / "out.mp3"));
+  EXPECT_EQ(result.outputPath, Utf8(folder_ / "out.mp3"));  // what was removed
+}
+
+TEST_F(EncodeRunTest, AnInterruptBeforeTheStartTouchesNothing) {
+  const std::string input = WriteFile("in.wav", testing::PcmWav(100, 2));
+  std::ofstream(folder_ / "out.mp3") << "an older file of the user's";
+  RequestInterrupt();
+  const EncodeResult result = EncodeFile(kFake, Job(input));
+  ClearInterrupt();
+  EXPECT_TRUE(result.interrupted);
+  EXPECT_TRUE(recorder_.calls.empty());
+  EXPECT_EQ(fs::file_size(folder_ / "out.mp3"), 27u);
+}
+
+TEST_F(EncodeRunTest, AFileShorterThanItsHeaderIsEncodedWithAWarning) {
+  // The data chunk promises 44100 frames; 4410 are there.
+  const Bytes data = testing::Samples(4410, 2);
+  const std::string input = WriteFile(
+      "short.wav", testing::Riff({testing::Chunk("fmt ", testing::FmtBody(1, 2, 44100, 16)),
+                                  testing::Chunk("data", data, 44100 * 4)}));
+  const EncodeResult result = EncodeFile(kFake, Job(input));
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.frames, 4410u);
+  EXPECT_EQ(recorder_.written, data);
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0],
+            input + ": the file is shorter than its header says (0.10 s of 1.00 s); encoded what is "
+                    "there");
+}
+
 TEST_F(EncodeRunTest, OddChunkSizesAreCutToWholeFrames) {
   const std::string input = WriteFile("in.wav", testing::PcmWav(3000, 2));
   ASSERT_TRUE(EncodeFile(kFake, Job(input, 4097)).ok);
@@ -175,11 +239,8 @@ TEST_F(EncodeRunTest, BadInputsNeverReachThePlugIn) {
     const char* error;
   } cases[] = {
       {"missing.wav", {}, "no such file"},
-      {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "not a WAVE file"},
-      {"deep.wav",
-       testing::Riff({testing::Chunk("fmt ", testing::FmtBody(1, 2, 44100, 24)),
-                      testing::Chunk("data", Bytes(60, 0))}),
-       "24 bits"},
+      // "not a WAVE file" from the Windows reader, "not an audio file" from libsndfile.
+      {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "not a"},
       {"three.wav",
        testing::Riff({testing::Chunk("fmt ", testing::FmtBody(1, 3, 44100, 16)),
                       testing::Chunk("data", Bytes(60, 0))}),

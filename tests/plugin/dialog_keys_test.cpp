@@ -51,7 +51,8 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
 // Every key up to the end of the input, as "Up Digit7 ..." for readable failures.
 std::string ReadAll(ByteSource& bytes) {
   static const char* const kNames[] = {"Up", "Down", "Left", "Right", "PageUp", "PageDown", "Home",
-                                       "End", "Digit", "Enter", "Escape", "Close", "Other", "EOF"};
+                                       "End", "Digit", "Tab", "BackTab", "Space", "Enter", "Escape", "Close",
+                                       "Other", "EOF"};
   std::string out;
   for (int guard = 0; guard < 100; ++guard) {
     const Key key = ReadTerminalKey(bytes);
@@ -76,11 +77,12 @@ TEST(DialogKeys, DecodesBytesAndSequences) {
       {Bytes("\x1b[1~\x1b[4~\x1b[7~\x1b[8~"), "Home End Home End EOF"},  // VT220 and rxvt numbers
       {Bytes("\x1b[5~\x1b[6~"), "PageUp PageDown EOF"},
       {Bytes("\x1b[1;5A"), "Up EOF"},                   // with a modifier: still Up
-      {Bytes("\x1b[2~\x1b[15~\x1b[Z"), "Other Other Other EOF"},  // Insert, F5, back-tab
+      {Bytes("\x1b[2~\x1b[15~"), "Other Other EOF"},  // Insert, F5
+      {Bytes("\x1b[Z"), "BackTab EOF"},                 // Shift-Tab
       {Bytes("\r\n"), "Enter Enter EOF"},
       {Bytes("\x03\x04"), "Close Close EOF"},           // Ctrl-C, Ctrl-D: raw mode sends bytes
       {Bytes("0925"), "Digit0 Digit9 Digit2 Digit5 EOF"},
-      {Bytes("a \t"), "Other Other Other EOF"},
+      {Bytes("a \t"), "Other Space Tab EOF"},
       {Join(Bytes("\x1b"), {kPause}), "Escape EOF"},    // a lone Escape: nothing follows in time
       {Join(Join(Bytes("\x1b"), {kPause}), Bytes("\x1b[B")), "Escape Down EOF"},
       {Bytes("\x1b"), "Escape EOF"},                    // Escape as the input ends

@@ -1,6 +1,7 @@
 // The stand-in's picture of the configuration dialog in the terminal.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -45,14 +46,77 @@ class DialogScreen : public ::testing::Test {
   const DialogTemplate& config_ = *FindDialogTemplate(IDD_CONFIG);
 };
 
-TEST_F(DialogScreen, FitsAnEightyByTwentyFourTerminal) {
-  const ComboList list = Rows(28, 25);
-  const std::vector<std::string> screen = RenderDialog(config_, {&list});
-  EXPECT_LE(screen.size(), 23u);  // the cursor rests on the 24th
-  for (size_t i = 0; i + 1 < screen.size(); ++i) {
-    EXPECT_EQ(screen[i].size(), static_cast<size_t>(kScreenWidth)) << "line " << i << ": " << screen[i];
+TEST_F(DialogScreen, FitsTheTerminalWithoutWrapping) {
+  const struct {
+    int32_t columns, rows;
+  } sizes[] = {{80, 24}, {60, 24}, {40, 20}, {132, 50}, {60, 15}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    for (int32_t selected : {0, 13, 25, 27}) {
+      const ComboList list = Rows(28, selected);
+      const std::vector<std::string> screen =
+          RenderDialog(config_, {&list}, DialogView{size.columns, size.rows, IDOK});
+      // The cursor rests on the last line; the last column would wrap on some terminals.
+      EXPECT_LE(screen.size(), static_cast<size_t>(size.rows - 1));
+      for (size_t i = 0; i + 1 < screen.size(); ++i) {
+        EXPECT_EQ(screen[i].size(), static_cast<size_t>(size.columns - 1)) << screen[i];
+      }
+      EXPECT_LE(screen.back().size(), static_cast<size_t>(size.columns - 1));
+      if (size.columns >= 60) {
+        EXPECT_NE(screen.back().find("Esc: Cancel"), std::string::npos);
+      }
+      // The selected row is always in sight.
+      char cell[32];
+      std::snprintf(cell, sizeof cell, "> %2d Row text %d", selected, selected);
+      EXPECT_EQ(Count(Joined(screen), cell), 1) << selected;
+    }
   }
-  EXPECT_LT(screen.back().size(), 80u);
+}
+
+TEST_F(DialogScreen, ANarrowTerminalScrollsTheListToTheSelection) {
+  // 60 x 24: two columns of 14 rows, ten lines of them in sight.
+  const DialogView view{60, 24, IDOK};
+  ComboList list = Rows(28, 0);
+  const ListLayout top = LayoutList(config_, list, view);
+  EXPECT_EQ(top.columns, 2);
+  EXPECT_EQ(top.rowsPerColumn, 14);
+  EXPECT_EQ(top.visibleLines, 10);
+  EXPECT_EQ(top.firstLine, 0);
+  std::string all = Joined(RenderDialog(config_, {&list}, view));
+  EXPECT_NE(all.find(" 9 Row text 9 "), std::string::npos);
+  EXPECT_EQ(all.find("10 Row text 10 "), std::string::npos);  // below the window
+  EXPECT_NE(all.find("14 Row text 14 "), std::string::npos);  // the second column's first
+  EXPECT_EQ(Count(all, "v|"), 1);                               // more below
+  EXPECT_EQ(Count(all, "^|"), 0);
+
+  list.Select(27);  // the last line of the second column
+  EXPECT_EQ(LayoutList(config_, list, view).firstLine, 4);
+  all = Joined(RenderDialog(config_, {&list}, view));
+  EXPECT_EQ(all.find(" 3 Row text 3 "), std::string::npos);  // scrolled out above
+  EXPECT_NE(all.find("13 Row text 13 "), std::string::npos);
+  EXPECT_EQ(Count(all, "^|"), 1);
+  EXPECT_EQ(Count(all, "v|"), 0);
+}
+
+TEST_F(DialogScreen, TheFocusDecidesWhatEnterPresses) {
+  const ComboList list = Rows(28, 3);
+  const struct {
+    int32_t focus;
+    const char* ok;
+    const char* cancel;
+    bool listFocused;
+  } cases[] = {
+      {IDOK, "< OK >", "[ Cancel ]", false},
+      {IDCANCEL, "[ OK ]", "< Cancel >", false},
+      {IDC_QUALITY, "< OK >", "[ Cancel ]", true},  // the default button
+  };
+  for (const auto& c : cases) {
+    const std::string all = Joined(RenderDialog(config_, {&list}, DialogView{80, 24, c.focus}));
+    EXPECT_EQ(Count(all, c.ok), 1) << c.focus;
+    EXPECT_EQ(Count(all, c.cancel), 1) << c.focus;
+    EXPECT_EQ(Count(all, ">[ Row text 3"), c.listFocused ? 1 : 0) << c.focus;
+    EXPECT_EQ(EnterButtonId(config_, c.focus), c.focus == IDCANCEL ? IDCANCEL : IDOK);
+  }
 }
 
 TEST_F(DialogScreen, ShowsCaptionCreditGroupAndButtons) {
@@ -77,7 +141,8 @@ TEST_F(DialogScreen, ShowsCaptionCreditGroupAndButtons) {
   const std::string all = Joined(screen);
   EXPECT_EQ(Count(all, "< OK >"), 1);  // the default button
   EXPECT_EQ(Count(all, "[ Cancel ]"), 1);
-  EXPECT_NE(all.find("Enter: OK"), std::string::npos);
+  EXPECT_NE(all.find("Tab: move"), std::string::npos);
+  EXPECT_NE(all.find("Enter: press"), std::string::npos);
   EXPECT_NE(all.find("Esc: Cancel"), std::string::npos);
 }
 

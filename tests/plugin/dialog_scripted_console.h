@@ -19,8 +19,9 @@ inline Key Digit(int digit) { return Key{KeyCode::kDigit, digit}; }
 
 class ScriptedConsole final : public platform::DialogConsole {
  public:
-  explicit ScriptedConsole(std::vector<Key> keys, bool available = true)
-      : keys_(std::move(keys)), available_(available) {}
+  explicit ScriptedConsole(std::vector<Key> keys, bool available = true,
+                           platform::ConsoleSize size = {})
+      : keys_(std::move(keys)), available_(available), size_(size) {}
 
   bool Begin() override {
     ++begins;
@@ -34,6 +35,8 @@ class ScriptedConsole final : public platform::DialogConsole {
     return next_ < keys_.size() ? keys_[next_++] : K(KeyCode::kEndOfInput);
   }
 
+  platform::ConsoleSize Size() override { return size_; }
+
   size_t keysLeft() const { return keys_.size() - next_; }
 
   int begins = 0;
@@ -45,6 +48,7 @@ class ScriptedConsole final : public platform::DialogConsole {
   std::vector<Key> keys_;
   size_t next_ = 0;
   bool available_;
+  platform::ConsoleSize size_;
 };
 
 }  // namespace orvane::testing

@@ -47,13 +47,15 @@ class DialogStandIn : public ::testing::Test {
     return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, RecordingProc, init);
   }
 
-  // A procedure that fills the quality list with rows "row 0".."row 27",
-  // selects initial, and on OK records the selection and ends with 0.
+  // A procedure that fills the quality list with rows "quality row 0" to
+  // "quality row 27" (about as wide as the real ones: an 80-column console
+  // shows three columns of ten), selects initial, and on OK records the
+  // selection and ends with 0.
   void FillAndReport(int32_t initial) {
     recorder_.behaviour = [this, initial](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> INT_PTR {
       if (message == WM_INITDIALOG) {
         for (int row = 0; row < 28; ++row) {
-          const std::string text = "row " + std::to_string(row);
+          const std::string text = "quality row " + std::to_string(row);
           SendDlgItemMessageA(dialog, IDC_QUALITY, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         }
         SendDlgItemMessageA(dialog, IDC_QUALITY, CB_SETCURSEL, static_cast<WPARAM>(initial), 0);
@@ -239,6 +241,52 @@ TEST_F(DialogStandIn, KeysMoveTheSelection) {
     EXPECT_EQ(reported_, c.selected) << "initial " << c.initial << ", " << c.keys.size() << " keys";
     // One picture after WM_INITDIALOG and one after each key but the last.
     EXPECT_EQ(console.frames.size(), keys.size());
+  }
+}
+
+TEST_F(DialogStandIn, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
+  // Tab order: OK, Cancel, the list, and round again; the focus starts on OK.
+  struct Case {
+    std::vector<Key> keys;
+    WPARAM command;  // the button pressed
+  };
+  const Case cases[] = {
+      {{K(KeyCode::kEnter)}, kOkCommand},
+      {{K(KeyCode::kTab), K(KeyCode::kEnter)}, kCancelCommand},
+      {{K(KeyCode::kTab), K(KeyCode::kSpace)}, kCancelCommand},
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand},  // the list: the default
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand},
+      {{K(KeyCode::kBackTab), K(KeyCode::kBackTab), K(KeyCode::kEnter)}, kCancelCommand},
+      {{K(KeyCode::kSpace)}, kOkCommand},
+      // Space on the list presses nothing; Escape is still Cancel.
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kSpace), K(KeyCode::kEscape)}, kCancelCommand},
+  };
+  for (const Case& c : cases) {
+    recorder_.calls.clear();
+    recorder_.behaviour = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+      if (message == WM_COMMAND) EndDialog(dialog, 0);
+      return 1;
+    };
+    ScriptedConsole console(c.keys);
+    EXPECT_EQ(Run(console), 0);
+    ASSERT_EQ(recorder_.calls.size(), 2u) << c.keys.size() << " keys";
+    EXPECT_EQ(recorder_.calls[1].wParam, c.command) << c.keys.size() << " keys";
+    EXPECT_EQ(console.keysLeft(), 0u);
+  }
+}
+
+TEST_F(DialogStandIn, EveryPictureFitsTheConsolesSize) {
+  FillAndReport(0);
+  // Down to the last row: the list scrolls, Right jumps a column of 14.
+  std::vector<Key> keys(13, K(KeyCode::kDown));
+  keys.push_back(K(KeyCode::kRight));
+  keys.push_back(K(KeyCode::kEnter));
+  ScriptedConsole console(keys, true, platform::ConsoleSize{60, 24});
+  EXPECT_EQ(Run(console), 0);
+  EXPECT_EQ(reported_, 27);
+  for (const auto& frame : console.frames) {
+    EXPECT_LE(frame.size(), 23u);
+    for (const std::string& line : frame) EXPECT_LE(line.size(), 59u) << line;
   }
 }
 
