@@ -24,12 +24,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ProgramFolder() {
+// This test program's folder, where its fixtures go.
+std::string TestFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string folder = path;
   return folder.substr(0, folder.find_last_of("\\/"));
 }
+
+// bin/, where orvane-encode sits with the plug-in and lame_enc.dll.
+std::string ProgramFolder() { return TestFolder() + "\\" ORVANE_BIN_FROM_TEST; }
 
 // A process of the host with its standard output read through a pipe.
 class HostProcess {
@@ -168,11 +172,11 @@ TEST_F(ConfigDialogHost, ChoiceMadeInTheHostsDialogEncodesTheNextRun) {
   SendMessageA(list, CB_SETCURSEL, 10, 0);                // CBR 192 kbps
   PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
   EXPECT_EQ(configure.Finish(), 0) << configure.output;
-  EXPECT_NE(configure.output.find("Configure returned 0"), std::string::npos) << configure.output;
-  EXPECT_NE(configure.output.find("row 10, CBR 192 kbps"), std::string::npos) << configure.output;
+  // Closing the dialog with a choice is success, and success is silent.
+  EXPECT_EQ(configure.output, "");
   EXPECT_EQ(StoredQuality(), 10);
 
-  const std::string folder = ProgramFolder();
+  const std::string folder = TestFolder();
   const std::string wav = folder + "\\config-dialog-tone.wav";
   const std::string base = folder + "\\config-dialog-tone";
   WriteToneWav(wav);
@@ -204,8 +208,7 @@ TEST_F(ConfigDialogHost, EscapeInTheHostsDialogKeepsTheStoredChoice) {
   HWND target = GetGUIThreadInfo(thread, &focus) && focus.hwndFocus ? focus.hwndFocus : dialog;
   PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_EQ(configure.Finish(), 0) << configure.output;
-  EXPECT_NE(configure.output.find("Configure returned 0"), std::string::npos) << configure.output;
-  EXPECT_NE(configure.output.find("row 4, CBR 64 kbps"), std::string::npos) << configure.output;
+  EXPECT_EQ(configure.output, "");
   EXPECT_EQ(StoredQuality(), 4);
 }
 

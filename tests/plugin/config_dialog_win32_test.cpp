@@ -206,10 +206,18 @@ Outcome RunDialog(ConfigureFn configure, HINSTANCE instance, const Script& scrip
   return outcome;
 }
 
+// The plug-in in bin/, as the build made it for users.
+std::string PluginFile() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string self = path;
+  return self.substr(0, self.find_last_of("\\/")) + "\\" ORVANE_BIN_FROM_TEST "\\orvane_mp3.dll";
+}
+
 class ConfigDialogWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA("orvane_mp3.dll");
+    module_ = LoadLibraryA(PluginFile().c_str());
     ASSERT_NE(module_, nullptr);
     configure_ = reinterpret_cast<ConfigureFn>(reinterpret_cast<void*>(GetProcAddress(module_, "Configure")));
     ASSERT_NE(configure_, nullptr);

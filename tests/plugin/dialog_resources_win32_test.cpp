@@ -31,7 +31,7 @@ std::u16string Widen(const char* ascii) {
 class DialogResourcesWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = PeImage::Load((test::ExecutableFolder() / ORVANE_PLUGIN_FILE).string());
+    image_ = PeImage::Load((test::ExecutableFolder() / ORVANE_BIN_FROM_TEST / ORVANE_PLUGIN_FILE).string());
     ASSERT_TRUE(image_.has_value());
   }
 

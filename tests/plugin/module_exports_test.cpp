@@ -17,12 +17,12 @@
 namespace orvane::test {
 namespace {
 
-// File names in this program's folder.
+// File names in bin/, the user's part of the build tree.
 const char* const kShippedModules[] = {ORVANE_PLUGIN_FILE, ORVANE_ENCODE_FILE, ORVANE_TAGS_FILE,
                                        "lame_enc.dll"};
 
 std::optional<PeImage> ModuleImage(const char* file) {
-  return PeImage::Load((ExecutableFolder() / file).string());
+  return PeImage::Load((ExecutableFolder() / ORVANE_BIN_FROM_TEST / file).string());
 }
 
 TEST(PluginModuleTest, ExportsExactlyTheSixFunctionsUndecorated) {
