@@ -27,6 +27,18 @@ fi
 log() { echo "build-lame-dll: $*" >&2; }
 die() { log "$*"; exit 1; }
 
+# A DLL that this same script built before, in this clone or another one, is
+# kept in the user's cache, so that a fresh clone copies it instead of
+# fetching and building the package again. The key is the script's content.
+shared_dir=${XDG_CACHE_HOME:-$HOME/.cache}/orvane/lame-dll-$(sha256sum "$script" | cut -c1-16)
+shared=$shared_dir/$arch/lame_enc.dll
+if [ -f "$shared" ]; then
+  mkdir -p "$(dirname "$out")"
+  cp -f "$shared" "$out"
+  log "copied ${out#"$root"/} from ${shared}"
+  exit 0
+fi
+
 cc=$host-gcc-posix
 objdump=$host-objdump
 command -v "$cc" >/dev/null || die "$cc not found; run scripts/setup.sh first"
@@ -142,3 +154,5 @@ for dll in $imports; do
 done
 mv -f "$tmp_out" "$out"
 log "built ${out#"$root"/} (imports: $(echo $imports))"
+mkdir -p "$(dirname "$shared")"
+cp -f "$out" "$shared.tmp" && mv -f "$shared.tmp" "$shared"

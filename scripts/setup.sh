@@ -16,7 +16,7 @@ source scripts/lib.sh
 
 group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev python3-mutagen)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  lame mpg123 flac python3-mutagen util-linux dpkg-dev)
+  lame mpg123 flac python3-mutagen util-linux dpkg-dev ccache)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick dpkg-dev)
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686

@@ -38,6 +38,16 @@ groups=(test win64)
 [ "$win32_leg" = run ] && groups+=(win32)
 scripts/setup.sh "${groups[@]}"
 
+# Four builds of the same sources: ccache keeps the compiler's results between
+# runs, also across clones (paths relative to the top folder, the build
+# folder left out of the hash), so that a second run builds in a fraction of
+# the time. A first run on a new machine compiles everything.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 # leg NAME TITLE [CONFIGURE ARGS...]: configures, builds and tests one preset;
 # a failure is remembered and the next leg still runs.
 leg() {
@@ -45,7 +55,7 @@ leg() {
   shift 2
   echo
   echo "== $title"
-  if ! cmake --preset "$name" "$@" >"$ORVANE_LOG_DIR/configure-$name.log" 2>&1; then
+  if ! cmake --preset "$name" "${launcher[@]}" "$@" >"$ORVANE_LOG_DIR/configure-$name.log" 2>&1; then
     echo "configuring $name failed:"; tail -n 30 "$ORVANE_LOG_DIR/configure-$name.log"
     status=1; return
   fi
