@@ -15,6 +15,7 @@ status 1 when the ratio is above it.
 import argparse
 import math
 import os
+import resource
 import shutil
 import struct
 import subprocess
@@ -39,12 +40,17 @@ def write_wav(path, seconds, rate=44100):
 
 
 def run(exe, jobs, inputs, folder, env):
+    """Wall time of one batch, and the processor time that it took."""
     outdir = os.path.join(folder, "out-j%d" % jobs)
     shutil.rmtree(outdir, ignore_errors=True)
     os.makedirs(outdir)
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
     subprocess.run([exe, "-q", "-j", str(jobs), "-o", outdir] + inputs, check=True, env=env)
-    return time.monotonic() - start
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
 
 
 def main():
@@ -70,16 +76,25 @@ def main():
             write_wav(path, args.seconds)
             inputs.append(path)
         run(exe, 2, inputs, folder, env)  # warm the page cache and the loader
+        load_before = os.getloadavg()[0]
         times = {1: [], 2: []}
+        cpu = {1: [], 2: []}
         for _ in range(args.rounds):
             for jobs in (1, 2):
-                times[jobs].append(run(exe, jobs, inputs, folder, env))
+                wall, used = run(exe, jobs, inputs, folder, env)
+                times[jobs].append(wall)
+                cpu[jobs].append(used)
         one, two = min(times[1]), min(times[2])
         ratio = two / one
         print("4 files of %d s each, best of %d rounds" % (args.seconds, args.rounds))
-        print("-j 1: %.2f s   (all: %s)" % (one, ", ".join("%.2f" % t for t in times[1])))
-        print("-j 2: %.2f s   (all: %s)" % (two, ", ".join("%.2f" % t for t in times[2])))
+        for jobs, best in ((1, one), (2, two)):
+            print("-j %d: %.2f s   (all: %s; processor time %.2f s a batch)"
+                  % (jobs, best, ", ".join("%.2f" % t for t in times[jobs]), min(cpu[jobs])))
         print("ratio -j 2 / -j 1: %.3f" % ratio)
+        # Other work leaves -j 2 fewer than two cores: the ratio then says
+        # more about the machine than about the program.
+        print("load average before: %.2f, after: %.2f (on %d cores)"
+              % (load_before, os.getloadavg()[0], os.cpu_count() or 0))
         if args.limit is not None and ratio > args.limit:
             print("above the limit of %.2f" % args.limit)
             return 1

@@ -271,6 +271,7 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
   }
 
   bool interrupted = false;
+  bool toldInterrupt = false;
   bool killed = false;
   std::chrono::steady_clock::time_point stopAt{};
   std::deque<Event> events;
@@ -282,7 +283,10 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
         continue;
       }
       report->Finished(event.index, event.result, event.row);
-      if (event.result.interrupted) report->Error(InterruptedLine(event.result));
+      if (event.result.interrupted) {
+        report->Error(InterruptedLine(event.result));
+        toldInterrupt = true;
+      }
     }
     if (finished) break;
     if (Interrupted() && !interrupted) {
@@ -301,6 +305,9 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
   for (std::thread& thread : threads) thread.join();
   processes.clear();  // waits for each to end
 
+  // Workers between files, or finishing theirs as the interrupt came, have
+  // nothing to remove; the exit status still tells of it.
+  if (interrupted && !toldInterrupt) report->Error("interrupted");
   if (!interrupted) {
     // Files that no worker could take: every one of them ended.
     const std::string why = shared.lastWorkerError();

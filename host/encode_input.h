@@ -39,6 +39,9 @@ class InputAudio {
   virtual bool failed() const = 0;
   // Samples so far that lay beyond full scale and were clipped.
   virtual uint64_t clippedSamples() const = 0;
+  // Why the audio ended where it did, when a reader that goes on past damage
+  // tells ("flac decoder lost sync"); "" for a plain end.
+  virtual std::string endProblem() const { return {}; }
 
  protected:
   InputFormat format_;

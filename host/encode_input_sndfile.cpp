@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "host/encode_input.h"
@@ -75,6 +76,15 @@ uint64_t PromisedWavFrames(const std::string& utf8Path) {
   return info.dataSizeField / info.format.blockAlign;
 }
 
+// libsndfile's message as a reason inside our line: "Error : flac decoder
+// lost sync." becomes "flac decoder lost sync".
+std::string Reason(std::string text) {
+  const std::string prefix = "Error : ";
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
 class SndfileInput final : public InputAudio {
  public:
   SndfileInput(SndfileHandle file, const SF_INFO& info, Depth depth)
@@ -110,11 +120,21 @@ class SndfileInput final : public InputAudio {
         }
         break;
     }
-    // libsndfile ends a cut file where its data ends: the caller compares the
-    // frames it got with the promise.
-    return got > 0 ? static_cast<size_t>(got) : 0;
+    // libsndfile ends a cut or damaged file where its good data ends; the
+    // caller compares the frames it got with the promise. Whether it also
+    // names the damage depends on where the reads fall, so the damage is
+    // only a reason given with the end, never a failure of its own.
+    if (got <= 0) {
+      failed_ = failed_ || got < 0;
+      if (endProblem_.empty() && sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+        endProblem_ = Reason(sf_strerror(file_.get()));
+      }
+      return 0;
+    }
+    return static_cast<size_t>(got);
   }
-  bool failed() const override { return false; }
+  bool failed() const override { return failed_; }
+  std::string endProblem() const override { return endProblem_; }
   uint64_t clippedSamples() const override { return dither_.clipped(); }
 
   InputFormat& mutableFormat() { return format_; }
@@ -123,6 +143,8 @@ class SndfileInput final : public InputAudio {
   SndfileHandle file_;
   Depth depth_;
   DitherTo16 dither_;
+  bool failed_ = false;
+  std::string endProblem_;
   std::vector<int32_t> ints_;
   std::vector<float> floats_;
 };

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "host/encode_interrupt.h"
+#include "host/encode_interrupt_event_win32.h"
 
 namespace orvane::host {
 namespace {
@@ -11,8 +12,38 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;  // handled: the encoding loop ends the run itself
 }
 
+void CALLBACK OnParentEvent(void*, BOOLEAN) { RequestInterrupt(); }
+
+// A worker's watch on the event its parent sets when it is interrupted; held
+// for the life of the process.
+class ParentWatch {
+ public:
+  ParentWatch() {
+    event_ = OpenEventA(SYNCHRONIZE, FALSE, InterruptEventName(GetCurrentProcessId()).c_str());
+    if (event_ != nullptr &&
+        !RegisterWaitForSingleObject(&wait_, event_, OnParentEvent, nullptr, INFINITE,
+                                     WT_EXECUTEONLYONCE)) {
+      wait_ = nullptr;
+    }
+  }
+  ~ParentWatch() {
+    if (wait_ != nullptr) UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
+    if (event_ != nullptr) CloseHandle(event_);
+  }
+  ParentWatch(const ParentWatch&) = delete;
+  ParentWatch& operator=(const ParentWatch&) = delete;
+
+ private:
+  HANDLE event_ = nullptr;
+  HANDLE wait_ = nullptr;
+};
+
 }  // namespace
 
-void CatchInterrupts() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void CatchInterrupts() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  // Only a worker finds an event of its own; once is enough.
+  static ParentWatch watch;
+}
 
 }  // namespace orvane::host

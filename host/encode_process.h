@@ -24,9 +24,9 @@ class WorkerProcess {
   virtual long Receive(char* buffer, size_t size) = 0;
   // Ends its input: a worker then finishes and exits.
   virtual void CloseInput() = 0;
-  // Asks it to stop as Ctrl-C would (its output is removed). On Windows the
-  // console gives Ctrl-C to every process on it already: nothing to do.
-  // Safe from any thread.
+  // Asks it to stop as Ctrl-C would (its output is removed): SIGINT on
+  // POSIX, on Windows an event that the worker watches. Safe from any
+  // thread.
   virtual void Interrupt() = 0;
   // Ends it at once. Safe from any thread.
   virtual void Kill() = 0;

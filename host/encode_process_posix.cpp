@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/encode_process.h"
 
@@ -57,6 +59,23 @@ bool MakePipe(Fd* read, Fd* write) {
   write->Reset(fds[1]);
   return true;
 }
+
+// What the child does with descriptors before it runs, freed on every way out.
+class SpawnActions {
+ public:
+  SpawnActions() : ok_(posix_spawn_file_actions_init(&actions_) == 0) {}
+  ~SpawnActions() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  bool ok() const { return ok_; }
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_;
+};
 
 class PosixWorker final : public WorkerProcess {
  public:
@@ -117,23 +136,29 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
     *error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
     return nullptr;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toChildRead.get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fromChildWrite.get(), STDOUT_FILENO);
   std::vector<char*> argv;
   argv.push_back(self);
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  SpawnActions actions;
+  if (!actions.ok() ||
+      posix_spawn_file_actions_adddup2(actions.get(), toChildRead.get(), STDIN_FILENO) != 0 ||
+      posix_spawn_file_actions_adddup2(actions.get(), fromChildWrite.get(), STDOUT_FILENO) != 0) {
+    *error = "cannot prepare a worker's pipes";
+    return nullptr;
+  }
   pid_t pid = 0;
-  const int rc = ::posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const int rc = ::posix_spawn(&pid, self, actions.get(), nullptr, argv.data(), environ);
   if (rc != 0) {
     *error = std::string("cannot start a worker: ") + std::strerror(rc);
     return nullptr;
   }
-  // The child's ends close here; the parent's go to the worker object.
-  return std::make_unique<PosixWorker>(pid, toChildWrite.Release(), fromChildRead.Release());
+  // The child's ends close here; the parent's go to the worker object, once
+  // it exists.
+  auto worker = std::make_unique<PosixWorker>(pid, toChildWrite.get(), fromChildRead.get());
+  toChildWrite.Release();
+  fromChildRead.Release();
+  return worker;
 }
 
 long ReceiveFromParent(char* buffer, size_t size) {

@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <string>
+
+#include "host/encode_interrupt_event_win32.h"
 #include "host/encode_process.h"
+#include "platform/utf8_name.h"
 
 namespace orvane::host {
 namespace {
@@ -50,39 +54,35 @@ long ReadSome(HANDLE handle, char* buffer, size_t size) {
   return static_cast<long>(got);
 }
 
-std::wstring Wide(const std::string& text) {
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (units <= 1) return {};
-  std::wstring out(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), units);
-  out.resize(static_cast<size_t>(units) - 1);
-  return out;
-}
-
 // One argument as the C runtime's command-line parser reads it back:
 // quotes around it, backslashes doubled only before a quote.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
+std::u16string Quoted(const std::u16string& arg) {
+  std::u16string out = u"\"";
   size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
+  for (const char16_t c : arg) {
+    if (c == u'\\') {
       ++backslashes;
       continue;
     }
-    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-    else out.append(backslashes, L'\\');
+    if (c == u'"') out.append(backslashes * 2 + 1, u'\\');
+    else out.append(backslashes, u'\\');
     backslashes = 0;
     out += c;
   }
-  out.append(backslashes * 2, L'\\');
-  out += L'"';
+  out.append(backslashes * 2, u'\\');
+  out += u'"';
   return out;
 }
 
+// The system's wide-character calls take UTF-16 as wchar_t, which is 16 bits
+// on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+wchar_t* Wide(std::u16string* text) { return reinterpret_cast<wchar_t*>(text->data()); }
+
 class Win32Worker final : public WorkerProcess {
  public:
-  Win32Worker(HANDLE process, HANDLE input, HANDLE output)
-      : process_(process), input_(input), output_(output) {}
+  Win32Worker(HANDLE process, HANDLE interrupt, HANDLE input, HANDLE output)
+      : process_(process), interrupt_(interrupt), input_(input), output_(output) {}
   ~Win32Worker() override {
     input_.Reset();
     output_.Reset();
@@ -92,7 +92,7 @@ class Win32Worker final : public WorkerProcess {
   bool Send(const std::string& bytes) override { return WriteAll(input_.get(), bytes); }
   long Receive(char* buffer, size_t size) override { return ReadSome(output_.get(), buffer, size); }
   void CloseInput() override { input_.Reset(); }
-  void Interrupt() override {}
+  void Interrupt() override { SetEvent(interrupt_.get()); }
   void Kill() override { TerminateProcess(process_.get(), 130); }
   int Wait() override {
     WaitForSingleObject(process_.get(), INFINITE);
@@ -103,6 +103,7 @@ class Win32Worker final : public WorkerProcess {
 
  private:
   Handle process_;
+  Handle interrupt_;
   Handle input_;
   Handle output_;
 };
@@ -111,9 +112,10 @@ class Win32Worker final : public WorkerProcess {
 
 std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::string>& args,
                                                     std::string* error) {
-  std::wstring self(MAX_PATH, L'\0');
+  std::u16string self(MAX_PATH, u'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, Wide(&self), static_cast<DWORD>(self.size()));
     if (length == 0) {
       *error = "cannot find this program to start a worker";
       return nullptr;
@@ -134,8 +136,8 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
     *error = "cannot make a pipe for a worker";
     return nullptr;
   }
-  std::wstring commandLine = Quoted(self);
-  for (const std::string& arg : args) commandLine += L" " + Quoted(Wide(arg));
+  std::u16string commandLine = Quoted(self);
+  for (const std::string& arg : args) commandLine += u" " + Quoted(platform::Utf8NameToWide(arg));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -143,14 +145,30 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
   startup.hStdOutput = fromChildWrite.get();
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &info)) {
+  // Held until its interrupt event exists, which is named after its id.
+  if (!CreateProcessW(Wide(&self), Wide(&commandLine), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &info)) {
     *error = "cannot start a worker (system error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
-  CloseHandle(info.hThread);
-  return std::make_unique<Win32Worker>(info.hProcess, toChildWrite.Release(),
-                                       fromChildRead.Release());
+  Handle thread(info.hThread);
+  Handle process(info.hProcess);
+  Handle interrupt(
+      CreateEventA(nullptr, TRUE, FALSE, InterruptEventName(info.dwProcessId).c_str()));
+  if (interrupt.get() == nullptr || ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD code = GetLastError();
+    TerminateProcess(process.get(), 1);
+    *error = "cannot start a worker (system error " + std::to_string(code) + ")";
+    return nullptr;
+  }
+  auto worker = std::make_unique<Win32Worker>(process.get(), interrupt.get(), toChildWrite.get(),
+                                               fromChildRead.get());
+  // Owned by the worker from here on.
+  process.Release();
+  interrupt.Release();
+  toChildWrite.Release();
+  fromChildRead.Release();
+  return worker;
 }
 
 long ReceiveFromParent(char* buffer, size_t size) {

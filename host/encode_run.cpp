@@ -169,10 +169,15 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   if (job.track != nullptr && !job.keepTrackItem && !DropTrackItem(result.outputPath)) {
     result.warnings.push_back(job.input + ": the tag's Track item could not be removed");
   }
+  const std::string endProblem = input->endProblem();
   if (format.promisedFrames > done) {
     result.warnings.push_back(job.input + ": the file is shorter than its header says (" +
                               Seconds(done, format.sampleRate) + " of " +
                               Seconds(format.promisedFrames, format.sampleRate) +
+                              "); encoded what is there" +
+                              (endProblem.empty() ? "" : " (" + endProblem + ")"));
+  } else if (!endProblem.empty()) {
+    result.warnings.push_back(job.input + ": the audio ended on damage (" + endProblem +
                               "); encoded what is there");
   }
   if (const uint64_t clipped = input->clippedSamples(); clipped != 0) {

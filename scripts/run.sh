@@ -35,7 +35,8 @@ echo
 
 echo
 echo "MP3 file:  $mp3"
-"$build/bin/orvane-encode" --list-qualities | sed -n 's/^\* *\([0-9]*\)  \(.*\)/quality:   \2 (row \1)/p'
+"$build/bin/orvane-encode" --list-qualities |
+  sed -n 's/ (as row [0-9]*)//; s/^\* *\([0-9]*\)  \(.*[^ ]\)  *\(-.*\)$/quality:   \2 (row \1), as lame \3/p'
 # Debian's python has mutagen; a python3 earlier on the PATH may not.
 /usr/bin/python3 - "$mp3" <<'PY'
 import sys

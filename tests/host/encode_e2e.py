@@ -846,7 +846,8 @@ def case_parallel():
 
 def case_interrupt():
     """SIGINT (or SIGTERM) while a file is encoded: exit 130, that file removed, nothing else touched.
-    The signal goes to orvane-encode alone: with -j 2 it passes it on to its workers."""
+    The signal goes to orvane-encode alone: with -j 2 it passes it on to its workers. Under wine a
+    SIGINT reaches the program as the console's Ctrl-C."""
     folder = new_folder("interrupt")
     p = Program(folder)
     wav = long_wav(os.path.join(folder, "long.wav"), 600)  # ten minutes: seconds to encode
@@ -854,8 +855,11 @@ def case_interrupt():
     done = write_wav(os.path.join(folder, "done.wav"), 4410, 2)
     with open(os.path.join(folder, "old.mp3"), "wb") as f:
         f.write(b"an older file of the user's")
-    for extra, name, sig in ((["-j", "1"], "single", signal.SIGINT), (["-j", "2"], "batch", signal.SIGINT),
-                             (["-j", "1"], "terminated", signal.SIGTERM)):
+    runs = [(["-j", "1"], "single", signal.SIGINT), (["-j", "2"], "batch", signal.SIGINT)]
+    if not ARGS.wine:
+        # Windows has no SIGTERM; wine ends the process on it, as Windows would end it.
+        runs.append((["-j", "1"], "terminated", signal.SIGTERM))
+    for extra, name, sig in runs:
         outdir = os.path.join(folder, name)
         os.makedirs(outdir)
         proc = subprocess.Popen(p.command(extra + ["-o", program_path(outdir), program_path(done), program_path(wav)]),
@@ -894,6 +898,21 @@ def case_damage():
                                            r"\(1\.00 s of 5\.00 s\)", warnings[0]),
           "short WAV warning: %r" % err)
     check(decoded_frames(os.path.join(folder, "short.mp3")) == 44100, "the short WAV does not decode to what it holds")
+    if not ARGS.wine:
+        # A FLAC damaged in its middle: what decodes before the damage, and one warning.
+        whole = write_wav(os.path.join(folder, "whole.wav"), 88200, 2)
+        damaged = os.path.join(folder, "damaged.flac")
+        subprocess.run(["flac", "-s", "-f", "-o", damaged, whole], check=True, timeout=120, stderr=subprocess.DEVNULL)
+        with open(damaged, "r+b") as f:
+            f.seek(os.path.getsize(damaged) // 2)
+            f.write(b"\xff" * 2000)
+        code, out, err = p.run(program_path(damaged))
+        warnings = [l for l in err.splitlines() if l]
+        check(code == 0 and len(warnings) == 1
+              and re.search(r"warning: .*damaged\.flac: the file is shorter than its header says \([\d.]+ s of 2\.00 s\)",
+                            warnings[0]), "damaged FLAC: %d %r" % (code, err))
+        frames = decoded_frames(os.path.join(folder, "damaged.mp3"))
+        check(0 < frames < 88200, "the damaged FLAC decodes to %d frames" % frames)
     hi = write_wav(os.path.join(folder, "hi.wav"), 96000, 2, rate=96000)
     out = p.ok(program_path(hi))
     check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)

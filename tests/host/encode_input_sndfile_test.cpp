@@ -113,15 +113,26 @@ TEST_F(InputSndfileTest, EveryDepthAndContainerGivesTheSameSound) {
 
 TEST_F(InputSndfileTest, FloatBeyondFullScaleIsClippedAndCounted) {
   std::string error;
-  // Twice as loud: 0.6 peak is fine, so take five times: 1.5 peak.
+  // The tone peaks at 0.3; five times that, 1.5, lies beyond full scale.
   const auto input = InputAudio::Open(Write("loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 5.0), &error);
   ASSERT_NE(input, nullptr) << error;
   const std::vector<int16_t> samples = ReadAll(*input);
   size_t beyond = 0;
-  for (int f = 0; f < kFrames; ++f) beyond += std::fabs(5.0 * Tone(f, 0)) > 1.0 ? 1 : 0;
+  ASSERT_EQ(samples.size(), static_cast<size_t>(kFrames));
+  for (int f = 0; f < kFrames; ++f) {
+    const double loud = 5.0 * Tone(f, 0);
+    if (std::fabs(loud) <= 1.0) continue;
+    ++beyond;
+    // Held at full scale (dither may leave the negative side one step in),
+    // not wrapped round to the other sign.
+    if (loud > 0) {
+      EXPECT_EQ(samples[static_cast<size_t>(f)], 32767) << f;
+    } else {
+      EXPECT_LE(samples[static_cast<size_t>(f)], -32767) << f;
+    }
+  }
   ASSERT_GT(beyond, 0u);
   EXPECT_EQ(input->clippedSamples(), beyond);
-  for (int16_t s : samples) EXPECT_TRUE(s >= -32768 && s <= 32767);
 }
 
 TEST_F(InputSndfileTest, AWavCutShortStillPromisesWhatItsHeaderSays) {
@@ -132,6 +143,33 @@ TEST_F(InputSndfileTest, AWavCutShortStillPromisesWhatItsHeaderSays) {
   ASSERT_NE(input, nullptr) << error;
   EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
   EXPECT_EQ(ReadAll(*input).size(), static_cast<size_t>(kFrames - 10000) * 2);
+}
+
+// libsndfile names the damage for some read sizes and not for others; the
+// end comes early either way, which the caller holds against the promise.
+TEST_F(InputSndfileTest, AFlacDamagedInTheMiddleEndsEarlyWhateverTheReadSize) {
+  const std::string path = Write("damaged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(fs::file_size(path) / 3));
+    const std::string noise(2000, '\xFF');
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  }
+  bool named = false;
+  for (const size_t frames : {1000, 2048}) {
+    SCOPED_TRACE(frames);
+    std::string error;
+    const auto input = InputAudio::Open(path, &error);
+    ASSERT_NE(input, nullptr) << error;
+    std::vector<int16_t> chunk(frames * 2);
+    size_t total = 0;
+    while (const size_t got = input->Read(chunk.data(), frames)) total += got;
+    EXPECT_LT(total, static_cast<size_t>(kFrames));
+    EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
+    EXPECT_FALSE(input->failed());
+    named = named || !input->endProblem().empty();
+  }
+  EXPECT_TRUE(named) << "libsndfile named the damage at neither read size";
 }
 
 TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
