@@ -111,7 +111,12 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts) {
       for (size_t p = 0; p < parts->size(); ++p) out += (p > 0 ? ", " : "") + JsonString((*parts)[p]);
     } else {
       const int32_t shown = std::min(item.valueSize(), kShownBinaryBytes);
-      out += "<" + std::to_string(item.valueSize()) + " bytes> " + Hex(item.value(), shown);
+      // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about a
+      // literal prepended to a temporary string.
+      out += '<';
+      out += std::to_string(item.valueSize());
+      out += " bytes> ";
+      out += Hex(item.value(), shown);
       if (shown < item.valueSize()) out += "...";
     }
     if (item.flags() != 0) out += "  (flags " + Flags(item.flags()) + ")";

@@ -8,6 +8,7 @@
 
 #include "host/tags_show.h"
 #include "platform/byte_file.h"
+#include "platform/file_name_code_page.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
 #include "platform/utf8_name.h"
@@ -61,9 +62,9 @@ bool IsReservedName(std::string_view name) {
 // the reason.
 std::string OpenFile(platform::HandleFile* file, const std::string& path, bool forWriting) {
   const std::u16string wide = platform::Utf8NameToWide(path);
-  // A name that does not come back whole from the system's character set
-  // would name another file, or none.
-  if (platform::AnsiToWide(platform::WideToAnsi(wide.c_str()).c_str()) != wide) {
+  // The file calls take the name as HandleFile converts it; a name that does
+  // not come back whole from that conversion would name another file, or none.
+  if (platform::AnsiNameToWide(platform::WideToAnsiName(wide.c_str()).c_str()) != wide) {
     return "cannot open '" + path + "': its name cannot be written in this system's character set";
   }
   if (file->Open(wide.c_str()) != 0) {

@@ -59,8 +59,9 @@ LAME_ENC_EXPORT void beVersion(BE_VERSION* version) {
 // Starts a stream configured by config. On success returns 0 and sets
 // *stream, *samplesPerChunk (one frame's samples, all channels counted: a
 // suggested chunk) and *minOutputBytes (the output area that such a chunk and
-// the final flush need at most); see result_codes.h for the failures, which
-// leave the out-values alone.
+// the final flush need at most, counted at the rate the engine encodes at,
+// which may be higher than the input's); see result_codes.h for the
+// failures, which leave the out-values alone.
 LAME_ENC_EXPORT uint32_t beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk,
                                       uint32_t* minOutputBytes, StreamHandle* stream) {
   if (config == nullptr || samplesPerChunk == nullptr || minOutputBytes == nullptr ||
@@ -86,11 +87,13 @@ LAME_ENC_EXPORT uint32_t beInitStream(BE_CONFIG* config, uint32_t* samplesPerChu
 
 // Encodes sampleCount interleaved 16-bit samples (all channels counted; in
 // stereo an unpaired last sample waits for the next call). The call cannot
-// see the size of output: it must hold 1.25 * (sampleCount / channels + 1)
-// + 7200 bytes, libmp3lame's worst case, so a 65,536-byte area takes chunks
-// of up to 46,667 samples per channel. Sets *outputLength to the bytes placed
-// there (0 on failure); 0, or kResultInvalidHandle for a handle that is not an
-// open stream, kResultInvalidParameters for a null pointer.
+// see the size of output: it must hold libmp3lame's worst case for the call
+// at the engine's rate, 1.25 bytes per sample per channel that the engine
+// encodes plus 7200 (minOutputBytes for a chunk of samplesPerChunk). Sets
+// *outputLength to the bytes placed there (0 on failure, never more than
+// that worst case); 0, or kResultInvalidHandle for a handle that is not an
+// open stream, kResultInvalidParameters for a null pointer, the engine's
+// failure, and kResultStreamFailed for every call after one.
 LAME_ENC_EXPORT uint32_t beEncodeChunk(StreamHandle stream, uint32_t sampleCount,
                                        const int16_t* samples, uint8_t* output,
                                        uint32_t* outputLength) {
@@ -104,7 +107,8 @@ LAME_ENC_EXPORT uint32_t beEncodeChunk(StreamHandle stream, uint32_t sampleCount
     const std::lock_guard guard(table.lock());
     le::LameStream* open = table.FindOpen(stream);
     if (open == nullptr) return le::kResultInvalidHandle;
-    return open->Encode(samples, sampleCount, output, outputLength);
+    return open->Encode(samples, sampleCount, output, open->CallOutputBytes(sampleCount),
+                        outputLength);
   } catch (...) {
     return le::kResultEncoderFailed;
   }

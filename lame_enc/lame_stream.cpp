@@ -15,9 +15,9 @@ namespace {
 constexpr uint64_t kMaxFramesPerCall = uint64_t{1} << 20;
 constexpr uint64_t kIntMax = static_cast<uint64_t>(std::numeric_limits<int>::max());
 
-uint32_t EngineFailure(int64_t engineResult) {
-  // lame_encode_buffer* give -1 when the output area is too small.
-  return engineResult == -1 ? kResultBufferTooSmall : kResultEncoderFailed;
+// What a call may make, at the engine's rate, from inputFrames input frames.
+uint64_t OutputFrames(uint64_t inputFrames, uint64_t outputRate, uint64_t inputRate) {
+  return (inputFrames * outputRate + inputRate - 1) / inputRate;
 }
 
 }  // namespace
@@ -45,9 +45,26 @@ std::unique_ptr<LameStream> LameStream::Create(const orvane::lame::BE_CONFIG& co
     *result = kResultNoMoreHandles;
     return nullptr;
   }
-  const auto frameSize = static_cast<uint32_t>(lame_get_framesize(stream->lame_.get()));
+  lame_t engine = stream->lame_.get();
+  const auto frameSize = static_cast<uint32_t>(lame_get_framesize(engine));
+  const int inRate = lame_get_in_samplerate(engine);
+  const int outRate = lame_get_out_samplerate(engine);
+  if (inRate <= 0 || outRate <= 0) {
+    *result = kResultInvalidParameters;
+    return nullptr;
+  }
+  stream->inputRate_ = static_cast<uint64_t>(inRate);
+  stream->outputRate_ = static_cast<uint64_t>(outRate);
   stream->samplesPerChunk_ = frameSize * static_cast<uint32_t>(channels);
-  stream->minOutputBytes_ = static_cast<uint32_t>(WorstCaseOutputBytes(frameSize));
+  // A chunk's worth counted at the output rate: where the engine raises the
+  // rate, a chunk of input makes more than one frame.
+  const uint64_t minBytes = WorstCaseOutputBytes(
+      OutputFrames(frameSize, stream->outputRate_, stream->inputRate_));
+  if (minBytes > kIntMax) {
+    *result = kResultInvalidParameters;
+    return nullptr;
+  }
+  stream->minOutputBytes_ = static_cast<uint32_t>(minBytes);
   *result = kResultOk;
   return stream;
 }
@@ -71,6 +88,9 @@ int64_t LameStream::EncodeFrames(const int16_t* samples, uint64_t frameCount, ui
       got = lame_encode_buffer(lame_.get(), samples, samples, n, output + written, room);
     }
     if (got < 0) return got;
+    // Never more than the room: a larger count would send the caller reading
+    // past its area.
+    if (got > room) return -1;
     written += got;
     samples += frames * static_cast<uint64_t>(channels_);
     frameCount -= frames;
@@ -78,24 +98,34 @@ int64_t LameStream::EncodeFrames(const int16_t* samples, uint64_t frameCount, ui
   return written;
 }
 
+uint32_t LameStream::Fail(int64_t engineResult) {
+  failed_ = true;
+  // lame_encode_buffer* give -1 when the output area is too small.
+  return engineResult == -1 ? kResultBufferTooSmall : kResultEncoderFailed;
+}
+
+uint64_t LameStream::CallOutputBytes(uint32_t sampleCount) const {
+  const uint64_t frames = (uint64_t{sampleCount} + (heldSample_ ? 1 : 0)) / static_cast<uint64_t>(channels_);
+  return WorstCaseOutputBytes(OutputFrames(frames, outputRate_, inputRate_));
+}
+
 uint32_t LameStream::Encode(const int16_t* samples, uint32_t sampleCount, uint8_t* output,
-                            uint32_t* outputLength) {
+                            uint64_t capacity, uint32_t* outputLength) {
   *outputLength = 0;
+  // After an engine error its state is unknown; a further call has been
+  // seen to crash inside it.
+  if (failed_) return kResultStreamFailed;
   if (flushed_) return kResultInvalidHandle;
   if (sampleCount == 0) return kResultOk;
 
   const auto channels = static_cast<uint64_t>(channels_);
   uint64_t left = sampleCount;
-  const uint64_t pairsFromHeld = heldSample_ ? 1 : 0;
-  const uint64_t frames = pairsFromHeld + (left - pairsFromHeld) / channels;
-  const uint64_t capacity = WorstCaseOutputBytes(frames);
-
   int64_t written = 0;
   if (heldSample_) {
     const int16_t pair[2] = {*heldSample_, samples[0]};
     heldSample_.reset();
     const int64_t got = EncodeFrames(pair, 1, output, capacity);
-    if (got < 0) return EngineFailure(got);
+    if (got < 0) return Fail(got);
     written = got;
     ++samples;
     --left;
@@ -103,7 +133,7 @@ uint32_t LameStream::Encode(const int16_t* samples, uint32_t sampleCount, uint8_
   const uint64_t whole = left / channels;
   const int64_t got = EncodeFrames(samples, whole, output + written,
                                    capacity - static_cast<uint64_t>(written));
-  if (got < 0) return EngineFailure(got);
+  if (got < 0) return Fail(got);
   written += got;
   if (left % channels != 0) heldSample_ = samples[whole * channels];
   *outputLength = static_cast<uint32_t>(written);
@@ -112,16 +142,18 @@ uint32_t LameStream::Encode(const int16_t* samples, uint32_t sampleCount, uint8_
 
 uint32_t LameStream::Flush(uint8_t* output, uint32_t* outputLength) {
   *outputLength = 0;
+  if (failed_) return kResultStreamFailed;
   if (flushed_) return kResultOk;
-  flushed_ = true;
   heldSample_.reset();
   const int got = lame_encode_flush(lame_.get(), output, static_cast<int>(minOutputBytes_));
-  if (got < 0) return EngineFailure(got);
+  if (got < 0 || static_cast<uint32_t>(got) > minOutputBytes_) return Fail(got < 0 ? got : -1);
+  flushed_ = true;
   *outputLength = static_cast<uint32_t>(got);
   return kResultOk;
 }
 
 std::vector<uint8_t> LameStream::InfoFrame() const {
+  if (failed_) return {};
   // Asked with no room, the engine gives the size it needs (0 when the
   // stream has no Info/Xing frame).
   const size_t size = lame_get_lametag_frame(lame_.get(), nullptr, 0);

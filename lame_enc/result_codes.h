@@ -22,5 +22,8 @@ inline constexpr uint32_t kResultEncoderFailed = 6;
 // The file for the Info/Xing header cannot be opened, is not an MPEG audio
 // file, or cannot be written.
 inline constexpr uint32_t kResultFileFailed = 7;
+// An earlier call failed inside the engine: the stream takes no more samples,
+// no flush and no header (the engine is not called on it again).
+inline constexpr uint32_t kResultStreamFailed = 8;
 
 }  // namespace orvane::platform::lame_enc

@@ -7,8 +7,8 @@
 
 #include "platform/file_calls.h"
 #include "platform/file_name.h"
+#include "platform/file_name_code_page.h"
 #include "platform/file_position.h"
-#include "platform/text_convert.h"
 
 namespace orvane::platform {
 
@@ -19,7 +19,7 @@ int32_t HandleFile::Open(const char16_t* name) {
   const int32_t length = file_name::FittingLength(name);
   if (length < 0) return -1;
   int32_t readOnly = 0;
-  const intptr_t handle = file_calls::OpenExisting(WideToAnsi(name), &readOnly);
+  const intptr_t handle = file_calls::OpenExisting(WideToAnsiName(name), &readOnly);
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
   readOnly_ = readOnly;
@@ -48,7 +48,7 @@ int32_t HandleFile::Create(const char16_t* name) {
   Close();
   const int32_t length = file_name::FittingLength(name);
   if (length < 0) return -1;
-  const intptr_t handle = file_calls::CreateEmpty(WideToAnsi(name));
+  const intptr_t handle = file_calls::CreateEmpty(WideToAnsiName(name));
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
   readOnly_ = 0;
@@ -59,7 +59,7 @@ int32_t HandleFile::Create(const char16_t* name) {
 int32_t HandleFile::Delete() {
   Close();
   if (name_[0] == 0) return -1;
-  return file_calls::Remove(WideToAnsi(name_)) ? 0 : -1;
+  return file_calls::Remove(WideToAnsiName(name_)) ? 0 : -1;
 }
 
 int32_t HandleFile::Tell() {

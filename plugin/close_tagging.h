@@ -8,8 +8,10 @@ namespace orvane::plugin {
 
 // Puts Title, Artist, Album, Genre, Year, Comment (UTF-8, byte for byte;
 // null or empty texts put nothing) and Track, then commits an APEv2 tag.
-// Skipped when trackInfo is null or the path does not convert. The outcome is
-// not reported; std::bad_alloc only from the path conversion.
+// Texts too long for a tag that scans recognise (16 MiB of items) are cut,
+// the longest first, between UTF-8 characters. Skipped when trackInfo is null
+// or the path does not convert. The outcome is not reported; std::bad_alloc
+// only from the path conversion and the cut copies.
 void TagFinishedFile(const char* outputPath, const TrackInfo* trackInfo);
 
 }  // namespace orvane::plugin

@@ -14,13 +14,16 @@ EncoderState encoderState = {
     .stream = 0,
     .output = nullptr,
     .outputBuffer = {},
+    .outputGuard = {},
     .outputLength = 0,
+    .samplesPerCall = 0,
     .outputPath = {},
     .trackInfo = nullptr,
     .sampleRate = kDefaultSampleRate,
     .channelCount = kDefaultChannelCount,
     .versionText = {},
     .runOpen = false,
+    .encoderBroken = false,
 };
 
 }  // namespace orvane::plugin

@@ -2,6 +2,7 @@
 // Close ends. One instance, static storage, valid from load to unload.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,6 +13,10 @@
 namespace orvane::plugin {
 
 inline constexpr uint32_t kOutputBufferSize = 65536;
+// Bytes right behind the output buffer that hold a known pattern during a
+// run. The encoder is not told the buffer's size; an encoder that wrote past
+// it changes them, and the run stops calling it.
+inline constexpr uint32_t kOutputGuardSize = 4096;
 // The host's path, ".mp3" and the terminator.
 inline constexpr uint32_t kOutputPathSize = 260;
 inline constexpr uint32_t kMaxHostPathBytes = kOutputPathSize - 5;
@@ -32,7 +37,10 @@ struct EncoderState {
   lame::StreamHandle stream;
   FILE* output;
   uint8_t outputBuffer[kOutputBufferSize];
+  uint8_t outputGuard[kOutputGuardSize];
   uint32_t outputLength;
+  // The most samples one encoder call takes, from what beInitStream reported.
+  uint32_t samplesPerCall;
   char outputPath[kOutputPathSize];
   const TrackInfo* trackInfo;
   uint32_t sampleRate;
@@ -40,7 +48,15 @@ struct EncoderState {
   char versionText[kVersionTextSize];
   // True from a successful Open to its Close; guards calls out of order.
   bool runOpen;
+  // Set when the encoder wrote past the output buffer or reported more bytes
+  // than it holds: its stream is in no known state, so the run calls it for
+  // nothing but closing the stream.
+  bool encoderBroken;
 };
+
+static_assert(offsetof(EncoderState, outputGuard) ==
+                  offsetof(EncoderState, outputBuffer) + kOutputBufferSize,
+              "the guard follows the output buffer without a gap");
 
 extern EncoderState encoderState;
 

@@ -36,6 +36,23 @@ bool AppendOutput(uint32_t length) {
   return written == length && std::fflush(output) == 0;
 }
 
+// The guard's pattern: no run of encoder output looks like it.
+uint8_t GuardByte(uint32_t i) { return static_cast<uint8_t>(i * 167 + 13); }
+
+void FillGuard() {
+  for (uint32_t i = 0; i < kOutputGuardSize; ++i) encoderState.outputGuard[i] = GuardByte(i);
+}
+
+// After every encoder call: the encoder stayed inside the buffer and reports
+// no more than it holds. Otherwise the run is marked broken.
+bool OutputStayedInBuffer() {
+  const EncoderState& s = encoderState;
+  bool intact = s.outputLength <= kOutputBufferSize;
+  for (uint32_t i = 0; i < kOutputGuardSize; ++i) intact &= s.outputGuard[i] == GuardByte(i);
+  if (!intact) encoderState.encoderBroken = true;
+  return intact;
+}
+
 }  // namespace
 
 const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
@@ -52,7 +69,7 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
   if (encoderState.runOpen) return nullptr;
   EncoderState& s = encoderState;
 
-  LibraryHandle library(platform::LoadModuleBesideSelf(platform::kEncoderLibraryName));
+  LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
   s.beInitStream = LookUp<lame::BeInitStreamFn>(library.get(), "beInitStream");
   s.beEncodeChunk = LookUp<lame::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
@@ -72,6 +89,14 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
   uint32_t minOutputBytes = 0;
   // The stream is not closed when the encoder refuses to open it.
   if (s.beInitStream(&config, &samplesPerChunk, &minOutputBytes, &s.stream) != 0) return nullptr;
+  // Every call must fit the output buffer at the rate the encoder really
+  // uses; a stream for which not even one sample frame is safe is refused.
+  s.samplesPerCall = MaxSamplesPerCall(s.sampleRate, s.channelCount,
+                                       {samplesPerChunk, minOutputBytes}, kOutputBufferSize);
+  if (s.samplesPerCall == 0) {
+    s.beCloseStream(s.stream);
+    return nullptr;
+  }
 
   // The host's name, ".mp3" and the terminator must fit the fixed buffer; a
   // longer (or missing) name is refused rather than cut.
@@ -90,20 +115,31 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
     return nullptr;
   }
   s.library = library.release();
+  FillGuard();
+  s.encoderBroken = false;
   s.runOpen = true;
   return s.outputPath;
 }
 
 int32_t WriteRun(const void* samples, uint32_t byteCount) {
-  if (!encoderState.runOpen) return 0;
+  if (!encoderState.runOpen || encoderState.encoderBroken) return 0;
   EncoderState& s = encoderState;
-  const uint32_t maxPiece = MaxSamplesPerCall(s.channelCount, kOutputBufferSize);
   const int16_t* piece = static_cast<const int16_t*>(samples);
   uint32_t remaining = byteCount / 2;
+  // A chunk goes to the encoder in pieces, each appended to the file as soon
+  // as it is encoded. When a later piece fails, Write returns 0 and the
+  // earlier pieces stay in the file: the encoder has taken them into its
+  // stream, and cutting their bytes out would break it. The run stays open as
+  // after any failed Write (the host may write on or Close); whether the
+  // encoder takes more is its own matter (ours refuses every call on a stream
+  // after an engine error). An encoder that wrote past the buffer, though, is
+  // never called again (see encoderBroken).
   // At least one call, also for no samples: the encoder's result decides.
   do {
-    const uint32_t count = remaining < maxPiece ? remaining : maxPiece;
-    if (s.beEncodeChunk(s.stream, count, piece, s.outputBuffer, &s.outputLength) != 0) return 0;
+    const uint32_t count = remaining < s.samplesPerCall ? remaining : s.samplesPerCall;
+    const uint32_t result =
+        s.beEncodeChunk(s.stream, count, piece, s.outputBuffer, &s.outputLength);
+    if (!OutputStayedInBuffer() || result != 0) return 0;
     if (!AppendOutput(s.outputLength)) return 0;
     piece += count;
     remaining -= count;
@@ -118,15 +154,21 @@ void CloseRun() {
   LibraryHandle library(s.library);
 
   // Results here are not examined: every step runs whatever failed before.
-  s.beDeinitStream(s.stream, s.outputBuffer, &s.outputLength);
-  if (s.outputLength != 0) AppendOutput(s.outputLength);
+  // A broken encoder gets no flush and writes no header: both would work on
+  // a stream in no known state.
+  if (!s.encoderBroken) {
+    s.beDeinitStream(s.stream, s.outputBuffer, &s.outputLength);
+    if (OutputStayedInBuffer() && s.outputLength != 0) AppendOutput(s.outputLength);
+  }
   s.beCloseStream(s.stream);
   std::fclose(s.output);
   // The encoder reopens the closed file by name to write its header.
-  if (s.beWriteInfoTag != nullptr) {
-    s.beWriteInfoTag(s.stream, s.outputPath);
-  } else {
-    s.beWriteVBRHeader(s.outputPath);
+  if (!s.encoderBroken) {
+    if (s.beWriteInfoTag != nullptr) {
+      s.beWriteInfoTag(s.stream, s.outputPath);
+    } else {
+      s.beWriteVBRHeader(s.outputPath);
+    }
   }
   library.reset();
   TagFinishedFile(s.outputPath, s.trackInfo);

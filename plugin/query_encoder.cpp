@@ -12,7 +12,7 @@ namespace orvane::plugin {
 
 const char* QueryEncoderVersion() {
   // While a run is open this only adds a reference to the run's library.
-  LibraryHandle library(platform::LoadModuleBesideSelf(platform::kEncoderLibraryName));
+  LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
   const auto beVersion = LookUp<lame::BeVersionFn>(library.get(), "beVersion");
   if (beVersion == nullptr) return nullptr;

@@ -122,7 +122,8 @@ class FileTags {
   int32_t Strip(bool rescan);
   // Cuts the file's tags off as Strip does, in one cut, then appends the
   // store as one APEv2 tag (or an ID3v1 block). -1, with the file untouched,
-  // when the cut failed, memory or a read of the old tags failed, or a tag
+  // when the cut failed, memory or a read of the old tags failed, the APE
+  // tag would be larger than a scan accepts (items above 16 MiB), or a tag
   // would have to go behind an APE tag that OversizeApeTag reports; 0 for an
   // empty store (the tags are cut, nothing is written); else the write's
   // result. A failed or short write is undone: the file is cut back and its

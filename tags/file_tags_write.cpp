@@ -86,7 +86,9 @@ int32_t FileTags::CommitApe() {
   SortedOrder(items_, itemCount_, order, sizes);
   int64_t total = 0;
   for (int32_t i = 0; i < itemCount_; ++i) total += sizes[i];
-  if (total > INT32_MAX - kFooterBytes) return -1;
+  // A tag above the size a scan accepts would be invisible to every later
+  // scan, and the next commit would stack a second tag behind it.
+  if (total > kMaxItemAreaBytes) return -1;
   const auto tagSize = static_cast<int32_t>(total + kFooterBytes);
 
   // The whole tag is built before the old tags are cut, so that a tag that

@@ -1,7 +1,8 @@
 // The ANSI conversions on POSIX. "ANSI" is the locale's character set, read
 // with nl_langinfo(CODESET) and never changed here (the library does not call
 // setlocale); the plain C/POSIX locale counts as UTF-8, the usual encoding of
-// file names today. A test may pin Windows-1252 or UTF-8 instead.
+// file names today. A test may pin Windows-1252 or UTF-8 instead. File names
+// have a pair of their own at the end, which keeps every byte of a name.
 #include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
@@ -13,8 +14,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/file_name_code_page.h"
 #include "platform/text_convert.h"
 
 namespace orvane::platform {
@@ -67,8 +70,9 @@ IconvHandle OpenIconv(const char* to, const char* from) {
 }
 
 // Runs iconv over the whole input, appending to out. onInvalid is called at an
-// input position that cannot be converted (or that ends cut short); it
-// appends a stand-in and returns how many input bytes to skip.
+// input position that cannot be converted (or that ends cut short), with the
+// input bytes left from there; it appends a stand-in and returns how many
+// input bytes to skip.
 template <typename Out, typename OnInvalid>
 void Convert(iconv_t cd, const char* input, size_t inputBytes, Out* out, OnInvalid onInvalid) {
   using Unit = typename Out::value_type;
@@ -92,10 +96,86 @@ void Convert(iconv_t cd, const char* input, size_t inputBytes, Out* out, OnInval
     if (error == E2BIG) continue;
     if (flushing) return;
     // EILSEQ, or EINVAL for a sequence cut short at the end: substitute and go on.
-    const size_t skip = std::min(inLeft, onInvalid(reinterpret_cast<const unsigned char*>(in), out));
+    const size_t skip =
+        std::min(inLeft, onInvalid(reinterpret_cast<const unsigned char*>(in), inLeft, out));
     in += skip;
     inLeft -= skip;
   }
+}
+
+constexpr char16_t kEscapeBase = 0xDC00;
+constexpr char16_t kFirstEscape = 0xDC80;
+constexpr char16_t kLastEscape = 0xDCFF;
+
+char16_t UnitAt(const unsigned char* at) {
+  char16_t unit;
+  std::memcpy(&unit, at, sizeof unit);
+  return unit;
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// What a name's byte that does not decode becomes: its escape, or for the
+// five holes of Windows-1252 the unit Windows gives them, as in AnsiToWide.
+// A byte below 0x80 has no escape; it comes back only through the fallback
+// of AnsiNameToWide.
+char16_t NameByteUnit(unsigned char byte, bool is1252) {
+  if (is1252 && IsUndefinedIn1252(byte)) return byte;
+  return byte >= 0x80 ? static_cast<char16_t>(kEscapeBase + byte) : kReplacementUnit;
+}
+
+// A name's bytes under the locale's set: what decodes becomes its
+// characters, every other byte its escape.
+std::u16string DecodeName(const char* name, size_t bytes, const std::string& charset) {
+  std::u16string result;
+  result.reserve(bytes);
+  IconvHandle cd = OpenIconv(kUtf16, charset.c_str());
+  if (!cd) cd = OpenIconv(kUtf16, "UTF-8");
+  if (!cd) {
+    for (size_t i = 0; i < bytes; ++i) {
+      const auto b = static_cast<unsigned char>(name[i]);
+      result.push_back(b < 0x80 ? static_cast<char16_t>(b) : NameByteUnit(b, false));
+    }
+    return result;
+  }
+  const bool is1252 = IsWindows1252(charset);
+  Convert(static_cast<iconv_t>(cd.get()), name, bytes, &result,
+          [is1252](const unsigned char* at, size_t, std::u16string* out) {
+            out->push_back(NameByteUnit(*at, is1252));
+            return size_t{1};
+          });
+  return result;
+}
+
+// Every byte 0x80-0xFF escaped, ASCII as itself.
+std::u16string EscapeAllNonAscii(const char* name, size_t bytes) {
+  std::u16string result;
+  result.reserve(bytes);
+  for (size_t i = 0; i < bytes; ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    result.push_back(b >= 0x80 ? static_cast<char16_t>(kEscapeBase + b) : static_cast<char16_t>(b));
+  }
+  return result;
+}
+
+// What a name's unit that the set cannot take becomes; appends it and
+// returns the input bytes it used. A lone escape is the byte it stands for;
+// the low half of a pair is no escape, and a pair that the set lacks becomes
+// a '?' for each half, as in WideToAnsi.
+size_t NameUnitBytes(const unsigned char* at, size_t left, bool is1252, std::string* out) {
+  const char16_t unit = UnitAt(at);
+  if (unit >= kFirstEscape && unit <= kLastEscape) {
+    out->push_back(static_cast<char>(unit - kEscapeBase));
+    return sizeof(char16_t);
+  }
+  if (IsHighSurrogate(unit) && left >= 2 * sizeof(char16_t) &&
+      IsLowSurrogate(UnitAt(at + sizeof(char16_t)))) {
+    out->append(2, '?');
+    return 2 * sizeof(char16_t);
+  }
+  out->push_back(is1252 && IsUndefinedIn1252(unit) ? static_cast<char>(unit) : '?');
+  return sizeof(char16_t);
 }
 
 }  // namespace
@@ -112,7 +192,7 @@ std::string WideToAnsi(const char16_t* text) {
   std::string result;
   result.reserve(units * 2);
   Convert(static_cast<iconv_t>(cd.get()), reinterpret_cast<const char*>(text),
-          units * sizeof(char16_t), &result, [is1252](const unsigned char* at, std::string* out) {
+          units * sizeof(char16_t), &result, [is1252](const unsigned char* at, size_t, std::string* out) {
             char16_t unit;
             std::memcpy(&unit, at, sizeof unit);
             // One unit at a time: each half of an unconvertible pair becomes
@@ -135,7 +215,7 @@ std::u16string AnsiToWide(const char* text) {
   std::u16string result;
   result.reserve(bytes);
   Convert(static_cast<iconv_t>(cd.get()), text, bytes, &result,
-          [is1252](const unsigned char* at, std::u16string* out) {
+          [is1252](const unsigned char* at, size_t, std::u16string* out) {
             // A byte that is no character in the set becomes U+FFFD, as
             // Windows' UTF-8 conversion does; the next byte starts afresh.
             out->push_back(is1252 && IsUndefinedIn1252(*at) ? static_cast<char16_t>(*at)
@@ -143,6 +223,51 @@ std::u16string AnsiToWide(const char* text) {
             return size_t{1};
           });
   return result;
+}
+
+std::string WideToAnsiName(const char16_t* name) {
+  if (name == nullptr) return std::string();
+  const size_t units = std::char_traits<char16_t>::length(name);
+  if (units == 0) return std::string();
+  const std::string charset = AnsiCharset();
+  std::string result;
+  result.reserve(units * 2);
+  IconvHandle cd = OpenIconv(charset.c_str(), kUtf16);
+  if (!cd) cd = OpenIconv("UTF-8", kUtf16);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name);
+  const size_t size = units * sizeof(char16_t);
+  if (!cd) {
+    for (size_t at = 0; at < size;) {
+      const char16_t unit = UnitAt(bytes + at);
+      if (unit < 0x80) {
+        result.push_back(static_cast<char>(unit));
+        at += sizeof(char16_t);
+      } else {
+        at += NameUnitBytes(bytes + at, size - at, false, &result);
+      }
+    }
+    return result;
+  }
+  const bool is1252 = IsWindows1252(charset);
+  Convert(static_cast<iconv_t>(cd.get()), reinterpret_cast<const char*>(name), size, &result,
+          [is1252](const unsigned char* at, size_t left, std::string* out) {
+            return NameUnitBytes(at, left, is1252, out);
+          });
+  return result;
+}
+
+std::u16string AnsiNameToWide(const char* name) {
+  if (name == nullptr) return std::u16string();
+  const size_t bytes = std::char_traits<char>::length(name);
+  if (bytes == 0) return std::u16string();
+  std::u16string wide = DecodeName(name, bytes, AnsiCharset());
+  // Some sets decode two byte strings to the same characters, or carry a
+  // shift state; a name that would not come back byte for byte keeps only
+  // its ASCII as characters.
+  if (WideToAnsiName(wide.c_str()) != std::string_view(name, bytes)) {
+    wide = EscapeAllNonAscii(name, bytes);
+  }
+  return wide;
 }
 
 }  // namespace orvane::platform

@@ -17,8 +17,9 @@
 //   positions express fails without moving.
 // - Delete is unlink: it removes a file with no write permission too, where
 //   Windows refuses a file with the read-only attribute.
-// - Names are converted with WideToAnsi: the locale's character set, UTF-8
-//   under the plain C locale.
+// - Names are converted with WideToAnsiName: the locale's character set, UTF-8
+//   under the plain C locale, and the bytes of a name that is not in it kept
+//   as they are.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

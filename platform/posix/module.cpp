@@ -35,6 +35,11 @@ ModuleHandle LoadModuleBesideSelf(const char* fileName) {
   return dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
 }
 
+// Beside the plug-in first: no standard library folder holds our
+// liblame_enc.so (it is installed with the plug-in, in lib/orvane/), and
+// dlopen's plain-name search never looks in the plug-in's own folder.
+ModuleHandle LoadEncoderLibrary(const char* fileName) { return LoadModuleBesideSelf(fileName); }
+
 void* ModuleSymbol(ModuleHandle module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;
   return dlsym(module, name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/file_name_code_page.h"
 #include "platform/text_convert.h"
 #include "platform/win32_types.h"
 
@@ -61,5 +62,11 @@ std::u16string AnsiToWide(const char* text) {
   buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
   return buffer;
 }
+
+// The ANSI file calls convert a name with the same code page, so a name that
+// went through these reaches the same file.
+std::u16string AnsiNameToWide(const char* name) { return AnsiToWide(name); }
+
+std::string WideToAnsiName(const char16_t* name) { return WideToAnsi(name); }
 
 }  // namespace orvane::platform

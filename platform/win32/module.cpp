@@ -40,6 +40,11 @@ ModuleHandle LoadModuleBesideSelf(const char* fileName) {
   return LoadLibraryA(fileName);
 }
 
+ModuleHandle LoadEncoderLibrary(const char* fileName) {
+  if (fileName == nullptr || *fileName == 0) return nullptr;
+  return LoadLibraryA(fileName);
+}
+
 void* ModuleSymbol(ModuleHandle module, const char* name) {
   if (module == nullptr || name == nullptr) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));

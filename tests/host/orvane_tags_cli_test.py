@@ -74,21 +74,26 @@ class OrvaneTagsCli(SongFileCase):
         item = self.show()["items"][0]
         self.assertEqual(value.encode("utf-8").hex(), item["hex"])
 
-    def test_a_name_that_is_no_utf8_opens_no_other_file(self):
+    def test_a_name_that_is_no_utf8_names_that_file_and_no_other(self):
         if TOOL.wine:
             self.skipTest("Windows names are UTF-16: no undecodable bytes reach the program")
+        # A Latin-1 name: its byte E9 is no UTF-8, and must reach the system
+        # as it came, not as a '?' or a replacement character.
         latin1 = os.path.join(os.fsencode(self.dir.name), b"caf\xe9.mp3")
         lookalike = os.path.join(self.dir.name, "caf?.mp3")
         for name in (latin1, lookalike):
             with open(name, "wb") as f:
                 f.write(self.audio)
-        status, out, err = TOOL.run("set", latin1, "Title=x")
-        self.assertEqual((1, ""), (status, out))
-        self.assert_one_error_line(err)
-        self.assertIn("cannot be written in this system's character set", err)
-        for name in (latin1, lookalike):
-            with open(name, "rb") as f:
-                self.assertEqual(self.audio, f.read())
+        self.assertEqual((0, "", ""), TOOL.run("set", latin1, "Title=x"))
+        with open(latin1, "rb") as f:
+            data = f.read()
+        self.assertEqual(self.audio, data[:len(self.audio)])
+        self.assertEqual(b"APETAGEX", data[-32:-24])
+        with open(lookalike, "rb") as f:
+            self.assertEqual(self.audio, f.read())
+        status, out, err = TOOL.run("show", "--json", latin1)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(["x"], json.loads(out)["items"][0]["values"])
 
     def test_empty_value_removes(self):
         with open(self.file, "ab") as f:

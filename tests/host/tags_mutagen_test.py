@@ -12,7 +12,7 @@ import unittest
 
 import mutagen.apev2
 from mutagen.apev2 import APEv2, APEBinaryValue, APEExtValue, APETextValue
-from mutagen.id3 import ID3, TIT2, TPE1, ParseID3v1
+from mutagen.id3 import ID3, TIT2, TPE1, MakeID3v1, ParseID3v1
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
@@ -241,14 +241,19 @@ class Crosscheck(SongFileCase):
         self.assertEqual([title], self.shown_values()["Title"])
 
     def test_id3v1_text_survives_rewrites(self):
-        self.append(id3v1(title=b"Caf\xe9", artist=b"\xc6sir", track=2, genre=8))
+        # Each rewrite used to read the UTF-8 that the store held as ANSI
+        # again: C3 A9, then C3 83 C2 A9, and so on.
+        self.append(MakeID3v1({"TIT2": TIT2(encoding=3, text="Caf\u00e9"),
+                               "TPE1": TPE1(encoding=3, text="\u00c6sir")}))
         block = self.contents()[-128:]
+        self.assertEqual(b"Caf\xe9\0", block[3:8], "mutagen writes Latin-1")
         for year in ("2001", "2002"):
             self.set("Year=" + year, "--id3v1")
             self.assertEqual(block[:93], self.contents()[-128:-35], "no byte of the text grows")
         frames = ParseID3v1(self.contents()[-128:])
         self.assertEqual("Caf\u00e9", str(frames["TIT2"]))
         self.assertEqual("\u00c6sir", str(frames["TPE1"]))
+        self.assertEqual("2002", str(frames["TDRC"]))
 
     def test_a_write_that_fails_leaves_the_file_as_it_was(self):
         if TOOL.wine:

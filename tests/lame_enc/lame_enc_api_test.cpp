@@ -26,6 +26,7 @@ namespace {
 using namespace orvane::platform::lame_enc;
 
 constexpr Row kCbr128{12, 128, 0, 0};
+constexpr Row kCbr320{12, 320, 0, 0};
 constexpr Row kVbr2{0, 0, 1, 2};
 constexpr uint32_t kHalfSecond = 22050;
 constexpr uint32_t kChunks[] = {4608};
@@ -78,12 +79,19 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
     uint32_t rate;
     uint32_t channels;
     uint32_t samplesPerChunk;
+    uint32_t outputRate;  // the rate the engine encodes at
   } rows[] = {
-      {"44.1 kHz stereo", kCbr128, 44100, 2, 2304},
-      {"44.1 kHz mono", kCbr128, 44100, 1, 1152},
-      {"22.05 kHz stereo (MPEG-2, 576 per frame)", kVbr2, 22050, 2, 1152},
+      {"44.1 kHz stereo", kCbr128, 44100, 2, 2304, 44100},
+      {"44.1 kHz mono", kCbr128, 44100, 1, 1152, 44100},
+      {"22.05 kHz stereo (MPEG-2, 576 per frame)", kVbr2, 22050, 2, 1152, 22050},
       // Resampled to 16 kHz: the frame is counted in the engine's samples.
-      {"CBR 32 resampled", {12, 32, 0, 0}, 44100, 2, 1152},
+      {"CBR 32 resampled", {12, 32, 0, 0}, 44100, 2, 1152, 16000},
+      // Raised: a chunk of input makes more than a frame at the engine's rate.
+      {"28 kHz CBR 320", kCbr320, 28000, 2, 2304, 32000},
+      {"12,001 Hz CBR 320", kCbr320, 12001, 2, 1152, 16000},
+      {"4 kHz CBR 320", kCbr320, 4000, 1, 576, 8000},
+      {"1 kHz VBR 2", kVbr2, 1000, 2, 1152, 8000},
+      {"96 kHz CBR 320", kCbr320, 96000, 2, 2304, 48000},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -93,7 +101,11 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
     ASSERT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), kResultOk);
     EXPECT_NE(stream, 0u);
     EXPECT_EQ(samplesPerChunk, row.samplesPerChunk);
-    EXPECT_EQ(minOutputBytes, (samplesPerChunk / row.channels * 5 + 3) / 4 + 7200);
+    // LAME's worst case, 1.25 bytes per sample and 7,200, for the samples
+    // that one chunk of input becomes at the engine's rate.
+    const uint64_t frame = samplesPerChunk / row.channels;
+    const uint64_t encoded = (frame * row.outputRate + row.rate - 1) / row.rate;
+    EXPECT_EQ(minOutputBytes, (encoded * 5 + 3) / 4 + 7200);
     EXPECT_EQ(lib().beCloseStream(stream), kResultOk);
   }
 }
@@ -101,10 +113,20 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
 // Each chunk of samplesPerChunk samples and the flush go into exactly
 // minOutputBytes; the bytes behind it stay as they were, whatever the fill.
 TEST_F(LameEncApi, ChunksAndFlushStayInsideMinOutputBytes) {
+  struct Case {
+    uint32_t rate;
+    Row row;
+  };
+  std::vector<Case> cases;
+  // Kept, raised (to 32, 16 and 8 kHz) and lowered (to 48 kHz).
+  for (const uint32_t rate : {44100u, 28000u, 12001u, 4000u, 96000u}) {
+    for (const Row& row : {kCbr320, Row{10, 0, 0, 0}, kVbr2}) cases.push_back({rate, row});
+  }
   for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
-    for (const Row& row : {Row{12, 320, 0, 0}, Row{10, 0, 0, 0}, kVbr2}) {
-      SCOPED_TRACE("fill " + std::to_string(fill) + ", preset " + std::to_string(row.preset));
-      lame::BE_CONFIG config = MakeConfig(row, 44100, 2);
+    for (const Case& c : cases) {
+      SCOPED_TRACE("fill " + std::to_string(fill) + ", " + std::to_string(c.rate) +
+                   " Hz, preset " + std::to_string(c.row.preset));
+      lame::BE_CONFIG config = MakeConfig(c.row, c.rate, 2);
       uint32_t samplesPerChunk = 0, minOutputBytes = 0;
       lame::StreamHandle stream = 0;
       ASSERT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), 0u);
@@ -115,7 +137,7 @@ TEST_F(LameEncApi, ChunksAndFlushStayInsideMinOutputBytes) {
                            [fill](uint8_t b) { return b == fill; });
       };
       // Loud noise-like input makes the most bits.
-      const std::vector<int16_t> samples = Chirp(2 * 44100, 2, 44100, 2.4);
+      const std::vector<int16_t> samples = Chirp(c.rate, 2, c.rate, 2.4);
       size_t total = 0;
       for (size_t at = 0; at + samplesPerChunk <= samples.size(); at += samplesPerChunk) {
         uint32_t length = 0;

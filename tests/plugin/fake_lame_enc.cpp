@@ -34,10 +34,26 @@ struct Config {
   uint32_t flushBytes = 8;
   uint32_t versionMajor = 3;
   uint32_t versionMinor = 9;
+  uint32_t outRate = 0;      // 0: as LAME picks it
+  uint32_t minOutput = 0;    // 0: as the LAME DLL reports it
+  uint32_t overrun = 0;
+  uint32_t claim = 0;
 };
 
 uint32_t encodeCalls = 0;
 uint32_t modeOfStream = 0;  // BE_CONFIG mode of the last stream
+uint64_t inputRate = 44100;
+uint64_t outputRate = 44100;
+uint64_t framesIn = 0;   // input sample frames taken since beInitStream
+uint32_t heldSamples = 0;  // a stereo sample waiting for its partner
+
+// The rate LAME encodes at, at the most: the MPEG rate at or above the input's.
+uint32_t LameOutputRate(uint32_t rate) {
+  for (uint32_t mpeg : {8000u, 11025u, 12000u, 16000u, 22050u, 24000u, 32000u, 44100u}) {
+    if (rate <= mpeg) return mpeg;
+  }
+  return 48000;
+}
 
 Config ReadConfig() {
   Config config;
@@ -55,6 +71,10 @@ Config ReadConfig() {
     if (std::strcmp(key, "encode_fail_at") == 0) config.encodeFailAt = number;
     if (std::strcmp(key, "output") == 0) config.output = value;
     if (std::strcmp(key, "flush_bytes") == 0) config.flushBytes = number;
+    if (std::strcmp(key, "out_rate") == 0) config.outRate = number;
+    if (std::strcmp(key, "min_output") == 0) config.minOutput = number;
+    if (std::strcmp(key, "overrun") == 0) config.overrun = number;
+    if (std::strcmp(key, "claim") == 0) config.claim = number;
     if (std::strcmp(key, "version") == 0) {
       config.versionMajor = number;
       if (std::fscanf(file, "%63s", value) == 1) {
@@ -151,8 +171,16 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beInitStream(BE_CONFIG* config, uint32_t* samp
   Log("beInitStream config=" + fake_lame::Hex(config, sizeof *config));
   if (settings.initResult != 0) return settings.initResult;
   fake_lame::modeOfStream = config->mode;
-  *samplesPerChunk = 1152 * (config->mode == 3 ? 1 : 2);
-  *minOutputBytes = 8640;
+  fake_lame::inputRate = config->sampleRate == 0 ? 1 : config->sampleRate;
+  fake_lame::outputRate =
+      settings.outRate != 0 ? settings.outRate : fake_lame::LameOutputRate(config->sampleRate);
+  fake_lame::framesIn = 0;
+  fake_lame::heldSamples = 0;
+  // As the LAME DLL reports them: one frame at the output rate and its worst
+  // case, both as if the rate were kept.
+  const uint32_t frame = fake_lame::outputRate >= 32000 ? 1152 : 576;
+  *samplesPerChunk = frame * (config->mode == 3 ? 1 : 2);
+  *minOutputBytes = settings.minOutput != 0 ? settings.minOutput : (frame * 5 + 3) / 4 + 7200;
   *stream = settings.stream;
   return 0;
 }
@@ -169,9 +197,16 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
   if (config.output == "echo") {
     wanted = uint64_t{sampleCount} * 2;
   } else if (config.output == "worst") {
+    // LAME's worst case at the rate it encodes at: 1.25 bytes for every
+    // sample per channel that this call adds at the output rate, and 7,200
+    // for frames still in the engine.
     const uint64_t channels = fake_lame::modeOfStream == 3 ? 1 : 2;
-    const uint64_t perChannel = (sampleCount + channels - 1) / channels;
-    wanted = (perChannel * 5 + 3) / 4 + 7200;
+    const uint64_t taken = fake_lame::heldSamples + uint64_t{sampleCount};
+    fake_lame::heldSamples = static_cast<uint32_t>(taken % channels);
+    const uint64_t before = fake_lame::framesIn * fake_lame::outputRate / fake_lame::inputRate;
+    fake_lame::framesIn += taken / channels;
+    const uint64_t after = fake_lame::framesIn * fake_lame::outputRate / fake_lame::inputRate;
+    wanted = ((after - before) * 5 + 3) / 4 + 7200;
   }
   // Never past the caller's buffer, but say so when the call could have been.
   const bool overflow = wanted > fake_lame::kCallerBufferBytes;
@@ -191,6 +226,14 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
     std::memset(output, static_cast<int>(call & 0xFF), produced);
   }
   *outputLength = produced;
+  // A library that writes past the buffer (as the LAME DLL did at raised
+  // rates), or reports more than it holds.
+  if (config.overrun != 0) {
+    std::memset(output + fake_lame::kCallerBufferBytes, 0x5A, config.overrun);
+    *outputLength = static_cast<uint32_t>(fake_lame::kCallerBufferBytes);
+    line += " overrun=" + fake_lame::Decimal(config.overrun);
+  }
+  if (config.claim != 0) *outputLength = config.claim;
   Log(line + " out=" + fake_lame::Decimal(produced));
   return 0;
 }

@@ -6,8 +6,17 @@
 //   stream N           the stream handle it hands out (333)
 //   encode_fail_at K   the K-th beEncodeChunk call returns 1 (never)
 //   output MODE        what beEncodeChunk puts out: echo (the sample bytes),
-//                      worst (the encoder's worst case for the call, bytes of
-//                      the call's number) or none
+//                      worst (LAME's worst case for the call at the output
+//                      rate, bytes of the call's number; never more than
+//                      65,536, and "overflow=1" in the log when it would be)
+//                      or none
+//   out_rate N         the rate it encodes at (as LAME picks it: the MPEG rate
+//                      at or above the input's, 48,000 at most)
+//   min_output N       the minimum output area beInitStream reports (as the
+//                      LAME DLL: 1.25 * frame + 7,200, counted at the input rate)
+//   overrun N          beEncodeChunk writes N bytes of 0x5A past the 65,536
+//                      bytes of the caller's buffer
+//   claim N            beEncodeChunk reports N bytes whatever it wrote
 //   flush_bytes N      bytes beDeinitStream puts out, each 0xF1 (8)
 //   version A B        engine major and minor for beVersion (3 9)
 // Variants of the library leave entry points out (FAKE_LAME_WITHOUT_<name>).

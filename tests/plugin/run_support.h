@@ -28,6 +28,14 @@ class LoadedLibrary {
   void* handle_ = nullptr;
 };
 
+// Whether the plug-in loads the encoder library from its own folder (POSIX)
+// rather than through the system's search (Windows).
+extern const bool kEncoderLoadedBesidePlugIn;
+// Puts folder on the system's library search path for the plug-in's encoder
+// (Windows: SetDllDirectory; an empty path takes it off). No effect on POSIX,
+// where the plug-in looks beside itself.
+void UseEncoderFolder(const std::filesystem::path& folder);
+
 // Points the quality store at a folder of the test (POSIX: XDG_CONFIG_HOME;
 // Windows: the registry of the wine prefix, nothing to do).
 void UseStoreIn(const std::filesystem::path& folder);

@@ -23,6 +23,10 @@ void* LoadedLibrary::Symbol(const char* name) const {
   return handle_ == nullptr ? nullptr : dlsym(handle_, name);
 }
 
+const bool kEncoderLoadedBesidePlugIn = true;
+
+void UseEncoderFolder(const std::filesystem::path&) {}
+
 void UseStoreIn(const std::filesystem::path& folder) {
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
 }

@@ -23,6 +23,12 @@ void* LoadedLibrary::Symbol(const char* name) const {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+const bool kEncoderLoadedBesidePlugIn = false;
+
+void UseEncoderFolder(const std::filesystem::path& folder) {
+  SetDllDirectoryW(folder.empty() ? nullptr : folder.wstring().c_str());
+}
+
 void UseStoreIn(const std::filesystem::path&) {}
 
 void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvane"); }

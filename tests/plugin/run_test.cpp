@@ -12,17 +12,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "lame_enc/encoder_api.h"
+#include "platform/file_name_code_page.h"
 #include "platform/little_endian.h"
 #include "platform/module.h"
 #include "platform/text_convert.h"
 #include "platform/win32_registry.h"
 #include "plugin/exports.h"
+#include "tags/file_tags.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
@@ -126,6 +129,7 @@ class PluginRunTest : public ::testing::Test {
       fs::copy_file(ExecutableFolder() / "fakes" / variant / platform::kEncoderLibraryName,
                     dir_ / platform::kEncoderLibraryName, fs::copy_options::overwrite_existing);
     }
+    UseEncoderFolder(dir_);
     library_ = std::make_unique<LoadedLibrary>(dir_ / plugin.filename());
     ASSERT_TRUE(library_->loaded());
     queryEncoder_ = reinterpret_cast<decltype(&::QueryEncoder)>(library_->Symbol("QueryEncoder"));
@@ -136,7 +140,10 @@ class PluginRunTest : public ::testing::Test {
     ASSERT_TRUE(queryEncoder_ && openEx_ && open_ && write_ && close_);
   }
 
-  void Unload() { library_.reset(); }
+  void Unload() {
+    library_.reset();
+    UseEncoderFolder(fs::path());
+  }
 
   // Replaces the fake's settings.
   void Configure(const std::string& text) {
@@ -442,44 +449,182 @@ TEST_F(PluginRunTest, WritePassesHalfTheByteCount) {
   close_();
 }
 
-TEST_F(PluginRunTest, WriteSplitsChunkSoWorstCaseOutputFitsBuffer) {
+// The fake reports what the LAME DLL reports (one frame and its worst case as
+// if the rate were kept) but makes LAME's worst case at the rate it really
+// encodes at, and logs overflow=1 for a call whose output would not fit.
+TEST_F(PluginRunTest, WriteSplitsChunkSoOutputFitsAtTheRateTheEncoderUses) {
   Load();
-  Configure("output worst\n");
   struct Row {
+    uint32_t rate;
     uint32_t channels;
-    uint32_t samples;
-    std::vector<uint32_t> pieces;
+    const char* outRate;  // null: as LAME picks it
   };
   const Row rows[] = {
-      {2, 93336, {93336}},  // the largest call that fits: 46,668 frames
-      {2, 93338, {93336, 2}},
-      {2, 93337, {93336, 1}},  // the odd sample stays at the end
-      {1, 46668, {46668}},
-      {1, 46669, {46668, 1}},
-      {1, 200000, {46668, 46668, 46668, 46668, 13328}},
-      {3, 100000, {93336, 6664}},  // cuts between frames of 3 and pairs of the encoder
-      {5, 100000, {93330, 6670}},
+      {1000, 2, nullptr},   // raised to 8 kHz
+      {4000, 2, nullptr},
+      {4000, 1, nullptr},
+      {8000, 2, nullptr},
+      {12001, 2, nullptr},  // raised to 16 kHz
+      {15999, 1, nullptr},
+      {22050, 2, nullptr},
+      {28000, 2, nullptr},  // raised to 32 kHz
+      {28000, 3, nullptr},  // cut between frames of 3 and pairs of the encoder
+      {44100, 2, nullptr},
+      {44100, 2, "16000"},  // lowered for a low bitrate
+      {48000, 1, nullptr},
+      {96000, 2, nullptr},  // lowered to 48 kHz
+      {192000, 5, nullptr},
   };
+  const std::vector<int16_t> samples = Ramp(2 * 1024 * 1024);  // 4 MiB
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.channels) + " channels, " + std::to_string(row.samples));
+    SCOPED_TRACE(std::to_string(row.rate) + " Hz, " + std::to_string(row.channels) + " channels");
+    Configure(std::string("output worst\n") +
+              (row.outRate != nullptr ? std::string("out_rate ") + row.outRate + "\n" : ""));
     const std::string base = Base("split");
-    ASSERT_NE(OpenEx(base, nullptr, 44100, row.channels), nullptr);
+    ASSERT_NE(OpenEx(base, nullptr, row.rate, row.channels), nullptr);
     ClearLog();
-    const std::vector<int16_t> samples = Ramp(row.samples);
-    EXPECT_EQ(Write(samples), 1);
+    const uint32_t frame = row.channels == 0 ? 1 : row.channels;
+    const uint32_t count = static_cast<uint32_t>(samples.size() / frame * frame);
+    EXPECT_EQ(Write(samples, count * 2), 1);
     const std::vector<std::string> calls = LinesOf("beEncodeChunk");
-    ASSERT_EQ(calls.size(), row.pieces.size());
+    ASSERT_GE(calls.size(), 2u);
     size_t offset = 0;
     uint64_t outputBytes = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
-      EXPECT_EQ(Field(calls[i], "samples"), std::to_string(row.pieces[i]));
-      EXPECT_EQ(Field(calls[i], "first"), std::to_string(samples[offset]));  // pieces in order
+      SCOPED_TRACE(calls[i]);
       EXPECT_EQ(Field(calls[i], "overflow"), "0");
-      offset += row.pieces[i];
+      EXPECT_EQ(Field(calls[i], "first"), std::to_string(samples[offset]));  // pieces in order
+      const size_t piece = std::stoul(Field(calls[i], "samples"));
+      // Every piece but the last ends between the host's frames and pairs.
+      if (i + 1 < calls.size()) {
+        EXPECT_EQ(piece % std::lcm(frame, row.channels == 1 ? 1u : 2u), 0u);
+      }
+      offset += piece;
       outputBytes += std::stoull(Field(calls[i], "out"));
     }
+    EXPECT_EQ(offset, count);
     EXPECT_EQ(fs::file_size(base + ".mp3"), outputBytes);  // every piece's output written
     close_();
+  }
+}
+
+// Regression: with the split counted at the input rate, calls at 28,000 Hz
+// made more than the buffer holds once the encoder raised the rate.
+TEST_F(PluginRunTest, LargestOldPieceWouldOverflowAtARaisedRate) {
+  Load();
+  Configure("output worst\n");
+  ASSERT_NE(OpenEx(Base("song"), nullptr, 28000, 2), nullptr);
+  ClearLog();
+  // What the plug-in once passed in one call: 46,668 frames.
+  EXPECT_EQ(Write(Ramp(93336)), 1);
+  const std::vector<std::string> calls = LinesOf("beEncodeChunk");
+  EXPECT_GT(calls.size(), 1u);
+  for (const std::string& line : calls) EXPECT_EQ(Field(line, "overflow"), "0") << line;
+  close_();
+}
+
+TEST_F(PluginRunTest, OpenRefusesStreamWhenOneFrameCouldOverflow) {
+  Load();
+  struct Row {
+    const char* what;
+    const char* config;
+    uint32_t rate;
+    bool opens;
+  } rows[] = {
+      {"a frame's area beyond the buffer", "min_output 65537\n", 44100, false},
+      {"the whole buffer for one frame", "min_output 65536\n", 44100, true},
+      // One sample may become 6,000 at 24 kHz: more than the 8 frames that fit.
+      {"4 Hz", "", 4, false},
+      {"6 Hz", "", 6, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ClearLog();
+    Configure(row.config);
+    const std::string base = Base("refused");
+    fs::remove(base + ".mp3");
+    const char* path = OpenEx(base, nullptr, row.rate, 2);
+    if (!row.opens) {
+      EXPECT_EQ(path, nullptr);
+      // The stream is closed and nothing is created.
+      EXPECT_EQ(Calls(),
+                (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+      EXPECT_FALSE(fs::exists(base + ".mp3"));
+    } else {
+      ASSERT_NE(path, nullptr);
+      EXPECT_EQ(Write(Ramp(10)), 1);
+      close_();
+    }
+  }
+}
+
+// A chunk that fails in its third piece: Write returns 0, the output of the
+// first two pieces stays in the file, and the run goes on.
+TEST_F(PluginRunTest, WriteFailingInALaterPieceKeepsTheEarlierPieces) {
+  Load();
+  Configure("encode_fail_at 3\n");
+  const std::string base = Base("song");
+  ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+  const std::vector<int16_t> chunk = Ramp(100000);  // 7 pieces of 14,816 samples
+  EXPECT_EQ(Write(chunk), 0);
+  const std::vector<std::string> calls = LinesOf("beEncodeChunk");
+  ASSERT_EQ(calls.size(), 3u);  // nothing of the chunk after the failed piece
+  const size_t piece = std::stoul(Field(calls[0], "samples"));
+  EXPECT_EQ(Field(calls[1], "samples"), std::to_string(piece));
+  EXPECT_EQ(Field(calls[2], "first"), std::to_string(chunk[2 * piece]));
+  std::vector<uint8_t> expected = AsBytes(chunk, 2 * piece * 2);
+  EXPECT_EQ(ReadBytes(base + ".mp3"), expected);
+
+  const std::vector<int16_t> next = Ramp(10, 7);
+  EXPECT_EQ(Write(next), 1);  // the encoder takes more: the run goes on
+  EXPECT_EQ(close_(), 0);
+  const std::vector<uint8_t> more = AsBytes(next, 20);
+  expected.insert(expected.end(), more.begin(), more.end());
+  expected.insert(expected.end(), kFlushBytes, 0xF1);
+  std::memcpy(expected.data(), "INFO", 4);
+  EXPECT_EQ(ReadBytes(base + ".mp3"), expected);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beEncodeChunk",
+                                               "beEncodeChunk", "beEncodeChunk", "beEncodeChunk",
+                                               "beDeinitStream", "beCloseStream", "beWriteInfoTag",
+                                               "unload"}));
+}
+
+// An encoder that writes past the output buffer, or says it put more there
+// than the buffer holds, is caught at once: its call counts as failed, none
+// of its bytes reach the file, and it is asked for nothing more but to close
+// its stream. The file still gets its tag.
+TEST_F(PluginRunTest, EncoderWritingPastTheBufferIsCalledNoMore) {
+  Load();
+  const struct {
+    const char* config;
+  } rows[] = {
+      {"output none\noverrun 1\n"},     // one byte into the guard
+      {"output none\noverrun 4096\n"},  // the whole guard
+      {"output none\nclaim 65537\n"},   // a length beyond the buffer
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.config);
+    Configure(row.config);
+    const std::string base = Base("broken");
+    const TrackInfo info{4, "T", nullptr, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+    ClearLog();
+    EXPECT_EQ(Write(Ramp(100)), 0);
+    EXPECT_EQ(Write(Ramp(100)), 0);
+    EXPECT_EQ(close_(), 0);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"beEncodeChunk", "beCloseStream", "unload"}));
+    const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
+    const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_EQ(tag->start, 0u);  // nothing but the tag
+    EXPECT_EQ(tag->items, (std::map<std::string, std::string>{{"Title", "T"}, {"Track", "4"}}));
+
+    // The next run starts with a whole guard and a sound encoder.
+    Configure("");
+    ASSERT_NE(OpenEx(base, nullptr, 44100, 2), nullptr);
+    EXPECT_EQ(Write(Ramp(10)), 1);
+    close_();
+    EXPECT_EQ(fs::file_size(base + ".mp3"), 20 + kFlushBytes);
   }
 }
 
@@ -741,6 +886,137 @@ TEST_F(PluginRunTest, PathWithNonAsciiLetterIsFoundAndTagged) {
   const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(ReadBytes(file));
   ASSERT_TRUE(tag.has_value());
   EXPECT_EQ(tag->items, (std::map<std::string, std::string>{{"Title", "T"}, {"Track", "5"}}));
+}
+
+
+// --- Where the encoder library is loaded from ---
+
+// Windows: by its plain name through the system's DLL search, not from the
+// plug-in's folder. POSIX: from the plug-in's folder, which no search covers.
+TEST_F(PluginRunTest, EncoderLibraryIsLoadedWhereThePlatformLooksForIt) {
+  const fs::path beside = dir_ / "plugin";
+  const fs::path searched = dir_ / "searched";
+  fs::create_directories(beside);
+  fs::create_directories(searched);
+  const fs::path plugin = ExecutableFolder() / ORVANE_PLUGIN_FROM_TEST;
+  fs::copy_file(plugin, beside / plugin.filename());
+  const fs::path fake = ExecutableFolder() / "fakes" / "full" / platform::kEncoderLibraryName;
+  struct Row {
+    const char* what;
+    fs::path fakeIn;
+    bool loads;
+  } rows[] = {
+      {"beside the plug-in only", beside, kEncoderLoadedBesidePlugIn},
+      {"in a searched folder only", searched, !kEncoderLoadedBesidePlugIn},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove(beside / platform::kEncoderLibraryName);
+    fs::remove(searched / platform::kEncoderLibraryName);
+    fs::copy_file(fake, row.fakeIn / platform::kEncoderLibraryName);
+    UseEncoderFolder(searched);
+    {
+      LoadedLibrary library(beside / plugin.filename());
+      ASSERT_TRUE(library.loaded());
+      const auto query = reinterpret_cast<decltype(&::QueryEncoder)>(library.Symbol("QueryEncoder"));
+      ASSERT_NE(query, nullptr);
+      const char* version = query();
+      EXPECT_EQ(version != nullptr, row.loads);
+    }
+    UseEncoderFolder(fs::path());
+  }
+}
+
+// --- File names and long texts at Close ---
+
+// Regression: a name whose bytes are not in the locale's character set (a
+// Latin-1 "é" under UTF-8) came back from the name conversion as "?", the
+// file was not found, and it stayed without a tag.
+TEST_F(PluginRunTest, NameOutsideTheCharacterSetIsFoundAndTagged) {
+  Load();
+  const std::string folder = dir_.string() + std::string(1, fs::path::preferred_separator);
+  for (const char* name : {"caf\xE9", "\xFF\xFE", "a\x80z", "caf\xC3"}) {
+    SCOPED_TRACE(name);
+    const std::string base = folder + name;
+    const TrackInfo info{9, "Caf\xC3\xA9", nullptr, nullptr, nullptr, nullptr, nullptr};
+    const char* path = OpenEx(base, &info, 44100, 2);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(path), base + ".mp3");
+    EXPECT_EQ(Write(Ramp(10)), 1);
+    close_();
+    // Read through the same bytes that named it.
+    std::ifstream in(base + ".mp3", std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_EQ(tag->items,
+              (std::map<std::string, std::string>{{"Title", "Caf\xC3\xA9"}, {"Track", "9"}}));
+    // The tag component's scan finds it too.
+    tags::FileTags scanned(platform::AnsiNameToWide((base + ".mp3").c_str()).c_str(), true);
+    EXPECT_EQ(scanned.itemCount(), 2);
+  }
+}
+
+// Regression: a 20 MB title made a tag larger than any scan recognises (16
+// MiB of items); it stood at the end of the file unseen. The longest texts
+// are cut, between UTF-8 characters, until the tag fits.
+TEST_F(PluginRunTest, OverlongTextsAreCutSoTheTagIsFound) {
+  Load();
+  constexpr size_t kMaxItemArea = 16 * 1024 * 1024;
+  std::string e2(20'000'000, '\xA9');  // "é" ten million times
+  for (size_t i = 0; i < e2.size(); i += 2) e2[i] = '\xC3';
+  std::string euro(12'000'000, '\x82');  // "€" four million times
+  for (size_t i = 0; i < euro.size(); i += 3) {
+    euro[i] = '\xE2';
+    euro[i + 2] = '\xAC';
+  }
+  const std::string ascii(10'000'000, 'c');
+  struct Row {
+    const char* what;
+    const char* title;
+    const char* comment;
+    bool titleCut, commentCut;
+  } rows[] = {
+      {"one 20 MB title", e2.c_str(), "short", true, false},
+      {"two long texts: both cut to one length", euro.c_str(), ascii.c_str(), true, true},
+      {"texts that fit stay whole", "\xE2\x82\xAC", ascii.c_str(), false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const TrackInfo info{1, row.title, "Artist", nullptr, nullptr, nullptr, row.comment};
+    const std::string base = Base("long");
+    ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);
+    EXPECT_EQ(Write(Ramp(10)), 1);
+    close_();
+    const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
+    const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
+    ASSERT_TRUE(tag.has_value());
+    const size_t itemArea = file.size() - tag->start - 32;
+    EXPECT_LE(itemArea, kMaxItemArea);
+    const std::string& title = tag->items.at("Title");
+    const std::string& comment = tag->items.at("Comment");
+    EXPECT_EQ(tag->items.at("Artist"), "Artist");
+    EXPECT_EQ(tag->items.at("Track"), "1");
+    // Each value is the start of the host's text, cut only where asked.
+    EXPECT_EQ(std::string(row.title).compare(0, title.size(), title), 0);
+    EXPECT_EQ(std::string(row.comment).compare(0, comment.size(), comment), 0);
+    EXPECT_EQ(title.size() < std::strlen(row.title), row.titleCut);
+    EXPECT_EQ(comment.size() < std::strlen(row.comment), row.commentCut);
+    if (row.titleCut) {
+      // Cut between characters, and no more than a character short of full.
+      EXPECT_NE(static_cast<uint8_t>(row.title[title.size()]) & 0xC0, 0x80);
+      EXPECT_GT(itemArea + 3, kMaxItemArea);
+    }
+    if (row.titleCut && row.commentCut) {
+      // The longest first: both end up within a character of one length.
+      EXPECT_LE(std::max(title.size(), comment.size()) - std::min(title.size(), comment.size()), 2u);
+    }
+    tags::FileTags scanned(platform::AnsiNameToWide((base + ".mp3").c_str()).c_str(), true);
+    EXPECT_EQ(scanned.itemCount(), 4);
+    EXPECT_EQ(scanned.TagBytes(), static_cast<int32_t>(file.size() - tag->start));
+  }
 }
 
 }  // namespace

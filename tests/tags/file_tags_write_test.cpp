@@ -87,6 +87,26 @@ TEST(Strip, CutsWhatOnlyLooksLikeATag) {
   EXPECT_EQ(Audio(1), small.bytes);
 }
 
+TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
+  // A Comment of the right length puts "TAG" 128 bytes before the end of a
+  // tag that ends the file. Those 128 bytes used to be cut as a block, and
+  // the rest of the tag stayed glued to the audio.
+  const std::string comment = "Lead TAG" + std::string(93, 'c');
+  const Bytes before = Join({kAudio, ApeTag({Item("Comment", comment)})});
+  ASSERT_EQ(testing::Text("TAG"), Bytes(before.end() - 128, before.end() - 125));
+  MemoryFile file(before);
+  FileTags tags(&file, false);
+  EXPECT_EQ(0, tags.Strip(false));
+  EXPECT_EQ(kAudio, file.bytes);
+
+  // A commit leaves the audio and one new tag.
+  MemoryFile again(before);
+  FileTags againTags(&again, true);
+  ASSERT_EQ(0, againTags.PutText(u"Title", "New", true));
+  EXPECT_EQ(0, againTags.Commit(false));
+  EXPECT_EQ(Join({kAudio, ApeTag({Item("Title", "New"), Item("Comment", comment)})}), again.bytes);
+}
+
 TEST(Strip, CutsALoneHeaderRecordAndHeaderExtents) {
   MemoryFile file(Join({kAudio, Item("Title", "T"), Footer(47, 1, 0x20000000)}));
   FileTags tags(&file, false);
@@ -307,6 +327,7 @@ TEST(Commit, RegressionApeItemsUnderAnId3v1BlockSurviveACommit) {
   EXPECT_EQ(artists, value(u"Artist"));
   EXPECT_EQ("-6.5 dB", value(u"REPLAYGAIN_TRACK_GAIN"));
   EXPECT_EQ(std::string("c.jpg\0\xFF\xD8\xFF", 9), value(u"Cover Art (Front)"));
+  ASSERT_NE(nullptr, check.ItemNamed(u"Cover Art (Front)"));
   EXPECT_EQ(0x2u, check.ItemNamed(u"Cover Art (Front)")->flags());
   EXPECT_EQ("hello", value(u"Comment"));
   // Fields that only the block held come over.
@@ -417,13 +438,11 @@ TEST(Commit, RegressionFileOfUnknownSizeIsNeverExtended) {
 }
 
 TEST(Commit, RegressionNoTagGoesBehindATagTooLargeToLoad) {
-  MemoryFile file(kAudio);
-  FileTags tags(&file, true);
+  // Such a tag comes from another tagger (we never write one: see
+  // RegressionTagAboveTheAcceptedSizeIsNotWritten).
   const std::string big(16777216, 'b');  // item area beyond 16 MiB with the name
-  ASSERT_EQ(0, tags.PutBinary(u"Big", big.data(), static_cast<int32_t>(big.size()), 0x2));
-  EXPECT_EQ(0, tags.Commit(false));  // written: a large cover is a cover
-  const Bytes written = file.bytes;
-  EXPECT_EQ(kAudio.size() + 16777216 + 12 + 32, written.size());
+  const Bytes written = Join({kAudio, ApeTag({Item("Big", big)})});
+  ASSERT_EQ(kAudio.size() + 16777216 + 12 + 32, written.size());
 
   // "TAG" 128 bytes before the end of it is no block either.
   for (const Bytes& tail : {Bytes{}, Id3v1({.title = "v1"}), ApeTag({Item("Title", "T")})}) {
@@ -446,6 +465,33 @@ TEST(Commit, RegressionNoTagGoesBehindATagTooLargeToLoad) {
   MemoryFile plain(Join({kAudio, ApeTag({Item("Title", "T")})}));
   FileTags plainTags(&plain, true);
   EXPECT_EQ(0, plainTags.OversizeApeTag());
+}
+
+TEST(Commit, RegressionTagAboveTheAcceptedSizeIsNotWritten) {
+  const Bytes before = Join({kAudio, ApeTag({Item("Title", "T")})});
+  struct Row {
+    size_t valueBytes;
+    int32_t expected;
+  };
+  // Item area = 4 (size) + 4 (flags) + "Big" + NUL + value: 16 MiB exactly
+  // is the largest a scan accepts.
+  for (const Row& row : {Row{16777216 - 12, 0}, Row{16777216 - 11, -1}, Row{16777216, -1}}) {
+    MemoryFile file(before);
+    FileTags tags(&file, true);
+    tags.DropAll();
+    const std::string big(row.valueBytes, 'b');
+    ASSERT_EQ(0, tags.PutBinary(u"Big", big.data(), static_cast<int32_t>(big.size()), 0x2));
+    EXPECT_EQ(row.expected, tags.Commit(false)) << row.valueBytes;
+    if (row.expected == 0) {
+      FileTags again(&file, true);
+      ASSERT_NE(nullptr, again.ItemNamed(u"Big")) << "a later scan finds what was written";
+      EXPECT_EQ(0, again.OversizeApeTag());
+    } else {
+      EXPECT_EQ(before, file.bytes) << "the file is untouched";
+      EXPECT_EQ(0, file.truncates);
+      EXPECT_EQ(0, file.writes);
+    }
+  }
 }
 
 TEST(CommitId3v1, TrackAloneMakesABlock) {

@@ -5,9 +5,12 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_name_code_page.h"
 #include "platform/text_convert.h"
+#include "tests/platform/hex.h"
 
 namespace orvane::platform {
 namespace {
@@ -34,6 +37,63 @@ TEST(CodePagePosix, UnknownCodePageFallsBackToUtf8) {
   ScopedAnsiCodePage pin(4242);
   EXPECT_EQ(WideToAnsi(u"\u00E9"), "\xC3\xA9");
   EXPECT_EQ(AnsiToWide("\xC3\xA9"), u"\u00E9");
+}
+
+
+// File names are bytes on POSIX: a byte that does not decode becomes its own
+// lone surrogate U+DC80-U+DCFF and comes back from it; tag texts keep U+FFFD.
+TEST(CodePagePosix, FileNamesKeepBytesThatDoNotDecode) {
+  using testing::Hex;
+  struct Row {
+    uint32_t codePage;
+    std::string bytes;
+    std::u16string wide;
+  } rows[] = {
+      {kCodePageUtf8, "caf\xE9", u"caf\xDCE9"},         // Latin-1 under UTF-8
+      {kCodePageUtf8, "caf\xC3\xA9", u"caf\u00E9"},      // real UTF-8 decodes
+      {kCodePageUtf8, "\xC3", u"\xDCC3"},                // cut short
+      {kCodePageUtf8, "\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},  // an encoded surrogate
+      {kCodePageUtf8, "\xF0\x90\x82\x80", u"\xD800\xDC80"},  // U+10080 stays one pair
+      {kCodePageUtf8, "\xC0\xAF", u"\xDCC0\xDCAF"},      // overlong "/" is no "/"
+      {kCodePageWindows1252, "caf\xE9\x81", u"caf\u00E9\u0081"},  // every byte decodes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Hex(row.bytes));
+    ScopedAnsiCodePage pin(row.codePage);
+    EXPECT_EQ(Hex(AnsiNameToWide(row.bytes.c_str())), Hex(row.wide));
+    EXPECT_EQ(Hex(WideToAnsiName(row.wide.c_str())), Hex(row.bytes));
+  }
+  ScopedAnsiCodePage pin(kCodePageUtf8);
+  EXPECT_EQ(AnsiToWide("caf\xE9"), u"caf\uFFFD");  // tag text: the conversion as before
+  // Units that stand for no byte: as WideToAnsi does.
+  EXPECT_EQ(WideToAnsiName(u"a\xDC41" "b"), "a?b");  // an escape has no byte below 0x80
+  EXPECT_EQ(WideToAnsiName(u"a\xD800"), "a?");
+  EXPECT_EQ(WideToAnsiName(u"\xD800\xD800\xDC80"), "?\xF0\x90\x82\x80");
+  EXPECT_EQ(AnsiNameToWide(nullptr), u"");
+  EXPECT_EQ(WideToAnsiName(nullptr), "");
+}
+
+// Every string of one and two bytes comes back byte for byte, in UTF-8, in a
+// single-byte set and in a multi-byte one where two byte strings may stand
+// for the same character (Windows-932).
+TEST(CodePagePosix, FileNamesRoundTripEveryShortByteString) {
+  for (const uint32_t codePage : {kCodePageUtf8, kCodePageWindows1252, uint32_t{932}}) {
+    SCOPED_TRACE(codePage);
+    ScopedAnsiCodePage pin(codePage);
+    std::vector<std::string> failures;
+    char name[3] = {};
+    for (int a = 1; a < 256; ++a) {
+      for (int b = 0; b < 256; ++b) {
+        name[0] = static_cast<char>(a);
+        name[1] = static_cast<char>(b);
+        const std::u16string wide = AnsiNameToWide(name);
+        if (WideToAnsiName(wide.c_str()) != name && failures.size() < 5) {
+          failures.push_back(testing::Hex(name));
+        }
+      }
+    }
+    EXPECT_TRUE(failures.empty()) << failures.front();
+  }
 }
 
 }  // namespace
