@@ -132,8 +132,10 @@ class OrvaneTagsCli(SongFileCase):
         give_to_unprivileged(self.file)
         os.chmod(self.file, 0o444)
         status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=x", unprivileged=True)
-        self.assertEqual(1, status)
+        self.assertEqual(1, status, err)
         self.assert_one_error_line(err)
+        # The program's own refusal, not a failure to start it.
+        self.assertIn("can only be opened for reading", err)
         self.assertEqual(self.audio, self.contents())
 
     def test_bad_usage(self):

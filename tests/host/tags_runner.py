@@ -40,26 +40,32 @@ class Tool:
         permissions bind it as they bind a user.
         file_size_limit: no file may grow beyond these many bytes, as on a
         full disk (the write falls short instead of killing the program)."""
-        command = [self.program, *args]
+        program = self.program
         env = dict(os.environ)
-        if self.wine:
-            command = [self.wine, *command]
-            # wine turns the arguments into UTF-16 by the locale's charset.
-            env["LANG"] = "C.UTF-8"
-            env.setdefault("WINEDEBUG", "-all")
+        cwd = None
+        as_nobody = []
         if unprivileged and os.geteuid() == 0:
             as_nobody = ["setpriv", f"--reuid={UNPRIVILEGED_ID}", f"--regid={UNPRIVILEGED_ID}",
                          "--clear-groups", "--"]
-            command = as_nobody + command
-            if self.wine:
+            # The build tree may sit in a folder that only root can enter (a
+            # clone in a mktemp folder): nobody runs a copy from its own home.
+            home = self._unprivileged_home()
+            program = self._unprivileged_copy(home)
+            cwd = home
+        command = [*as_nobody, program, *args]
+        if self.wine:
+            command = [*as_nobody, self.wine, program, *args]
+            # wine turns the arguments into UTF-16 by the locale's charset.
+            env["LANG"] = "C.UTF-8"
+            env.setdefault("WINEDEBUG", "-all")
+            if as_nobody:
                 # wine refuses a prefix that another user owns: nobody gets one
                 # of its own, made here once so that its first start's messages
                 # stay out of the program's output.
-                home = self._unprivileged_home()
                 env["WINEPREFIX"] = os.path.join(home, "wineprefix")
                 env["HOME"] = home
                 if not os.path.exists(os.path.join(env["WINEPREFIX"], "system.reg")):
-                    subprocess.run(as_nobody + [self.wine, "wineboot", "--init"], env=env,
+                    subprocess.run(as_nobody + [self.wine, "wineboot", "--init"], env=env, cwd=cwd,
                                    capture_output=True, timeout=300, check=True)
         limit = None
         if file_size_limit is not None:
@@ -67,7 +73,8 @@ class Tool:
                 import resource
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        done = subprocess.run(command, capture_output=True, env=env, timeout=120, preexec_fn=limit)
+        done = subprocess.run(command, capture_output=True, env=env, cwd=cwd, timeout=120,
+                              preexec_fn=limit)
         out = done.stdout.replace(b"\r\n", b"\n").decode("utf-8")
         err = done.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
         return done.returncode, out, err
@@ -80,6 +87,13 @@ class Tool:
             cls._home = tempfile.mkdtemp(prefix="orvane_tags_nobody_")
             os.chown(cls._home, UNPRIVILEGED_ID, UNPRIVILEGED_ID)
         return cls._home
+
+    def _unprivileged_copy(self, home):
+        copy = os.path.join(home, os.path.basename(self.program))
+        if not os.path.exists(copy):
+            shutil.copy2(self.program, copy)
+            os.chown(copy, UNPRIVILEGED_ID, UNPRIVILEGED_ID)
+        return copy
 
     @classmethod
     def cleanup(cls):
