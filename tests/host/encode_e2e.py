@@ -137,6 +137,14 @@ class Program:
     def run(self, *args, stdin=subprocess.DEVNULL):
         result = subprocess.run(self.command(list(args)), cwd=self.folder, env=self.env, stdin=stdin,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        if ARGS.wine and result.returncode != 0 and not result.stdout and not result.stderr \
+                and stdin == subprocess.DEVNULL:
+            # The program never fails without a word (every failure is a line on
+            # standard error); a silent failure under wine, seen once in many
+            # runs on a loaded machine, is wine's own start. Say so, and try again.
+            print("wine ended %r with status %d and no output; trying again" % (args, result.returncode))
+            result = subprocess.run(self.command(list(args)), cwd=self.folder, env=self.env, stdin=stdin,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
         out = result.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         err = result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         return result.returncode, out, err
