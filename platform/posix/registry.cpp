@@ -3,9 +3,12 @@
 // as an application key). Each call reads the file afresh; each change
 // rewrites it whole through a temporary file and a rename, so readers see the
 // old text or the new, never a torn one. A file that does not parse is never
-// written over.
+// written over. A change holds a lock (flock on a file beside the store) from
+// its read to its rename, so that two programs storing at once lose neither
+// change.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +134,30 @@ LONG SaveStore(const std::string& target, const RegistryText& store) {
   }
   return ERROR_SUCCESS;
 }
+
+// The writers' lock of the store in target: held from construction (which
+// waits for another holder) to destruction. Readers take none: the rename
+// gives them a whole file either way.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash == 0 || !MakeFolder(target.substr(0, slash))) return;
+    file_.fd = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file_.fd < 0) return;
+    int rc;
+    do {
+      rc = flock(file_.fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    held_ = rc == 0;
+  }
+  // Closing the descriptor releases the lock.
+  bool held() const { return held_; }
+
+ private:
+  FdCloser file_;
+  bool held_ = false;
+};
 
 struct KeyPlace {
   std::string file;
@@ -262,11 +289,20 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     orvane::platform::KeyPlace place;
     std::optional<RegistryText> store;
     if (const LONG rc = LoadForSubKey(key, subKey, &place, &store); rc != ERROR_SUCCESS) return rc;
-    const bool exists = KeyExists(*store, place.path);
+    bool exists = KeyExists(*store, place.path);
     if (!exists) {
-      store->AddKey(place.path);
-      if (const LONG rc = orvane::platform::SaveStore(place.file, *store); rc != ERROR_SUCCESS) {
+      // Read again under the lock: another program may have stored meanwhile.
+      const orvane::platform::StoreLock lock(place.file);
+      if (!lock.held()) return ERROR_ACCESS_DENIED;
+      if (const LONG rc = orvane::platform::LoadStore(place.file, &store); rc != ERROR_SUCCESS) {
         return rc;
+      }
+      exists = KeyExists(*store, place.path);
+      if (!exists) {
+        store->AddKey(place.path);
+        if (const LONG rc = orvane::platform::SaveStore(place.file, *store); rc != ERROR_SUCCESS) {
+          return rc;
+        }
       }
     }
     if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -287,6 +323,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     if ((data == nullptr && size != 0) || orvane::platform::HasControl(name)) {
       return ERROR_INVALID_PARAMETER;
     }
+    const orvane::platform::StoreLock lock(place->file);
+    if (!lock.held()) return ERROR_ACCESS_DENIED;
     std::optional<RegistryText> store;
     if (const LONG rc = orvane::platform::LoadStore(place->file, &store); rc != ERROR_SUCCESS) {
       return rc;

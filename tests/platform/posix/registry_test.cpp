@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -193,7 +196,11 @@ TEST_F(RegistryPosixTest, UnparsableFileIsNeverOverwritten) {
   EXPECT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_BADDB);
   RegCloseKey(key);
   EXPECT_EQ(ReadText(store_), junk);
-  EXPECT_EQ(std::distance(fs::directory_iterator(store_.parent_path()), fs::directory_iterator()), 1);
+  // No temporary file was left: only the store and the writers' lock file.
+  for (const auto& entry : fs::directory_iterator(store_.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock") << name;
+  }
 }
 
 TEST_F(RegistryPosixTest, RewriteReplacesFileWholeByRename) {
@@ -216,12 +223,79 @@ TEST_F(RegistryPosixTest, RewriteReplacesFileWholeByRename) {
   oldText << old.rdbuf();
   EXPECT_EQ(oldText.str(), "Windows Registry Editor Version 5.00\n");  // not written in place
   EXPECT_EQ(after.st_mode & 0777, 0640u);  // with the old one's permissions
-  // No temporary file stays behind.
+  // No temporary file stays behind; the writers' lock file does.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(store_.parent_path())) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"registry.reg"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST_F(RegistryPosixTest, NewStoreAndItsFolderAreTheUsersAlone) {
+  const mode_t saved = umask(0);  // nothing taken away: the modes are the code's own
+  HKEY key = Create();
+  umask(saved);
+  ASSERT_NE(key, nullptr);
+  const uint8_t value[4] = {3, 0, 0, 0};
+  ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  struct Row {
+    fs::path path;
+    mode_t mode;
+  };
+  for (const Row& row : {Row{store_.parent_path(), 0700}, Row{store_, 0600},
+                         Row{store_.string() + ".lock", 0600}}) {
+    struct stat info {};
+    ASSERT_EQ(stat(row.path.c_str(), &info), 0) << row.path;
+    EXPECT_EQ(info.st_mode & 0777, row.mode) << row.path;
+  }
+}
+
+// Two programs storing at once: each rewrite reads the file, changes one
+// value and renames a new file over it, so without a lock one program's
+// rewrite can carry the other's old value back.
+TEST_F(RegistryPosixTest, TwoProcessesStoringInALoopLoseNoUpdate) {
+  constexpr int kRounds = 150;
+  const char* const names[] = {"first", "second"};
+  std::vector<pid_t> children;
+  for (const char* name : names) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (uint32_t round = 1; round <= kRounds; ++round) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+          ++failures;
+          continue;
+        }
+        // Every round also rewrites the other program's value as it read it.
+        uint8_t bytes[4];
+        std::memcpy(bytes, &round, 4);
+        if (RegSetValueExA(key, name, 0, REG_DWORD, bytes, 4) != ERROR_SUCCESS) ++failures;
+        RegCloseKey(key);
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY key = Create();
+  for (const char* name : names) {
+    uint32_t value = 0;
+    DWORD size = 4;
+    ASSERT_EQ(RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS)
+        << name << " was lost";
+    EXPECT_EQ(value, static_cast<uint32_t>(kRounds)) << name;
+  }
+  RegCloseKey(key);
 }
 
 TEST_F(RegistryPosixTest, WriteFailsWhereNoFolderCanBeMade) {
