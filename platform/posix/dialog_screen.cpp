@@ -145,7 +145,12 @@ std::vector<std::string> RenderDialog(const DialogTemplate& dialogTemplate,
                                       const std::vector<const ComboList*>& lists,
                                       const DialogView& view) {
   const Widths widths = WidthsFor(view);
-  auto bordered = [&](const std::string& inside) { return "|" + Fit(inside, widths.inner) + "|"; };
+  auto bordered = [&](const std::string& inside) {
+    std::string line = "|";  // piece by piece: GCC 12's -Wrestrict misfires on "|" + string
+    line += Fit(inside, widths.inner);
+    line += '|';
+    return line;
+  };
   std::vector<const DialogControl*> byRow;
   for (int32_t i = 0; i < dialogTemplate.controlCount; ++i) byRow.push_back(&dialogTemplate.controls[i]);
   std::stable_sort(byRow.begin(), byRow.end(),

@@ -1,6 +1,7 @@
 #include "platform/posix/registry_text.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace orvane::platform {
 namespace {
@@ -139,6 +140,17 @@ std::optional<RegistryValue> ParseData(std::string_view s) {
   return value;
 }
 
+// Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+// "literal" + std::string once it is inlined.
+std::string Quoted(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
 std::string Escape(std::string_view s) {
   std::string out;
   for (char c : s) {
@@ -168,9 +180,8 @@ std::string RenderData(const RegistryValue& value) {
     return buffer;
   }
   if (RendersAsText(value)) {
-    return "\"" + Escape(std::string_view(reinterpret_cast<const char*>(value.data.data()),
-                                          value.data.size() - 1)) +
-           "\"";
+    return Quoted(Escape(std::string_view(reinterpret_cast<const char*>(value.data.data()),
+                                          value.data.size() - 1)));
   }
   std::string out;
   if (value.type == kTypeBinary) {
@@ -188,7 +199,7 @@ std::string RenderData(const RegistryValue& value) {
 
 std::string RenderValueLine(std::string_view name, const RegistryValue& value,
                             std::string_view newline) {
-  std::string line = name.empty() ? std::string("@") : "\"" + Escape(name) + "\"";
+  std::string line = name.empty() ? std::string("@") : Quoted(Escape(name));
   line += "=";
   line += RenderData(value);
   line += newline;
@@ -312,8 +323,12 @@ void RegistryText::AddKey(std::string_view keyPath) {
   if (!TrimEnd(last.raw).empty() || last.kind != Kind::kOther) {
     blocks_.push_back(Block{Kind::kOther, newline_, {}, {}, {}});
   }
-  blocks_.push_back(
-      Block{Kind::kSection, "[" + std::string(keyPath) + "]" + newline_, std::string(keyPath), {}, {}});
+  std::string header;
+  header += '[';
+  header += keyPath;
+  header += ']';
+  header += newline_;
+  blocks_.push_back(Block{Kind::kSection, std::move(header), std::string(keyPath), {}, {}});
 }
 
 void RegistryText::Set(std::string_view keyPath, std::string_view name, const RegistryValue& value) {
