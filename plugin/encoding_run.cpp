@@ -157,8 +157,13 @@ void CloseRun() {
   // A broken encoder gets no flush and writes no header: both would work on
   // a stream in no known state.
   if (!s.encoderBroken) {
-    s.beDeinitStream(s.stream, s.outputBuffer, &s.outputLength);
-    if (OutputStayedInBuffer() && s.outputLength != 0) AppendOutput(s.outputLength);
+    // A failed flush may leave the length of the last chunk's output, whose
+    // bytes are in the file already: nothing of it is appended.
+    s.outputLength = 0;
+    const uint32_t flushed = s.beDeinitStream(s.stream, s.outputBuffer, &s.outputLength);
+    if (OutputStayedInBuffer() && flushed == 0 && s.outputLength != 0) {
+      AppendOutput(s.outputLength);
+    }
   }
   s.beCloseStream(s.stream);
   std::fclose(s.output);

@@ -38,9 +38,12 @@ struct Config {
   uint32_t minOutput = 0;    // 0: as the LAME DLL reports it
   uint32_t overrun = 0;
   uint32_t claim = 0;
+  uint32_t faultAt = 0;      // 0: no fault
+  std::string fault = "fail";
 };
 
 uint32_t encodeCalls = 0;
+uint32_t streamCalls = 0;  // calls of the entry points with a result, since load
 uint32_t modeOfStream = 0;  // BE_CONFIG mode of the last stream
 uint64_t inputRate = 44100;
 uint64_t outputRate = 44100;
@@ -75,6 +78,8 @@ Config ReadConfig() {
     if (std::strcmp(key, "min_output") == 0) config.minOutput = number;
     if (std::strcmp(key, "overrun") == 0) config.overrun = number;
     if (std::strcmp(key, "claim") == 0) config.claim = number;
+    if (std::strcmp(key, "fault_at") == 0) config.faultAt = number;
+    if (std::strcmp(key, "fault") == 0) config.fault = value;
     if (std::strcmp(key, "version") == 0) {
       config.versionMajor = number;
       if (std::fscanf(file, "%63s", value) == 1) {
@@ -134,10 +139,49 @@ void MarkHeader(const char* name, const char* letters) {
   std::fclose(file);
 }
 
+// Counts a call of an entry point with a result; the fault's mode (owned by
+// config) when this is the call that fault_at names, else nullptr.
+const char* FaultOfThisCall(const Config& config) {
+  const uint32_t call = ++streamCalls;
+  return config.faultAt != 0 && call == config.faultAt ? config.fault.c_str() : nullptr;
+}
+
+bool Is(const char* fault, const char* mode) {
+  return fault != nullptr && std::strcmp(fault, mode) == 0;
+}
+
+// What a faulty call that puts out bytes does after its output: "oversize"
+// reports a length no buffer holds; "overrun" writes one byte past the
+// caller's buffer and reports the whole buffer.
+void FaultOnOutput(const char* fault, uint8_t* output, uint32_t* outputLength) {
+  if (Is(fault, "oversize")) *outputLength = 0xFFFFFFFFu;
+  if (Is(fault, "overrun")) {
+    output[kCallerBufferBytes] = 0x5A;
+    *outputLength = static_cast<uint32_t>(kCallerBufferBytes);
+  }
+}
+
+// The header write: "fail" writes nothing, "short" two of the four letters,
+// both with an error result.
+uint32_t WriteHeader(const char* fault, const char* name, const char* letters) {
+  if (Is(fault, "fail")) return 1;
+  if (Is(fault, "short")) {
+    const char partial[2] = {letters[0], letters[1]};
+    FILE* file = std::fopen(name, "r+b");
+    if (file == nullptr) return 1;
+    std::fwrite(partial, 1, 2, file);
+    std::fclose(file);
+    return 1;
+  }
+  MarkHeader(name, letters);
+  return 0;
+}
+
 }  // namespace
 
 void OnLoad() {
   encodeCalls = 0;
+  streamCalls = 0;
   Log("load");
 }
 
@@ -168,8 +212,11 @@ FAKE_EXPORT void ORVANE_CDECL beVersion(BE_VERSION* version) {
 FAKE_EXPORT uint32_t ORVANE_CDECL beInitStream(BE_CONFIG* config, uint32_t* samplesPerChunk,
                                                uint32_t* minOutputBytes, StreamHandle* stream) {
   const fake_lame::Config settings = fake_lame::ReadConfig();
-  Log("beInitStream config=" + fake_lame::Hex(config, sizeof *config));
+  const char* fault = fake_lame::FaultOfThisCall(settings);
+  Log("beInitStream config=" + fake_lame::Hex(config, sizeof *config) +
+      (fault != nullptr ? std::string(" fault=") + fault : std::string()));
   if (settings.initResult != 0) return settings.initResult;
+  if (fake_lame::Is(fault, "fail")) return 1;
   fake_lame::modeOfStream = config->mode;
   fake_lame::inputRate = config->sampleRate == 0 ? 1 : config->sampleRate;
   fake_lame::outputRate =
@@ -181,6 +228,8 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beInitStream(BE_CONFIG* config, uint32_t* samp
   const uint32_t frame = fake_lame::outputRate >= 32000 ? 1152 : 576;
   *samplesPerChunk = frame * (config->mode == 3 ? 1 : 2);
   *minOutputBytes = settings.minOutput != 0 ? settings.minOutput : (frame * 5 + 3) / 4 + 7200;
+  // An area larger than any caller's buffer.
+  if (fake_lame::Is(fault, "oversize")) *minOutputBytes = 0xFFFFFFFFu;
   *stream = settings.stream;
   return 0;
 }
@@ -192,7 +241,9 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
                                                 uint32_t* outputLength) {
   const fake_lame::Config config = fake_lame::ReadConfig();
   const uint32_t call = ++fake_lame::encodeCalls;
-  const bool fail = config.encodeFailAt != 0 && call == config.encodeFailAt;
+  const char* fault = fake_lame::FaultOfThisCall(config);
+  const bool fail =
+      (config.encodeFailAt != 0 && call == config.encodeFailAt) || fake_lame::Is(fault, "fail");
   uint64_t wanted = 0;
   if (config.output == "echo") {
     wanted = uint64_t{sampleCount} * 2;
@@ -215,7 +266,9 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
   std::string line = "beEncodeChunk stream=" + fake_lame::HandleText(stream) +
                      " samples=" + fake_lame::Decimal(sampleCount) + " first=" +
                      (sampleCount > 0 ? fake_lame::Decimal(samples[0]) : std::string("-")) +
-                     " overflow=" + (overflow ? "1" : "0");
+                     " overflow=" + (overflow ? "1" : "0") +
+                     (fault != nullptr ? std::string(" fault=") + fault : std::string());
+  // A failed call leaves the output length as it was.
   if (fail) {
     Log(line + " result=1");
     return 1;
@@ -234,6 +287,7 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
     line += " overrun=" + fake_lame::Decimal(config.overrun);
   }
   if (config.claim != 0) *outputLength = config.claim;
+  fake_lame::FaultOnOutput(fault, output, outputLength);
   Log(line + " out=" + fake_lame::Decimal(produced));
   return 0;
 }
@@ -243,35 +297,47 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
 FAKE_EXPORT uint32_t ORVANE_CDECL beDeinitStream(StreamHandle stream, uint8_t* output,
                                                  uint32_t* outputLength) {
   const fake_lame::Config config = fake_lame::ReadConfig();
+  const char* fault = fake_lame::FaultOfThisCall(config);
+  Log("beDeinitStream stream=" + fake_lame::HandleText(stream) + " out=" +
+      fake_lame::Decimal(config.flushBytes) +
+      (fault != nullptr ? std::string(" fault=") + fault : std::string()));
+  // A failed call leaves the output length as it was.
+  if (fake_lame::Is(fault, "fail")) return 1;
   std::memset(output, 0xF1, config.flushBytes);
   *outputLength = config.flushBytes;
-  Log("beDeinitStream stream=" + fake_lame::HandleText(stream) + " out=" +
-      fake_lame::Decimal(config.flushBytes));
+  fake_lame::FaultOnOutput(fault, output, outputLength);
   return 0;
 }
 #endif
 
 #ifndef FAKE_LAME_WITHOUT_beCloseStream
 FAKE_EXPORT uint32_t ORVANE_CDECL beCloseStream(StreamHandle stream) {
-  Log("beCloseStream stream=" + fake_lame::HandleText(stream));
-  return 0;
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  const char* fault = fake_lame::FaultOfThisCall(config);
+  Log("beCloseStream stream=" + fake_lame::HandleText(stream) +
+      (fault != nullptr ? std::string(" fault=") + fault : std::string()));
+  return fake_lame::Is(fault, "fail") ? 1 : 0;
 }
 #endif
 
 #ifndef FAKE_LAME_WITHOUT_beWriteVBRHeader
 FAKE_EXPORT uint32_t ORVANE_CDECL beWriteVBRHeader(const char* fileName) {
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  const char* fault = fake_lame::FaultOfThisCall(config);
   Log(std::string("beWriteVBRHeader file=") + fileName +
-      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)));
-  fake_lame::MarkHeader(fileName, "XING");
-  return 0;
+      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)) +
+      (fault != nullptr ? std::string(" fault=") + fault : std::string()));
+  return fake_lame::WriteHeader(fault, fileName, "XING");
 }
 #endif
 
 #ifndef FAKE_LAME_WITHOUT_beWriteInfoTag
 FAKE_EXPORT uint32_t ORVANE_CDECL beWriteInfoTag(StreamHandle stream, const char* fileName) {
+  const fake_lame::Config config = fake_lame::ReadConfig();
+  const char* fault = fake_lame::FaultOfThisCall(config);
   Log("beWriteInfoTag stream=" + fake_lame::HandleText(stream) + " file=" + fileName +
-      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)));
-  fake_lame::MarkHeader(fileName, "INFO");
-  return 0;
+      " size=" + fake_lame::Decimal(fake_lame::FileSize(fileName)) +
+      (fault != nullptr ? std::string(" fault=") + fault : std::string()));
+  return fake_lame::WriteHeader(fault, fileName, "INFO");
 }
 #endif

@@ -19,6 +19,15 @@
 //   claim N            beEncodeChunk reports N bytes whatever it wrote
 //   flush_bytes N      bytes beDeinitStream puts out, each 0xF1 (8)
 //   version A B        engine major and minor for beVersion (3 9)
+//   fault_at K         the K-th call since load of an entry point with a
+//                      result (all but beVersion) is faulty, as fault says:
+//   fault MODE         fail (an error result, no output, the output length
+//                      untouched: the default), oversize (beInitStream asks
+//                      for an area of 4 GiB, an output length of 4 GiB - 1),
+//                      overrun (one byte past the caller's buffer, which then
+//                      counts as full) or short (a header write of two of
+//                      its four letters, with an error result); a mode that
+//                      means nothing for the call leaves it sound
 // Variants of the library leave entry points out (FAKE_LAME_WITHOUT_<name>).
 #pragma once
 

@@ -18,12 +18,22 @@ std::string OwnFolder() {
 
 }  // namespace fake_lame
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+// Frees the exception pool that the static libstdc++ allocates at load and
+// keeps otherwise: the plug-in loads this library at every run, and a test
+// of many runs must not see a leak of the stand-in's making.
+namespace __gnu_cxx {
+void __freeres();
+}  // namespace __gnu_cxx
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     fake_lame::self = instance;
     fake_lame::OnLoad();
   } else if (reason == DLL_PROCESS_DETACH) {
     fake_lame::OnUnload();
+    // Only when unloaded by FreeLibrary: at process exit other code may
+    // still throw.
+    if (reserved == nullptr) __gnu_cxx::__freeres();
   }
   return TRUE;
 }

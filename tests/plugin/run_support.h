@@ -1,6 +1,7 @@
 // What the plug-in tests need from the system, one file per platform.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,5 +47,20 @@ void ClearStore();
 // disk: a link to /dev/full, made in folder on POSIX, made by the build beside
 // the test program for wine. Nullopt when there is none.
 std::optional<std::string> FullDiskBase(const std::filesystem::path& folder);
+
+// The process's resident memory in bytes (POSIX: /proc/self/statm; Windows:
+// the working set), or nullopt where the system does not tell. Under
+// AddressSanitizer it grows with the freed blocks the sanitizer holds back.
+std::optional<uint64_t> ResidentBytes();
+// Whether ResidentBytes follows the program's own use of memory: not under
+// AddressSanitizer.
+extern const bool kResidentBytesTrackUse;
+// The bytes of the process's heap in use (POSIX: glibc's allocator, or the
+// sanitizer's under AddressSanitizer; Windows:
+// the busy blocks of every heap of the process), or nullopt.
+std::optional<uint64_t> HeapBytesInUse();
+// The descriptors (POSIX: entries of /proc/self/fd) or handles (Windows:
+// GetProcessHandleCount) the process holds open, or nullopt.
+std::optional<uint64_t> OpenHandleCount();
 
 }  // namespace orvane::test

@@ -1,10 +1,16 @@
 #include <dlfcn.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "tests/plugin/run_support.h"
+
+// The sanitizer's own count of the bytes its allocator hands out; null
+// unless the program runs under AddressSanitizer.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace orvane::test {
 
@@ -43,6 +49,39 @@ std::optional<std::string> FullDiskBase(const std::filesystem::path& folder) {
   const std::filesystem::path base = folder / "full-disk";
   if (symlink("/dev/full", (base.string() + ".mp3").c_str()) != 0) return std::nullopt;
   return base.string();
+}
+
+// Under the sanitizer, freed memory is held back for checking: resident
+// memory then grows by design.
+const bool kResidentBytesTrackUse = &__sanitizer_get_current_allocated_bytes == nullptr;
+
+std::optional<uint64_t> ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t sizePages = 0;
+  uint64_t residentPages = 0;
+  if (!(statm >> sizePages >> residentPages)) return std::nullopt;
+  return residentPages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::optional<uint64_t> HeapBytesInUse() {
+  // The sanitizer's allocator replaces glibc's, whose figures are then zero.
+  if (&__sanitizer_get_current_allocated_bytes != nullptr) {
+    return static_cast<uint64_t>(__sanitizer_get_current_allocated_bytes());
+  }
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<uint64_t>(info.uordblks) + info.hblkhd;
+}
+
+std::optional<uint64_t> OpenHandleCount() {
+  // The iterator's own descriptor is counted too, the same in every call.
+  std::error_code error;
+  uint64_t count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  if (error) return std::nullopt;
+  return count;
 }
 
 }  // namespace orvane::test
