@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/file_name_code_page.h"
+#include "plugin/track_text.h"
 #include "tags/ape_footer.h"
 #include "tags/ape_item.h"
 #include "tags/file_tags.h"
@@ -96,10 +97,15 @@ void TagFinishedFile(const char* outputPath, const TrackInfo* trackInfo) {
   if (trackInfo == nullptr) return;
 
   tags::FileTags fileTags(widePath.c_str(), true);
+  const char* const given[kTextItems] = {trackInfo->title, trackInfo->artist, trackInfo->album,
+                                         trackInfo->genre, trackInfo->year,   trackInfo->comment};
+  std::string texts[kTextItems];
+  for (size_t i = 0; i < kTextItems; ++i) texts[i] = TrackTextAsUtf8(given[i]);
+  // A null text stays null: the store then has no such item.
+  const auto text = [&](size_t i) { return given[i] == nullptr ? nullptr : texts[i].c_str(); };
   TextItem items[kTextItems] = {
-      {u"Title", trackInfo->title, false},     {u"Artist", trackInfo->artist, false},
-      {u"Album", trackInfo->album, false},     {u"Genre", trackInfo->genre, false},
-      {u"Year", trackInfo->year, false},       {u"Comment", trackInfo->comment, false},
+      {u"Title", text(0), false}, {u"Artist", text(1), false}, {u"Album", text(2), false},
+      {u"Genre", text(3), false}, {u"Year", text(4), false},   {u"Comment", text(5), false},
   };
   // Results of the puts and the commit are not examined: whatever can be
   // written stays, and nobody is told.

@@ -833,9 +833,10 @@ TEST_F(PluginRunTest, CloseTagsFileWithTrackInfo) {
        {{"Track", "2147483647"}}},
       {"smallest track", {INT32_MIN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
        {{"Track", "-2147483648"}}},
-      // Bytes that are not UTF-8 are kept as they are.
-      {"not UTF-8", {2, "\xFF\xFE\x80", nullptr, nullptr, nullptr, nullptr, nullptr},
-       {{"Title", "\xFF\xFE\x80"}, {"Track", "2"}}},
+      // Text that is not UTF-8 is the host's ANSI text: converted, so that the
+      // tag holds only UTF-8 (1252: "Zoë"; a UTF-8 locale: a replacement character).
+      {"not UTF-8", {2, "Zo\xEB", nullptr, nullptr, nullptr, nullptr, nullptr},
+       {{"Title", platform::AnsiToUtf8("Zo\xEB")}, {"Track", "2"}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
