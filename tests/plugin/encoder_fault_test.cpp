@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
@@ -26,15 +27,6 @@ namespace fs = std::filesystem;
 constexpr int kWrites = 3;
 constexpr size_t kSamplesPerWrite = 100;  // one encoder call each
 constexpr size_t kFlushBytes = 8;         // the fake's default flush, 0xF1 each
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 // The samples of write w and the bytes the fake echoes for them.
 std::vector<int16_t> SamplesOfWrite(int w) {

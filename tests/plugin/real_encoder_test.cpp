@@ -25,6 +25,7 @@
 
 #include "plugin/exports.h"
 #include "tests/lame_enc/mp3_frames.h"
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
@@ -34,11 +35,6 @@ namespace orvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Full-scale noise: the most bits per frame, so VBR frames are as large as
 // they get.

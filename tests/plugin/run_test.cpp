@@ -26,6 +26,7 @@
 #include "platform/win32_registry.h"
 #include "plugin/exports.h"
 #include "tags/file_tags.h"
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
@@ -38,15 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kFakeStream = 333;
 constexpr size_t kFlushBytes = 8;  // the fake's default flush: 8 bytes of 0xF1
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 // Samples that differ from their neighbours and never repeat within a test.
 std::vector<int16_t> Ramp(size_t count, int offset = 0) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/quality_store.h"
@@ -44,15 +45,6 @@ int MeasuredRuns() {
   const char* text = std::getenv("ORVANE_SOAK_RUNS");
   const int runs = text == nullptr ? 0 : std::atoi(text);
   return runs > 0 ? runs : kDefaultRuns;
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
 }
 
 // How a run fails on purpose; the three take turns.
