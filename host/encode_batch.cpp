@@ -8,7 +8,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "host/encode_gain.h"
 #include "host/encode_interrupt.h"
 #include "host/encode_messages.h"
 #include "host/encode_process.h"
@@ -47,6 +49,15 @@ int Status(const BatchReport& report, bool interrupted) {
   return report.failures() == 0 ? kExitOk : kExitFailed;
 }
 
+// Once every file is done: the album's items, when asked for and the batch
+// was not interrupted (a stopped batch writes nothing more).
+int FinishBatch(const BatchSettings& settings, std::vector<AlbumFile>& album,
+                BatchReport* report, bool interrupted) {
+  const int status = Status(*report, interrupted);
+  if (interrupted || settings.replayGain != ReplayGainMode::kAlbum) return status;
+  return FinishAlbum(album, report) ? status : kExitFailed;
+}
+
 // ------------------------------------------------------------ the parent
 
 struct Event {
@@ -56,6 +67,7 @@ struct Event {
   uint32_t rate = 0;
   EncodeResult result;
   int32_t row = 0;
+  std::unique_ptr<LoudnessMeter> meter;  // with --replaygain, the file's
 };
 
 // What the worker threads and the main thread share.
@@ -130,7 +142,8 @@ EncodeResult Failed(const std::string& input, const std::string& why) {
 }
 
 // One worker's thread: hands it file after file and passes on what it says.
-void ServeWorker(WorkerProcess* worker, const std::vector<BatchInput>& inputs, Shared* shared) {
+void ServeWorker(WorkerProcess* worker, const std::vector<BatchInput>& inputs,
+                 ReplayGainMode replayGain, Shared* shared) {
   LineReader lines([worker](char* buffer, size_t size) { return worker->Receive(buffer, size); });
   std::string line;
   std::string why;
@@ -152,6 +165,8 @@ void ServeWorker(WorkerProcess* worker, const std::vector<BatchInput>& inputs, S
     const BatchInput& item = inputs[index];
     std::string opened;
     bool done = false;
+    FileMeter meter;
+    std::vector<int16_t> samples;
     if (!worker->Send(JobMessage(index, item.input, item.outputBase))) {
       why = "a worker process stopped taking files";
     }
@@ -162,13 +177,23 @@ void ServeWorker(WorkerProcess* worker, const std::vector<BatchInput>& inputs, S
       }
       fields = DecodeMessage(line);
       Event event;
-      if (ParseProgress(fields, &event.index, &event.frames, &event.rate)) {
+      size_t samplesIndex = 0;
+      uint32_t rate = 0;
+      uint16_t channels = 0;
+      if (ParseSamples(fields, &samplesIndex, &rate, &channels, &samples)) {
+        if (samplesIndex == index && replayGain != ReplayGainMode::kOff) {
+          meter.Add(samples.data(), samples.size() / channels, rate, channels);
+        }
+      } else if (ParseProgress(fields, &event.index, &event.frames, &event.rate)) {
         event.kind = Event::Kind::kProgress;
         shared->Post(std::move(event));
       } else if (fields.size() == 2 && fields[0] == "opened") {
         opened = fields[1];
       } else if (ParseDone(fields, &event.index, &event.result, &event.row)) {
         event.kind = Event::Kind::kDone;
+        if (event.result.ok && replayGain != ReplayGainMode::kOff) {
+          event.meter = meter.Finish(replayGain, &event.result);
+        }
         shared->Post(std::move(event));
         done = true;
       } else {
@@ -228,6 +253,7 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
     }
   }
   const TrackInfo track = MakeTrackInfo(settings);
+  std::vector<AlbumFile> album(inputs.size());
   bool interrupted = false;
   for (size_t i = 0; i < inputs.size() && !interrupted; ++i) {
     if (Interrupted()) {
@@ -238,14 +264,23 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
     const int32_t row = settings.runQuality ? *settings.runQuality : StoredQualityRow();
     EncodeJob job = MakeJob(inputs[i], settings, &track);
     job.progress = [&](uint64_t frames, uint32_t rate) { report->Progress(i, frames, rate); };
-    const EncodeResult result = EncodeFile(api, job);
+    FileMeter meter;
+    if (settings.replayGain != ReplayGainMode::kOff) {
+      job.samples = [&meter](const int16_t* samples, size_t frames, uint32_t rate,
+                             uint16_t channels) { meter.Add(samples, frames, rate, channels); };
+    }
+    EncodeResult result = EncodeFile(api, job);
+    album[i] = {result.ok, inputs[i].input, result.outputPath, nullptr};
+    if (result.ok && settings.replayGain != ReplayGainMode::kOff) {
+      album[i].meter = meter.Finish(settings.replayGain, &result);
+    }
     report->Finished(i, result, row);
     if (result.interrupted) {
       interrupted = true;
       report->Error(InterruptedLine(result));
     }
   }
-  return Status(*report, interrupted);
+  return FinishBatch(settings, album, report, interrupted);
 }
 
 int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchSettings& settings,
@@ -267,9 +302,11 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
   Shared shared(inputs.size());
   std::vector<std::thread> threads;
   for (const auto& process : processes) {
-    threads.emplace_back(ServeWorker, process.get(), std::cref(inputs), &shared);
+    threads.emplace_back(ServeWorker, process.get(), std::cref(inputs), settings.replayGain,
+                         &shared);
   }
 
+  std::vector<AlbumFile> album(inputs.size());
   bool interrupted = false;
   bool toldInterrupt = false;
   bool killed = false;
@@ -281,6 +318,10 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
       if (event.kind == Event::Kind::kProgress) {
         report->Progress(event.index, event.frames, event.rate);
         continue;
+      }
+      if (event.index < album.size()) {
+        album[event.index] = {event.result.ok, inputs[event.index].input,
+                              event.result.outputPath, std::move(event.meter)};
       }
       report->Finished(event.index, event.result, event.row);
       if (event.result.interrupted) {
@@ -315,7 +356,7 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
       report->Finished(index, Failed(inputs[index].input, why.empty() ? "not encoded" : why), 0);
     }
   }
-  return Status(*report, interrupted);
+  return FinishBatch(settings, album, report, interrupted);
 }
 
 int RunWorker() {
@@ -348,6 +389,13 @@ int RunWorker() {
     job.progress = [&](uint64_t frames, uint32_t rate) {
       if (throttle.Due()) SendToParent(ProgressMessage(index, frames, rate));
     };
+    if (settings.replayGain != ReplayGainMode::kOff) {
+      // The parent measures: an album's meters must all be in one process.
+      job.samples = [index](const int16_t* samples, size_t frames, uint32_t rate,
+                            uint16_t channels) {
+        SendToParent(SamplesMessage(index, rate, channels, samples, frames));
+      };
+    }
     job.opened = [](const std::string& outputPath) {
       // So that the parent can remove it if this process dies in the middle.
       SendToParent(EncodeMessage({"opened", outputPath}));

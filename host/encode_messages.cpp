@@ -1,6 +1,7 @@
 #include "host/encode_messages.h"
 
 #include <charconv>
+#include <iterator>
 
 #include "host/encode_protocol.h"
 
@@ -31,6 +32,26 @@ bool Is(const Fields& fields, const char* kind, size_t count) {
   return fields.size() == count && fields[0] == kind;
 }
 
+constexpr const char* kReplayGainWords[] = {"off", "track", "album"};
+
+bool ParseReplayGain(const std::string& field, ReplayGainMode* mode) {
+  for (size_t i = 0; i < std::size(kReplayGainWords); ++i) {
+    if (field == kReplayGainWords[i]) {
+      *mode = static_cast<ReplayGainMode>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string SetupMessage(const BatchSettings& s) {
@@ -38,11 +59,12 @@ std::string SetupMessage(const BatchSettings& s) {
                         s.runQuality ? std::to_string(*s.runQuality) : "", s.tags ? "1" : "0",
                         s.track ? std::to_string(*s.track) : "", Optional(s.title),
                         Optional(s.artist), Optional(s.album), Optional(s.genre), Optional(s.year),
-                        Optional(s.comment)});
+                        Optional(s.comment),
+                        kReplayGainWords[static_cast<size_t>(s.replayGain)]});
 }
 
 bool ParseSetup(const Fields& f, BatchSettings* s) {
-  if (!Is(f, "setup", 12)) return false;
+  if (!Is(f, "setup", 13)) return false;
   *s = BatchSettings{};
   s->pluginPath = f[1];
   if (!Number(f[2], &s->chunkBytes)) return false;
@@ -60,7 +82,8 @@ bool ParseSetup(const Fields& f, BatchSettings* s) {
   }
   return ParseOptional(f[6], &s->title) && ParseOptional(f[7], &s->artist) &&
          ParseOptional(f[8], &s->album) && ParseOptional(f[9], &s->genre) &&
-         ParseOptional(f[10], &s->year) && ParseOptional(f[11], &s->comment);
+         ParseOptional(f[10], &s->year) && ParseOptional(f[11], &s->comment) &&
+         ParseReplayGain(f[12], &s->replayGain);
 }
 
 std::string JobMessage(size_t index, const std::string& input, const std::string& outputBase) {
@@ -82,6 +105,43 @@ std::string ProgressMessage(size_t index, uint64_t frames, uint32_t rate) {
 bool ParseProgress(const Fields& f, size_t* index, uint64_t* frames, uint32_t* rate) {
   return Is(f, "progress", 4) && Number(f[1], index) && Number(f[2], frames) &&
          Number(f[3], rate);
+}
+
+std::string SamplesMessage(size_t index, uint32_t rate, uint16_t channels, const int16_t* samples,
+                           size_t frames) {
+  const size_t count = frames * channels;
+  std::string hex(count * 4, '0');
+  for (size_t i = 0; i < count; ++i) {
+    // Little-endian bytes, each as two digits.
+    const auto bits = static_cast<uint16_t>(samples[i]);
+    hex[i * 4 + 0] = kHexDigits[(bits >> 4) & 0xF];
+    hex[i * 4 + 1] = kHexDigits[bits & 0xF];
+    hex[i * 4 + 2] = kHexDigits[(bits >> 12) & 0xF];
+    hex[i * 4 + 3] = kHexDigits[(bits >> 8) & 0xF];
+  }
+  return EncodeMessage({"samples", std::to_string(index), std::to_string(rate),
+                        std::to_string(channels), hex});
+}
+
+bool ParseSamples(const Fields& f, size_t* index, uint32_t* rate, uint16_t* channels,
+                  std::vector<int16_t>* samples) {
+  if (!Is(f, "samples", 5) || !Number(f[1], index) || !Number(f[2], rate) ||
+      !Number(f[3], channels) || *channels == 0) {
+    return false;
+  }
+  const std::string& hex = f[4];
+  if (hex.size() % (size_t{4} * *channels) != 0) return false;
+  samples->resize(hex.size() / 4);
+  for (size_t i = 0; i < samples->size(); ++i) {
+    uint16_t bits = 0;
+    for (const size_t at : {2, 3, 0, 1}) {
+      const int digit = HexDigit(hex[i * 4 + at]);
+      if (digit < 0) return false;
+      bits = static_cast<uint16_t>(bits << 4 | digit);
+    }
+    (*samples)[i] = static_cast<int16_t>(bits);
+  }
+  return true;
 }
 
 std::string DoneMessage(size_t index, const EncodeResult& r, int32_t row) {

@@ -1,7 +1,7 @@
 // The messages between orvane-encode and its workers, as lines of
 // encode_protocol.h. The parent sends "setup" once, then a "job" per file;
 // the worker answers "ready" (or "fatal" and ends), and for each job any
-// number of "opened", "progress" and "warning", then "done".
+// number of "opened", "progress", "samples" and "warning", then "done".
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,15 @@ bool ParseJob(const Fields& fields, size_t* index, std::string* input, std::stri
 
 std::string ProgressMessage(size_t index, uint64_t frames, uint32_t rate);
 bool ParseProgress(const Fields& fields, size_t* index, uint64_t* frames, uint32_t* rate);
+
+// A chunk of the interleaved 16-bit samples that the plug-in took, for the
+// parent to measure (with --replaygain): the parent keeps the loudness
+// meters, since an album is measured over every file's audio in one process.
+std::string SamplesMessage(size_t index, uint32_t rate, uint16_t channels, const int16_t* samples,
+                           size_t frames);
+// False when fields are not a well-formed chunk of whole frames.
+bool ParseSamples(const Fields& f, size_t* index, uint32_t* rate, uint16_t* channels,
+                  std::vector<int16_t>* samples);
 
 // The result with its warnings, and the quality row the file was encoded at.
 std::string DoneMessage(size_t index, const EncodeResult& result, int32_t row);

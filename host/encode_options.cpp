@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/encode_input.h"
+#include "host/loudness.h"
 #include "host/encode_quality.h"
 #include "plugin/quality.h"
 
@@ -40,7 +41,7 @@ constexpr KnownOption kOptions[] = {
     {"title", 0, Kind::kValue},          {"artist", 0, Kind::kValue},
     {"album", 0, Kind::kValue},          {"genre", 0, Kind::kValue},
     {"year", 0, Kind::kValue},           {"comment", 0, Kind::kValue},
-    {"track", 0, Kind::kValue},
+    {"track", 0, Kind::kValue},          {"replaygain", 0, Kind::kValue},
 };
 
 const KnownOption* FindLong(const std::string& name) {
@@ -114,6 +115,15 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
     }
     o->runQuality = row;
     state->qualityShown = given;
+  } else if (name == "replaygain") {
+    if (value != "track" && value != "album") {
+      return "--replaygain takes track or album, not \"" + value + "\"";
+    }
+    if (!LoudnessAvailable()) {
+      return "--replaygain is not available in this build: the Windows programs are built "
+             "without the loudness library (libebur128); use the Linux build";
+    }
+    o->replayGain = value == "track" ? ReplayGainMode::kTrack : ReplayGainMode::kAlbum;
   } else if (name == "track") {
     int32_t track = 0;
     if (!ParseNumber(value, &track)) {
@@ -206,6 +216,9 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
   }
   options->inputs = std::move(names);
   if (options->noTags && options->HasTags()) return "--no-tags cannot be combined with tag options";
+  if (options->noTags && options->replayGain != ReplayGainMode::kOff) {
+    return "--no-tags cannot be combined with --replaygain, which writes its items into a tag";
+  }
   if (options->inputs.size() > 1 && (options->title || options->track)) {
     return std::string(options->title ? "--title" : "--track") +
            " names one track, but " + std::to_string(options->inputs.size()) +
@@ -246,6 +259,12 @@ std::string UsageText() {
          "      --year TEXT\n"
          "      --comment TEXT\n"
          "      --no-tags         write no tag (the default)\n"
+         "      --replaygain track|album\n"
+         "                        measure the loudness (EBU R128, true peak) of what is\n"
+         "                        encoded and add REPLAYGAIN_TRACK_GAIN and _PEAK to\n"
+         "                        each file; album adds REPLAYGAIN_ALBUM_GAIN and _PEAK\n"
+         "                        for all the inputs as one album (written only when\n"
+         "                        every input was encoded). Not in the Windows build.\n"
          "\n"
          "Other:\n"
          "      --chunk-bytes N   bytes handed to the plug-in per call (default 8192,\n"

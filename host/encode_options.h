@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/encode_settings.h"
+
 namespace orvane::host {
 
 inline constexpr size_t kDefaultChunkBytes = 8192;
@@ -35,6 +37,7 @@ struct EncodeOptions {
   bool noTags = false;
   std::optional<std::string> title, artist, album, genre, year, comment;
   std::optional<int32_t> track;
+  ReplayGainMode replayGain = ReplayGainMode::kOff;  // --replaygain track|album
 
   // Whether anything is to be done besides encoding inputs.
   bool HasAction() const { return version || listQualities || configure || setQuality.has_value(); }

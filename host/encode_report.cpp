@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "host/encode_gain.h"
 #include "host/encode_quality.h"
 
 namespace orvane::host {
@@ -46,7 +47,8 @@ std::string FormatSummary(const std::string& input, const EncodeResult& result, 
   }
   return input + " -> " + result.outputPath + ": " + Duration(seconds) + ", " +
          Size(result.outputBytes) + ", " + bitrate + ", " + QualityRowName(row) + ", " + rate +
-         (result.channels == 1 ? " mono" : " stereo");
+         (result.channels == 1 ? " mono" : " stereo") +
+         (result.measurement ? MeasurementText(*result.measurement) : std::string());
 }
 
 BatchReport::BatchReport(std::vector<std::string> inputs, std::vector<double> seconds,
@@ -102,6 +104,14 @@ void BatchReport::Error(const std::string& message) {
   line_.Clear();
   std::fprintf(err_, "orvane-encode: %s\n", message.c_str());
   std::fflush(err_);
+}
+
+void BatchReport::Note(const std::string& message) {
+  if (quiet_) return;
+  line_.Clear();
+  std::fprintf(out_, "%s\n", message.c_str());
+  std::fflush(out_);
+  line_.Update(State());
 }
 
 std::string BatchReport::FailureLine() const {

@@ -16,6 +16,7 @@ namespace orvane::host {
 // "in.wav -> out.mp3: 0:02.50, 41.2 kB, 131 kbps average, row 25 (Preset
 // Standard), 44100 Hz stereo"; a resampled run ends "96000 Hz -> 48000 Hz
 // stereo". The bitrate is the whole file's size over the audio's duration.
+// A measured file adds ", gain -6.48 dB, peak 0.988525".
 std::string FormatSummary(const std::string& input, const EncodeResult& result, int32_t row);
 
 class BatchReport {
@@ -31,6 +32,8 @@ class BatchReport {
   void Finished(size_t index, const EncodeResult& result, int32_t row);
   // A message of the program's own on standard error, below the progress line.
   void Error(const std::string& message);
+  // A line of the batch's own on standard output (none when quiet).
+  void Note(const std::string& message);
 
   size_t failures() const { return failed_.size(); }
   // "2 of 4 files failed: a.wav, b.wav"; "" when none failed or the batch

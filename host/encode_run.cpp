@@ -155,6 +155,7 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
       failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
       break;
     }
+    if (job.samples) job.samples(buffer.data(), got, format.sampleRate, format.channels);
     done += got;
     if (job.progress) job.progress(done, format.sampleRate);
   }

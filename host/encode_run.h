@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/encode_plugin.h"
+#include "host/loudness.h"
 #include "plugin/track_info.h"
 
 namespace orvane::host {
@@ -27,6 +29,10 @@ struct EncodeJob {
   // Told the output's name (UTF-8) once the plug-in has created it; may be
   // empty.
   std::function<void(const std::string& outputPath)> opened;
+  // Handed each chunk of interleaved samples once the plug-in has taken it,
+  // so that what is measured is what is encoded; may be empty.
+  std::function<void(const int16_t* samples, size_t frames, uint32_t rate, uint16_t channels)>
+      samples;
 };
 
 struct EncodeResult {
@@ -40,6 +46,9 @@ struct EncodeResult {
   uint32_t outputRate = 0;            // the MP3's (LAME may resample); 0 unknown
   uint16_t channels = 0;
   uint64_t outputBytes = 0;
+  // With --replaygain, what the file measured (set by the batch, not by
+  // EncodeFile).
+  std::optional<Measurement> measurement;
 };
 
 // The plug-in takes paths of at most this many bytes, in the ANSI code page.

@@ -11,6 +11,13 @@
 
 namespace orvane::host {
 
+// --replaygain: which ReplayGain items each file gets.
+enum class ReplayGainMode {
+  kOff,
+  kTrack,  // the track's gain and peak
+  kAlbum,  // those, and the gain and peak of all the inputs as one album
+};
+
 struct BatchSettings {
   std::string pluginPath;
   size_t chunkBytes = 8192;
@@ -18,6 +25,7 @@ struct BatchSettings {
   bool tags = false;                  // write a tag at all
   std::optional<int32_t> track;
   std::optional<std::string> title, artist, album, genre, year, comment;
+  ReplayGainMode replayGain = ReplayGainMode::kOff;
 };
 
 // The plug-in's record for the settings' tag; it points into settings, which

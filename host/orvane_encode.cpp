@@ -151,6 +151,7 @@ int Run(const std::vector<std::string>& args) {
   settings.genre = options.genre;
   settings.year = options.year;
   settings.comment = options.comment;
+  settings.replayGain = options.replayGain;
 
   std::vector<BatchInput> inputs;
   for (size_t i = 0; i < options.inputs.size(); ++i) inputs.push_back({options.inputs[i], bases[i]});

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/replay_gain.h"
 #include "host/tags_json.h"
 #include "platform/text_convert.h"
 
@@ -77,6 +78,36 @@ std::string Found(tags::FileTags& tags, const FileFacts& facts) {
   return facts.id3v2 ? "no APE tag or ID3v1 block at the end" : "no tags";
 }
 
+// An item's text as UTF-8, or "" when it is absent or not text.
+std::string ItemText(tags::FileTags& tags, const char16_t* name) {
+  const tags::TagItem* item = tags.ItemNamed(name);
+  if (item == nullptr) return {};
+  const std::optional<std::u16string> text = ValueText(tags, *item);
+  return text ? platform::WideToUtf8(text->c_str()) : std::string();
+}
+
+// "replay gain: track -6.48 dB, peak 0.988525; album ..." from the items, as
+// a player would take them; "" when there are none.
+std::string GainLine(tags::FileTags& tags) {
+  std::string line;
+  const struct {
+    const char* label;
+    const char16_t* gain;
+    const char16_t* peak;
+  } pairs[] = {{"track", kTrackGainItem, kTrackPeakItem},
+               {"album", kAlbumGainItem, kAlbumPeakItem}};
+  for (const auto& pair : pairs) {
+    const std::string gain = ItemText(tags, pair.gain);
+    const std::string peak = ItemText(tags, pair.peak);
+    if (gain.empty() && peak.empty()) continue;
+    line += line.empty() ? "replay gain: " : "; ";
+    line += pair.label;
+    line += " " + (gain.empty() ? std::string("no gain") : gain);
+    line += ", peak " + (peak.empty() ? std::string("none") : peak);
+  }
+  return line.empty() ? line : line + "\n";
+}
+
 }  // namespace
 
 std::string LoadEndReason(const tags::ApeLoad& load) {
@@ -122,6 +153,7 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts) {
     if (item.flags() != 0) out += "  (flags " + Flags(item.flags()) + ")";
     out += '\n';
   }
+  out += GainLine(tags);
   const tags::ApeLoad& load = tags.apeLoad();
   if (load.stoppedEarly()) {
     out += "note: only " + std::to_string(load.itemsRead) + " of the " +

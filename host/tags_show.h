@@ -21,8 +21,9 @@ struct FileFacts {
 std::string LoadEndReason(const tags::ApeLoad& load);
 
 // A readable listing: what was found, one line per item in slot order (every
-// value of a multi-value item, a locator's text), then a note for each thing
-// that the tool leaves alone or that stops `set`.
+// value of a multi-value item, a locator's text), the ReplayGain figures
+// when there are any, then a note for each thing that the tool leaves alone
+// or that stops `set`.
 std::string ShowText(tags::FileTags& tags, const FileFacts& facts);
 
 // One JSON object and a newline:

@@ -1,8 +1,10 @@
-// orvane-tags: look at, set and strip the tags at the end of a file.
+// orvane-tags: look at, set and strip the tags at the end of a file, and
+// write ReplayGain items measured from the audio.
 //
 //   orvane-tags show [--json] FILE
 //   orvane-tags set FILE NAME=VALUE... [--id3v1]
 //   orvane-tags strip FILE
+//   orvane-tags gain FILE... [--album]
 #pragma once
 
 #include <string>

@@ -930,6 +930,169 @@ def case_damage():
                     r"44100 Hz stereo$", plain.strip()) is not None, "summary %r" % plain)
 
 
+def write_sines(path, seconds, parts, rate=44100, channels=2):
+    """A 16-bit WAV of summed sines, parts = [(peak in dBFS, Hz), ...], the same in every channel."""
+    frames = int(seconds * rate)
+    samples = bytearray()
+    amps = [(10 ** (db / 20) * 32768, hz) for db, hz in parts]
+    for n in range(frames):
+        value = sum(a * math.sin(2 * math.pi * hz * n / rate) for a, hz in amps)
+        samples += struct.pack("<h", max(-32768, min(32767, int(round(value))))) * channels
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * 2 * channels, 2 * channels, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + bytes(samples)
+    with open(path, "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+GAIN_TEXT = re.compile(r"^[+-]\d+\.\d\d dB$")
+PEAK_TEXT = re.compile(r"^\d+\.\d{6}$")
+GAIN_ITEMS = ("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK")
+
+
+def ape_texts(mp3):
+    """The APE items as mutagen reads them: name -> text (names as written)."""
+    try:
+        tag = mutagen.apev2.APEv2(mp3)
+    except mutagen.apev2.APENoHeaderError:
+        return {}
+    for key in tag.keys():
+        check(tag[key].kind == mutagen.apev2.TEXT, "%s: item %s is not text" % (mp3, key))
+    return {key: str(tag[key]) for key in tag.keys()}
+
+
+def decibels(text):
+    return float(text.split()[0])
+
+
+def tags_tool(p, *args):
+    result = subprocess.run([ARGS.tags_exe] + list(args), env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=300)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+
+
+def case_replaygain():
+    """--replaygain album with -j 2: four text items per file that mutagen reads, a -23 dBFS tone at
+    +5.00 dB, an album gain between the track gains; -j 1 writes the very same texts; orvane-tags
+    gain finds the same figures in the MP3s, replacing an older gain and keeping other items; a
+    failed file leaves the album gain unwritten. The Windows build refuses both, saying why."""
+    folder = new_folder("replaygain")
+    p = Program(folder)
+    tone = write_sines(os.path.join(folder, "tone.wav"), 10, [(-23, 997)])
+    if ARGS.wine:
+        code, _, err = p.run("--replaygain", "album", program_path(tone))
+        check(code == 2 and "not available in this build" in err, "--replaygain under wine: %d %r" % (code, err))
+        check(not os.path.exists(os.path.join(folder, "tone.mp3")), "an MP3 was written without the gain asked for")
+        if ARGS.tags_exe:
+            result = subprocess.run([ARGS.wine, ARGS.tags_exe, "gain", program_path(tone)], env=p.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+            err = result.stderr.decode("utf-8", "replace")
+            check(result.returncode == 2 and "not available in this build" in err,
+                  "orvane-tags gain under wine: %d %r" % (result.returncode, err))
+        return
+    quiet = write_sines(os.path.join(folder, "quiet.wav"), 10, [(-33, 997)])
+    chord = write_sines(os.path.join(folder, "chord.wav"), 12, [(-12, 220), (-15, 330), (-20, 1760)])
+    mono = write_sines(os.path.join(folder, "mono.wav"), 8, [(-10, 440), (-22, 3000)], rate=48000, channels=1)
+    inputs = [tone, quiet, chord, mono]
+    names = ["tone", "quiet", "chord", "mono"]
+    runs = {}
+    for jobs in ("2", "1"):
+        outdir = os.path.join(folder, "j" + jobs)
+        os.makedirs(outdir)
+        code, out, err = p.run("--replaygain", "album", "-j", jobs, "-o", outdir, *inputs)
+        check(code == 0 and not err, "-j %s: exit %d %r" % (jobs, code, err))
+        runs[jobs] = {name: ape_texts(os.path.join(outdir, name + ".mp3")) for name in names}
+        for name in names:
+            summary = [l for l in out.splitlines() if l.startswith(os.path.join(folder, name + ".wav") + " -> ")]
+            items = runs[jobs][name]
+            check(len(summary) == 1 and items.get("REPLAYGAIN_TRACK_GAIN") is not None and
+                  summary[0].endswith(", gain %s, peak %s" % (items["REPLAYGAIN_TRACK_GAIN"], items["REPLAYGAIN_TRACK_PEAK"])),
+                  "-j %s: the summary of %s does not show its gain: %r" % (jobs, name, summary))
+        album_line = [l for l in out.splitlines() if l.startswith("album: ")]
+        first = runs[jobs]["tone"]
+        check(album_line == ["album: gain %s, peak %s (4 files)" % (first.get("REPLAYGAIN_ALBUM_GAIN"),
+                                                                  first.get("REPLAYGAIN_ALBUM_PEAK"))],
+              "-j %s: album line %r" % (jobs, album_line))
+    items = runs["2"]
+    for name in names:
+        got = items[name]
+        check(sorted(got) == sorted(GAIN_ITEMS), "%s: items %r" % (name, got))
+        if sorted(got) != sorted(GAIN_ITEMS):
+            return
+        for key in GAIN_ITEMS:
+            pattern = GAIN_TEXT if key.endswith("GAIN") else PEAK_TEXT
+            check(pattern.match(got[key]) is not None, "%s: %s is %r" % (name, key, got[key]))
+    # Known loudness: -23 dBFS at 997 Hz is -23 LUFS, -33 dBFS is -33 LUFS.
+    check(items["tone"]["REPLAYGAIN_TRACK_GAIN"] == "+5.00 dB", "tone: %r" % items["tone"])
+    check(abs(decibels(items["quiet"]["REPLAYGAIN_TRACK_GAIN"]) - 15.0) <= 0.1, "quiet: %r" % items["quiet"])
+    check(abs(float(items["tone"]["REPLAYGAIN_TRACK_PEAK"]) - 10 ** (-23 / 20)) < 0.001, "tone peak: %r" % items["tone"])
+    # One album for all: the same figures in every file, between the loudest and the quietest track.
+    track_gains = [decibels(items[n]["REPLAYGAIN_TRACK_GAIN"]) for n in names]
+    track_peaks = [float(items[n]["REPLAYGAIN_TRACK_PEAK"]) for n in names]
+    albums = {(items[n]["REPLAYGAIN_ALBUM_GAIN"], items[n]["REPLAYGAIN_ALBUM_PEAK"]) for n in names}
+    check(len(albums) == 1, "the files disagree about the album: %r" % albums)
+    album_gain = decibels(items["tone"]["REPLAYGAIN_ALBUM_GAIN"])
+    check(min(track_gains) < album_gain < max(track_gains), "album gain %.2f outside %r" % (album_gain, track_gains))
+    check(float(items["tone"]["REPLAYGAIN_ALBUM_PEAK"]) == max(track_peaks), "album peak is not the highest track peak")
+    # The workers hand their samples to the parent, which measures: the same figures as in one process.
+    check(runs["1"] == runs["2"], "-j 1 and -j 2 disagree: %r %r" % (runs["1"], runs["2"]))
+
+    if ARGS.tags_exe:
+        # The MP3s measured again, after an older gain and another item were put in.
+        again = os.path.join(folder, "again")
+        shutil.copytree(os.path.join(folder, "j2"), again)
+        mp3s = [os.path.join(again, n + ".mp3") for n in names]
+        for mp3 in mp3s:
+            code, _, err = tags_tool(p, "set", mp3, "REPLAYGAIN_TRACK_GAIN=+99.00 dB", "REPLAYGAIN_ALBUM_GAIN=",
+                                     "Title=kept")
+            check(code == 0, "orvane-tags set: %r" % err)
+        code, out, err = tags_tool(p, "gain", "--album", *mp3s)
+        check(code == 0 and not err, "orvane-tags gain: %d %r" % (code, err))
+        for name, mp3 in zip(names, mp3s):
+            got = ape_texts(mp3)
+            check(sorted(got) == sorted(GAIN_ITEMS + ("Title",)) and got.get("Title") == "kept",
+                  "%s after gain: %r" % (name, got))
+            for key in GAIN_ITEMS:
+                if key not in got:
+                    continue
+                before, after = items[name][key], got[key]
+                if key.endswith("GAIN"):
+                    check(abs(decibels(before) - decibels(after)) <= 0.2,
+                          "%s: %s %s from the WAV, %s from the MP3" % (name, key, before, after))
+            code, shown, _ = tags_tool(p, "show", "--json", mp3)
+            names_in_tag = [item["name"].upper() for item in json.loads(shown)["items"]] if code == 0 else []
+            check(names_in_tag.count("REPLAYGAIN_TRACK_GAIN") == 1, "%s: gain items %r" % (name, names_in_tag))
+            code, shown, _ = tags_tool(p, "show", mp3)
+            check("replay gain: track %s, peak %s; album %s, peak %s\n" % tuple(got.get(k) for k in GAIN_ITEMS) in shown,
+                  "%s: show says %r" % (name, shown))
+        # Track only: the album's figures stay as they were.
+        code, out, err = tags_tool(p, "gain", mp3s[0])
+        check(code == 0 and out.startswith(mp3s[0] + ": gain "), "gain of one file: %d %r %r" % (code, out, err))
+        check(ape_texts(mp3s[0]).get("REPLAYGAIN_ALBUM_GAIN") == ape_texts(mp3s[1]).get("REPLAYGAIN_ALBUM_GAIN"),
+              "a track's gain changed the album gain")
+
+    # A file that fails: the others get their track gain, no album gain, and a line says so.
+    with open(os.path.join(folder, "bad.wav"), "w") as f:
+        f.write("no audio\n")
+    failed = os.path.join(folder, "failed")
+    os.makedirs(failed)
+    code, out, err = p.run("--replaygain", "album", "-j", "2", "-q", "-o", failed, tone, os.path.join(folder, "bad.wav"),
+                           chord)
+    check(code == 1 and "album gain not written: 1 of 3 files failed" in err, "a failed file: %d %r" % (code, err))
+    for name in ("tone", "chord"):
+        got = ape_texts(os.path.join(failed, name + ".mp3"))
+        check(sorted(got) == ["REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"], "%s beside a failed file: %r" % (name, got))
+
+    # Track gain beside the other tag options, through -j 2.
+    track = os.path.join(folder, "track")
+    os.makedirs(track)
+    p.ok("--replaygain", "track", "--artist", "A", "-j", "2", "-q", "-o", track, tone, chord)
+    for name in ("tone", "chord"):
+        got = ape_texts(os.path.join(track, name + ".mp3"))
+        check(sorted(got) == ["Artist", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"] and
+              got["REPLAYGAIN_TRACK_GAIN"] == items[name]["REPLAYGAIN_TRACK_GAIN"], "%s, track mode: %r" % (name, got))
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -945,6 +1108,7 @@ CASES = {
     "parallel": case_parallel,
     "interrupt": case_interrupt,
     "damage": case_damage,
+    "replaygain": case_replaygain,
 }
 
 

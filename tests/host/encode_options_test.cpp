@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/loudness.h"
+
 namespace orvane::host {
 namespace {
 
@@ -151,6 +153,37 @@ TEST(EncodeOptions, Extremes) {
   EXPECT_EQ(o.track, INT32_MAX);
 }
 
+TEST(EncodeOptions, ReplayGain) {
+  const struct {
+    Args args;
+    ReplayGainMode mode;
+  } rows[] = {
+      {{"x"}, ReplayGainMode::kOff},
+      {{"x", "--replaygain", "track"}, ReplayGainMode::kTrack},
+      {{"--replaygain=album", "x", "y"}, ReplayGainMode::kAlbum},
+  };
+  for (const auto& row : rows) {
+    EncodeOptions o;
+    const std::string error = ParseOptions(row.args, &o);
+    if (!LoudnessAvailable() && row.mode != ReplayGainMode::kOff) {
+      // The build without the loudness library says so rather than encode
+      // without the gain that was asked for.
+      EXPECT_NE(error.find("not available in this build"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.replayGain, row.mode);
+    // A gain is written into a tag even when no tag option is given.
+    EXPECT_FALSE(o.HasTags());
+  }
+  if (LoudnessAvailable()) {
+    EncodeOptions o;
+    EXPECT_NE(ParseOptions({"x", "--no-tags", "--replaygain", "track"}, &o)
+                  .find("--no-tags cannot be combined with --replaygain"),
+              std::string::npos);
+  }
+}
+
 struct UsageCase {
   Args args;
   const char* error;  // part of the message
@@ -196,6 +229,9 @@ TEST(EncodeOptions, UsageErrors) {
       {{"--track", "1", "a.wav", "b.wav"}, "--track names one track"},
       {{"x", "-j", "0"}, "-j takes"},
       {{"x", "-j", "65"}, "-j takes"},
+      {{"x", "--replaygain", "both"}, "--replaygain takes track or album"},
+      {{"x", "--replaygain", "Album"}, "--replaygain takes track or album"},
+      {{"x", "--replaygain"}, "--replaygain needs a value"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;

@@ -58,6 +58,7 @@ TEST(Messages, SetupRoundTrip) {
   in.track = -3;
   in.title = "T\tab";
   in.album = "";  // given, empty: not the same as not given
+  in.replayGain = ReplayGainMode::kAlbum;
   BatchSettings out;
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
   EXPECT_EQ(out.pluginPath, in.pluginPath);
@@ -68,10 +69,50 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_EQ(out.title, "T\tab");
   EXPECT_FALSE(out.artist.has_value());
   EXPECT_EQ(out.album, "");
+  EXPECT_EQ(out.replayGain, ReplayGainMode::kAlbum);
+  in.replayGain = ReplayGainMode::kTrack;
+  ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
+  EXPECT_EQ(out.replayGain, ReplayGainMode::kTrack);
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(BatchSettings{}))), &out));
   EXPECT_FALSE(out.runQuality.has_value());
   EXPECT_FALSE(out.track.has_value());
   EXPECT_FALSE(out.tags);
+  EXPECT_EQ(out.replayGain, ReplayGainMode::kOff);
+}
+
+TEST(Messages, SamplesRoundTripBitForBit) {
+  const struct {
+    uint16_t channels;
+    std::vector<int16_t> samples;
+  } rows[] = {
+      {2, {0, -1, 1, -32768, 32767, 0x1234, -0x1234, 0x00FF}},  // extremes, both byte orders
+      {1, {256, -256, 255}},
+      {2, {}},  // no frames
+  };
+  for (const auto& row : rows) {
+    const size_t frames = row.samples.size() / row.channels;
+    size_t index = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<int16_t> back = {42};
+    ASSERT_TRUE(ParseSamples(
+        DecodeMessage(Line(SamplesMessage(5, 44100, row.channels, row.samples.data(), frames))),
+        &index, &rate, &channels, &back));
+    EXPECT_EQ(index, 5u);
+    EXPECT_EQ(rate, 44100u);
+    EXPECT_EQ(channels, row.channels);
+    EXPECT_EQ(back, row.samples);
+  }
+  // Every 16-bit value, as one chunk.
+  std::vector<int16_t> all;
+  for (int v = -32768; v <= 32767; ++v) all.push_back(static_cast<int16_t>(v));
+  size_t index = 0;
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  std::vector<int16_t> back;
+  ASSERT_TRUE(ParseSamples(DecodeMessage(Line(SamplesMessage(0, 8000, 1, all.data(), all.size()))),
+                           &index, &rate, &channels, &back));
+  EXPECT_EQ(back, all);
 }
 
 TEST(Messages, JobProgressAndDoneRoundTrip) {
@@ -124,8 +165,30 @@ TEST(Messages, MalformedLinesAreRefused) {
   EncodeResult result;
   int32_t row = 0;
   EXPECT_FALSE(ParseSetup({"setup", "p"}, &settings));
-  EXPECT_FALSE(ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-"}, &settings));
-  EXPECT_FALSE(ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-"}, &settings));
+  EXPECT_TRUE(
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off"}, &settings));
+  EXPECT_FALSE(
+      ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-", "off"}, &settings));
+  EXPECT_FALSE(
+      ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-", "off"}, &settings));
+  EXPECT_FALSE(
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "loud"}, &settings));
+  std::vector<int16_t> samples;
+  uint16_t channels = 0;
+  const struct {
+    Fields fields;
+    const char* why;
+  } badSamples[] = {
+      {{"samples", "0", "44100", "2", "0100"}, "half a frame"},
+      {{"samples", "0", "44100", "1", "010"}, "half a sample"},
+      {{"samples", "0", "44100", "1", "01g0"}, "not a hex digit"},
+      {{"samples", "0", "44100", "1", "01A0"}, "upper case is not what is sent"},
+      {{"samples", "0", "44100", "0", ""}, "no channels"},
+      {{"samples", "0", "44100", "1"}, "no data field"},
+  };
+  for (const auto& bad : badSamples) {
+    EXPECT_FALSE(ParseSamples(bad.fields, &index, &rate, &channels, &samples)) << bad.why;
+  }
   EXPECT_FALSE(ParseJob({"job", "-1", "a", "b"}, &index, &a, &b));
   EXPECT_FALSE(ParseJob({"jab", "1", "a", "b"}, &index, &a, &b));
   EXPECT_FALSE(ParseProgress({"progress", "1", "2"}, &index, &frames, &rate));

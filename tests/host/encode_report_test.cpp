@@ -36,6 +36,12 @@ EncodeResult Done(uint64_t frames, uint32_t rate, uint32_t outputRate, uint16_t 
   return r;
 }
 
+EncodeResult Measured(std::optional<double> loudness, double peak) {
+  EncodeResult r = Done(441000, 44100, 44100, 2, 160000);
+  r.measurement = Measurement{loudness, peak};
+  return r;
+}
+
 TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
   const struct {
     EncodeResult result;
@@ -54,6 +60,21 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
        "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2), 44100 Hz stereo"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatSummary("in.wav", c.result, c.row), c.text);
+}
+
+TEST(FormatSummary, AMeasuredFileEndsWithItsGainAndPeak) {
+  const std::string head =
+      "in.wav -> out.mp3: 0:10.00, 160.0 kB, 128 kbps average, row 25 (Preset Standard), "
+      "44100 Hz stereo";
+  const struct {
+    EncodeResult result;
+    const char* tail;
+  } cases[] = {
+      {Measured(-23.0, 0.0708), ", gain +5.00 dB, peak 0.070800"},
+      {Measured(-11.52, 0.988525), ", gain -6.48 dB, peak 0.988525"},
+      {Measured(std::nullopt, 0.0), ", gain: too quiet or too short to measure"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatSummary("in.wav", c.result, 25), head + c.tail);
 }
 
 class BatchReportTest : public ::testing::Test {

@@ -154,6 +154,35 @@ TEST_F(EncodeRunTest, TellsWhenTheOutputIsOpenAndHowFarItGot) {
   EXPECT_EQ(result.outputRate, 0u);  // the double writes no MPEG frames
 }
 
+TEST_F(EncodeRunTest, TheMeterIsHandedExactlyWhatThePlugInTook) {
+  const struct {
+    uint16_t channels;
+    uint32_t rate;
+    int failWriteAt;  // -1: none
+  } rows[] = {
+      {2, 44100, -1},
+      {1, 48000, -1},
+      {2, 44100, 2},  // the refused chunk and what follows are not measured
+  };
+  for (const auto& row : rows) {
+    recorder_ = Recorder{};
+    recorder_.failWriteAt = row.failWriteAt;
+    const std::string input = WriteFile("in.wav", testing::PcmWav(5000, row.channels, row.rate));
+    EncodeJob job = Job(input, 1000);
+    Bytes measured;
+    job.samples = [&](const int16_t* samples, size_t frames, uint32_t rate, uint16_t channels) {
+      EXPECT_EQ(rate, row.rate);
+      EXPECT_EQ(channels, row.channels);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
+      measured.insert(measured.end(), bytes, bytes + frames * channels * 2);
+    };
+    const EncodeResult result = EncodeFile(kFake, job);
+    EXPECT_EQ(result.ok, row.failWriteAt < 0);
+    EXPECT_EQ(measured, recorder_.written) << row.channels << " channel(s)";
+    EXPECT_FALSE(measured.empty());
+  }
+}
+
 TEST_F(EncodeRunTest, AnInterruptClosesTheRunAndRemovesTheOutput) {
   const std::string input = WriteFile("in.wav", testing::PcmWav(10000, 2));
   EncodeJob job = Job(input, 4000);

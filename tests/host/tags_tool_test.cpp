@@ -70,6 +70,43 @@ TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
   EXPECT_EQ("", err_);
 }
 
+TEST_F(TagsTool, ShowTextSumsUpTheReplayGain) {
+  const struct {
+    Bytes tag;
+    const char* line;  // "" for none
+  } rows[] = {
+      {ApeTag({Item("Title", "T")}), ""},
+      {ApeTag({Item("REPLAYGAIN_TRACK_GAIN", "-6.48 dB"), Item("REPLAYGAIN_TRACK_PEAK", "0.988525")}),
+       "replay gain: track -6.48 dB, peak 0.988525\n"},
+      // Names in any case, as readers take them; a pair with a part missing.
+      {ApeTag({Item("replaygain_album_gain", "+1.20 dB"), Item("REPLAYGAIN_TRACK_GAIN", "+5.00 dB"),
+               Item("REPLAYGAIN_TRACK_PEAK", "0.070800")}),
+       "replay gain: track +5.00 dB, peak 0.070800; album +1.20 dB, peak none\n"},
+  };
+  for (const auto& row : rows) {
+    WriteFile(Join({Audio(100), row.tag}));
+    ASSERT_EQ(kExitOk, Run({"show", path_}));
+    const size_t at = out_.find("replay gain:");
+    EXPECT_EQ(at == std::string::npos ? std::string() : out_.substr(at), row.line) << out_;
+  }
+}
+
+TEST_F(TagsTool, GainNeedsFilesAndKnowsItsOptions) {
+  EXPECT_EQ(kExitUsage, Run({"gain"}));
+  ExpectOneErrorLine();
+  EXPECT_EQ(kExitUsage, Run({"gain", path_, "--track"}));
+  EXPECT_NE(err_.find("unknown option '--track' for gain"), std::string::npos) << err_;
+}
+
+TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
+  const Bytes before = Join({Audio(3000), ApeTag({Item("Title", "T")})});
+  WriteFile(before);
+  const int status = Run({"gain", path_});
+  EXPECT_NE(kExitOk, status);
+  EXPECT_EQ(before, ReadFile());
+  EXPECT_FALSE(err_.empty());
+}
+
 TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
   WriteFile(Join({Audio(200), Id3v1({.title = "T", .track = 2, .genre = 0})}));
   ASSERT_EQ(kExitOk, Run({"show", path_, "--json"}));

@@ -1,0 +1,96 @@
+#include "host/tags_gain.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "host/mp3_measure.h"
+#include "host/replay_gain.h"
+#include "host/tags_file.h"
+#include "host/tags_tool.h"
+#include "platform/handle_file.h"
+#include "tags/file_tags.h"
+
+namespace orvane::host {
+namespace {
+
+// Why the file's tags may not be rewritten, naming it; "" when they may.
+std::string CheckWritable(const std::string& path) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  if (const std::string why = RewriteRefusal(tags); !why.empty()) {
+    return "cannot change the tags of '" + path + "': " + why + "; nothing was changed";
+  }
+  return {};
+}
+
+std::string Write(const std::string& path, const std::optional<GainFigures>& track,
+                  const std::optional<GainFigures>& album) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  if (const std::string why = WriteGainItems(tags, track, album); !why.empty()) {
+    return "cannot write the gain of '" + path + "': " + why;
+  }
+  return {};
+}
+
+std::string FiguresText(const GainFigures& figures) {
+  return "gain " + GainText(GainFor(figures.loudness)) + ", peak " + PeakText(figures.peak);
+}
+
+}  // namespace
+
+int GainFiles(const std::vector<std::string>& paths, bool album, std::string* out,
+              std::string* err) {
+  // Measured first, written after: the album's figures need every file, and
+  // nothing is held open between the two passes.
+  std::vector<std::unique_ptr<LoudnessMeter>> meters(paths.size());
+  size_t failed = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string why = CheckWritable(paths[i]);
+    if (why.empty()) {
+      meters[i] = MeasureMp3(paths[i], &why);
+      if (!meters[i]) why = "cannot measure '" + paths[i] + "': " + why;
+    }
+    if (!why.empty()) {
+      *err += "orvane-tags: " + why + "\n";
+      ++failed;
+    }
+  }
+  std::optional<GainFigures> albumFigures;
+  if (album && failed != 0) {
+    *err += "orvane-tags: album gain not written: " + std::to_string(failed) + " of " +
+            std::to_string(paths.size()) + " files could not be measured\n";
+  } else if (album) {
+    std::vector<LoudnessMeter*> all;
+    for (const auto& meter : meters) all.push_back(meter.get());
+    if (const std::optional<double> loudness = AlbumLoudness(all)) {
+      albumFigures = GainFigures{*loudness, 0.0};
+      for (LoudnessMeter* meter : all) {
+        albumFigures->peak = std::max(albumFigures->peak, meter->Measure().peak);
+      }
+    } else {
+      *err += "orvane-tags: album gain not written: the album is too quiet to measure\n";
+    }
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!meters[i]) continue;
+    const std::optional<GainFigures> track = FiguresOf(meters[i]->Measure());
+    if (!track) {
+      *out += paths[i] + ": too quiet or too short to measure; no track gain written\n";
+      if (!albumFigures) continue;
+    }
+    if (const std::string why = Write(paths[i], track, albumFigures); !why.empty()) {
+      *err += "orvane-tags: " + why + "\n";
+      ++failed;
+    } else if (track) {
+      *out += paths[i] + ": " + FiguresText(*track) + "\n";
+    }
+  }
+  if (albumFigures) *out += "album: " + FiguresText(*albumFigures) + "\n";
+  return failed == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace orvane::host
