@@ -53,6 +53,18 @@ bool OutputStayedInBuffer() {
   return intact;
 }
 
+// Ends a stream that Open refuses after the encoder opened it. The LAME DLL
+// frees a stream's memory (some 370 KB) only in beWriteInfoTag, which the
+// interface calls after beCloseStream; without it every refused Open would
+// keep that for good. The empty name opens no file, so nothing is written.
+// The stream is not flushed: a stream refused for its output size could
+// overrun the buffer doing so.
+void AbandonStream() {
+  EncoderState& s = encoderState;
+  s.beCloseStream(s.stream);
+  if (s.beWriteInfoTag != nullptr) s.beWriteInfoTag(s.stream, "");
+}
+
 }  // namespace
 
 const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
@@ -94,15 +106,16 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
   s.samplesPerCall = MaxSamplesPerCall(s.sampleRate, s.channelCount,
                                        {samplesPerChunk, minOutputBytes}, kOutputBufferSize);
   if (s.samplesPerCall == 0) {
-    s.beCloseStream(s.stream);
+    AbandonStream();
     return nullptr;
   }
 
   // The host's name, ".mp3" and the terminator must fit the fixed buffer; a
-  // longer (or missing) name is refused rather than cut.
+  // longer name is refused rather than cut. A missing or empty one names no
+  // file: "" would make a hidden ".mp3" in whatever folder is current.
   const size_t pathBytes = path == nullptr ? 0 : strnlen(path, kMaxHostPathBytes + 1);
-  if (path == nullptr || pathBytes > kMaxHostPathBytes) {
-    s.beCloseStream(s.stream);
+  if (pathBytes == 0 || pathBytes > kMaxHostPathBytes) {
+    AbandonStream();
     return nullptr;
   }
   std::memset(s.outputPath, 0, sizeof s.outputPath);
@@ -111,7 +124,7 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 
   s.output = std::fopen(s.outputPath, "w+b");
   if (s.output == nullptr) {
-    s.beCloseStream(s.stream);
+    AbandonStream();
     return nullptr;
   }
   s.library = library.release();
@@ -123,6 +136,8 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 
 int32_t WriteRun(const void* samples, uint32_t byteCount) {
   if (!encoderState.runOpen || encoderState.encoderBroken) return 0;
+  // No samples to read behind a null pointer: the encoder would read from it.
+  if (samples == nullptr && byteCount / 2 != 0) return 0;
   EncoderState& s = encoderState;
   const int16_t* piece = static_cast<const int16_t*>(samples);
   uint32_t remaining = byteCount / 2;

@@ -14,11 +14,13 @@ const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sam
                       uint32_t channelCount, uint32_t flags);
 // Loads the encoder, configures a stream from the stored quality and creates
 // path + ".mp3". The output path, or null (nothing stays loaded or open, and
-// no file is created when the path or the stream's rate is refused: a rate
-// at which no call could be kept inside the output buffer).
+// no file is created when the path or the stream's rate is refused: a null
+// or empty path, one above 255 bytes, or a rate at which no call could be
+// kept inside the output buffer).
 const char* OpenRun(const char* path, const TrackInfo* trackInfo);
 // Encodes byteCount / 2 samples, in as many calls as the output buffer needs.
-// 1, or 0 when no run is open, the encoder failed (on any piece; the pieces
+// 1, or 0 when no run is open, samples is null with samples to read (the
+// encoder is not called), the encoder failed (on any piece; the pieces
 // before it stay in the file), wrote past the buffer (then and ever after in
 // this run), or the file took fewer bytes than given.
 int32_t WriteRun(const void* samples, uint32_t byteCount);

@@ -5,6 +5,7 @@
 // writes the tag, releases the library and the file, and the next run works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -59,9 +60,16 @@ Expected Expect(const std::vector<std::string>& runCalls, size_t faulted, const 
   Expected e;
   e.calls = {"load", "beInitStream"};
   if (call == "beInitStream" && (mode == "fail" || mode == "oversize")) {
-    // Refused; a stream opened for an area no buffer holds is closed again.
+    // Refused; a stream opened for an area no buffer holds is closed again,
+    // and ended through beWriteInfoTag where there is one (the DLL frees it
+    // only there).
     e.opens = false;
-    if (mode == "oversize") e.calls.push_back("beCloseStream");
+    if (mode == "oversize") {
+      e.calls.push_back("beCloseStream");
+      if (std::find(runCalls.begin(), runCalls.end(), "beWriteInfoTag") != runCalls.end()) {
+        e.calls.push_back("beWriteInfoTag");
+      }
+    }
     e.calls.push_back("unload");
     e.writes.assign(kWrites, 0);
     return e;

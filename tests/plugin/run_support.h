@@ -48,6 +48,29 @@ void ClearStore();
 // the test program for wine. Nullopt when there is none.
 std::optional<std::string> FullDiskBase(const std::filesystem::path& folder);
 
+// While it lives, a write past `bytes` into any file of the process fails as
+// on a full disk (POSIX: RLIMIT_FSIZE, with SIGXFSZ ignored so that the write
+// fails instead of the process ending). active() is false where the system
+// has no such limit (Windows: use FullDiskBase) or it could not be set.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+  uint64_t oldSoft_ = 0;
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// A folder in which no file can be created, also by root: /proc on POSIX,
+// the same seen through wine's drive of the root folder.
+std::string UnwritableFolder();
+
 // The process's resident memory in bytes (POSIX: /proc/self/statm; Windows:
 // the working set), or nullopt where the system does not tell. Under
 // AddressSanitizer it grows with the freed blocks the sanitizer holds back.

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,6 +52,28 @@ std::optional<std::string> FullDiskBase(const std::filesystem::path& folder) {
   if (symlink("/dev/full", (base.string() + ".mp3").c_str()) != 0) return std::nullopt;
   return base.string();
 }
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  oldSoft_ = limit.rlim_cur;
+  limit.rlim_cur = bytes;
+  oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+  if (oldHandler_ == SIG_ERR) return;
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  if (!active_) signal(SIGXFSZ, oldHandler_);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  if (!active_) return;
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = oldSoft_;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, oldHandler_);
+}
+
+std::string UnwritableFolder() { return "/proc"; }
 
 // Under the sanitizer, freed memory is held back for checking: resident
 // memory then grows by design.

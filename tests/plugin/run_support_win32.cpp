@@ -37,6 +37,11 @@ void UseStoreIn(const std::filesystem::path&) {}
 
 void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvane"); }
 
+FileSizeLimit::FileSizeLimit(uint64_t) {}
+FileSizeLimit::~FileSizeLimit() {}
+
+std::string UnwritableFolder() { return "Z:\\proc"; }
+
 std::optional<std::string> FullDiskBase(const std::filesystem::path&) {
   // wine hands writes through to /dev/full behind the link that the build made;
   // nothing under Windows itself can make one.

@@ -540,7 +540,7 @@ TEST_F(PluginRunTest, OpenRefusesStreamWhenOneFrameCouldOverflow) {
       EXPECT_EQ(path, nullptr);
       // The stream is closed and nothing is created.
       EXPECT_EQ(Calls(),
-                (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+                (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "beWriteInfoTag", "unload"}));
       EXPECT_FALSE(fs::exists(base + ".mp3"));
     } else {
       ASSERT_NE(path, nullptr);
@@ -701,8 +701,12 @@ TEST_F(PluginRunTest, OpenFailsWhenEncoderRefusesStream) {
 TEST_F(PluginRunTest, OpenFailsWhenFileCannotBeCreatedAndClosesStream) {
   Load();
   EXPECT_EQ(open_(Base("no-such-folder/song").c_str(), nullptr, 0), nullptr);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "beWriteInfoTag", "unload"}));
   EXPECT_EQ(Field(LinesOf("beCloseStream").at(0), "stream"), std::to_string(kFakeStream));
+  // The stream is ended as a run ends it, for the DLL to free it, with a
+  // name that opens no file.
+  EXPECT_EQ(Field(LinesOf("beWriteInfoTag").at(0), "stream"), std::to_string(kFakeStream));
+  EXPECT_EQ(Field(LinesOf("beWriteInfoTag").at(0), "file"), "");
 }
 
 // Regression: a host path of more than 255 bytes overran the 260-byte name.
@@ -714,14 +718,14 @@ TEST_F(PluginRunTest, OpenRefusesHostPathLongerThan255Bytes) {
   const std::string tooLong = folder + std::string(256 - folder.size(), 'b');
 
   EXPECT_EQ(open_(tooLong.c_str(), nullptr, 0), nullptr);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "beWriteInfoTag", "unload"}));
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
     EXPECT_NE(entry.path().filename().string()[0], 'b') << "created " << entry.path();
   }
 
   ClearLog();
   EXPECT_EQ(open_(nullptr, nullptr, 0), nullptr);  // no name at all: refused the same way
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "unload"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"load", "beInitStream", "beCloseStream", "beWriteInfoTag", "unload"}));
 
   const char* path = open_(longest.c_str(), nullptr, 0);
   ASSERT_NE(path, nullptr);
