@@ -1,6 +1,7 @@
 // The ANSI conversions over 64 KiB, with Windows-1252 pinned. They allocate
-// their result once, for the worst case; on POSIX the conversion also opens
-// an iconv descriptor per call, whose own allocations the counter shows.
+// their result once, for the worst case; on POSIX the iconv descriptor is
+// reused from one conversion to the next, so that a short name, which fits
+// the string's own buffer, allocates nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

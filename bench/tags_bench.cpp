@@ -82,14 +82,16 @@ void BM_ScanLargeApeTag(benchmark::State& state) {
 BENCHMARK(BM_ScanLargeApeTag);
 
 // Close's commit: the seven items replace the tag that is already there. The
-// tag must go out in one write; the two passes of the strip read 3 + 32 bytes
-// each.
+// tag must go out in one write. The strip reads 67 bytes to find the old tag
+// and what stands in front of it (the footer's place twice, an ID3v1 marker),
+// then the old tag once, to be put back should the write fail.
 void BM_CommitSevenItems(benchmark::State& state) {
   CountingFile file(TaggedFile(4 << 20, PutCloseItems));
   FileTags tags(&file, false);
   PutCloseItems(tags);
   ResetFileCounters(file);
   const size_t size = file.file.bytes.size();
+  const int64_t oldTagBytes = static_cast<int64_t>(size) - (4 << 20);
   uint64_t allocations = 0;
   for (auto _ : state) {
     const uint64_t start = AllocationCount();
@@ -101,7 +103,7 @@ void BM_CommitSevenItems(benchmark::State& state) {
   ReportAllocations(state, allocations);
   if (file.file.writes != state.iterations())
     state.SkipWithError("Commit took more than one write");
-  if (file.bytesRead != 70 * state.iterations())
+  if (file.bytesRead != (67 + oldTagBytes) * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("Strip read beyond its checks");
 }
 BENCHMARK(BM_CommitSevenItems);

@@ -32,6 +32,15 @@ class FakeRun {
     encoderState.output = std::fopen("/dev/null", "wb");
     encoderState.beEncodeChunk = FakeEncodeChunk;
     encoderState.channelCount = 2;
+    // What Open sets up besides: the piece size that it derives from the
+    // encoder's chunk (1,152 stereo frames here) and the guard behind the
+    // output buffer, in the run's own pattern, which Write checks after
+    // every encoder call.
+    encoderState.samplesPerCall = 2304;
+    for (uint32_t i = 0; i < plugin::kOutputGuardSize; ++i) {
+      encoderState.outputGuard[i] = static_cast<uint8_t>(i * 167 + 13);
+    }
+    encoderState.encoderBroken = false;
     encoderState.runOpen = encoderState.output != nullptr;
   }
   ~FakeRun() {

@@ -12,9 +12,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/file_name_code_page.h"
@@ -56,18 +57,113 @@ bool IsUndefinedIn1252(unsigned value) {
   return value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
 }
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
+enum class Direction { kToWide, kFromWide };
 
-// Opens a conversion; empty when iconv does not know a set (the callers then
-// let UTF-8 stand in for it).
-IconvHandle OpenIconv(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle();
-  return IconvHandle(cd);
-}
+// Opening a descriptor costs about a microsecond and several allocations, and
+// a tag's commit converts each item name twice; so descriptors are kept for
+// reuse, a few per direction and set. The plug-in may be called from several
+// threads and a descriptor serves one conversion at a time: a conversion takes
+// one out of the cache under the lock and gives it back afterwards. No
+// thread_local: its destructors would pin the plug-in in memory after unload.
+class IconvCache {
+ public:
+  static constexpr size_t kSlots = 8;
+  static constexpr size_t kNameBytes = 32;
+
+  constexpr IconvCache() = default;
+  ~IconvCache() {
+    for (Slot& slot : slots_) {
+      if (slot.cd != nullptr) iconv_close(static_cast<iconv_t>(slot.cd));
+    }
+  }
+  IconvCache(const IconvCache&) = delete;
+  IconvCache& operator=(const IconvCache&) = delete;
+
+  // An idle descriptor for the pair, or null.
+  void* Take(const char* charset, Direction direction) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& slot : slots_) {
+      if (slot.cd != nullptr && slot.direction == direction &&
+          std::strcmp(slot.charset, charset) == 0) {
+        return std::exchange(slot.cd, nullptr);
+      }
+    }
+    return nullptr;
+  }
+
+  // Keeps cd for the next conversion; false when the cache has no room (or
+  // the set's name is too long to keep), and the caller closes it.
+  bool Give(const char* charset, Direction direction, void* cd) {
+    const size_t length = std::strlen(charset);
+    if (length == 0 || length >= kNameBytes) return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& slot : slots_) {
+      if (slot.cd != nullptr) continue;
+      std::memcpy(slot.charset, charset, length + 1);
+      slot.direction = direction;
+      slot.cd = cd;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Slot {
+    char charset[kNameBytes] = {};
+    Direction direction = Direction::kToWide;
+    void* cd = nullptr;
+  };
+  std::mutex mutex_;
+  Slot slots_[kSlots];
+};
+
+constinit IconvCache iconvCache;
+
+// A descriptor lent by the cache (or newly opened) for one conversion, given
+// back at the end of its scope. A set that iconv does not know gets UTF-8's
+// descriptor instead; empty only when iconv knows neither.
+class IconvLease {
+ public:
+  IconvLease(const char* charset, Direction direction) : direction_(direction) {
+    if (!Acquire(charset)) Acquire("UTF-8");
+  }
+  ~IconvLease() {
+    if (cd_ == nullptr) return;
+    if (!iconvCache.Give(charset_, direction_, cd_)) iconv_close(static_cast<iconv_t>(cd_));
+  }
+  IconvLease(const IconvLease&) = delete;
+  IconvLease& operator=(const IconvLease&) = delete;
+
+  explicit operator bool() const { return cd_ != nullptr; }
+  iconv_t get() const { return static_cast<iconv_t>(cd_); }
+
+ private:
+  bool Acquire(const char* charset) {
+    const size_t length = std::strlen(charset);
+    // A name too long to keep is converted with a descriptor of its own
+    // (Give refuses it), which an empty name here makes sure of.
+    if (length < IconvCache::kNameBytes) {
+      std::memcpy(charset_, charset, length + 1);
+      cd_ = iconvCache.Take(charset, direction_);
+    } else {
+      charset_[0] = 0;
+    }
+    if (cd_ != nullptr) {
+      // The last conversion may have ended inside a shift sequence.
+      iconv(static_cast<iconv_t>(cd_), nullptr, nullptr, nullptr, nullptr);
+      return true;
+    }
+    const iconv_t cd = direction_ == Direction::kToWide ? iconv_open(kUtf16, charset)
+                                                        : iconv_open(charset, kUtf16);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    cd_ = cd;
+    return true;
+  }
+
+  char charset_[IconvCache::kNameBytes] = {};
+  Direction direction_;
+  void* cd_ = nullptr;
+};
 
 // Runs iconv over the whole input, appending to out. onInvalid is called at an
 // input position that cannot be converted (or that ends cut short), with the
@@ -130,8 +226,7 @@ char16_t NameByteUnit(unsigned char byte, bool is1252) {
 std::u16string DecodeName(const char* name, size_t bytes, const std::string& charset) {
   std::u16string result;
   result.reserve(bytes);
-  IconvHandle cd = OpenIconv(kUtf16, charset.c_str());
-  if (!cd) cd = OpenIconv(kUtf16, "UTF-8");
+  const IconvLease cd(charset.c_str(), Direction::kToWide);
   if (!cd) {
     for (size_t i = 0; i < bytes; ++i) {
       const auto b = static_cast<unsigned char>(name[i]);
@@ -140,7 +235,7 @@ std::u16string DecodeName(const char* name, size_t bytes, const std::string& cha
     return result;
   }
   const bool is1252 = IsWindows1252(charset);
-  Convert(static_cast<iconv_t>(cd.get()), name, bytes, &result,
+  Convert(cd.get(), name, bytes, &result,
           [is1252](const unsigned char* at, size_t, std::u16string* out) {
             out->push_back(NameByteUnit(*at, is1252));
             return size_t{1};
@@ -185,13 +280,12 @@ std::string WideToAnsi(const char16_t* text) {
   const size_t units = std::char_traits<char16_t>::length(text);
   if (units == 0) return std::string();
   const std::string charset = AnsiCharset();
-  IconvHandle cd = OpenIconv(charset.c_str(), kUtf16);
-  if (!cd) cd = OpenIconv("UTF-8", kUtf16);
+  const IconvLease cd(charset.c_str(), Direction::kFromWide);
   if (!cd) return WideToUtf8(text);
   const bool is1252 = IsWindows1252(charset);
   std::string result;
   result.reserve(units * 2);
-  Convert(static_cast<iconv_t>(cd.get()), reinterpret_cast<const char*>(text),
+  Convert(cd.get(), reinterpret_cast<const char*>(text),
           units * sizeof(char16_t), &result, [is1252](const unsigned char* at, size_t, std::string* out) {
             char16_t unit;
             std::memcpy(&unit, at, sizeof unit);
@@ -208,13 +302,12 @@ std::u16string AnsiToWide(const char* text) {
   const size_t bytes = std::char_traits<char>::length(text);
   if (bytes == 0) return std::u16string();
   const std::string charset = AnsiCharset();
-  IconvHandle cd = OpenIconv(kUtf16, charset.c_str());
-  if (!cd) cd = OpenIconv(kUtf16, "UTF-8");
+  const IconvLease cd(charset.c_str(), Direction::kToWide);
   if (!cd) return Utf8ToWide(text);
   const bool is1252 = IsWindows1252(charset);
   std::u16string result;
   result.reserve(bytes);
-  Convert(static_cast<iconv_t>(cd.get()), text, bytes, &result,
+  Convert(cd.get(), text, bytes, &result,
           [is1252](const unsigned char* at, size_t, std::u16string* out) {
             // A byte that is no character in the set becomes U+FFFD, as
             // Windows' UTF-8 conversion does; the next byte starts afresh.
@@ -232,8 +325,7 @@ std::string WideToAnsiName(const char16_t* name) {
   const std::string charset = AnsiCharset();
   std::string result;
   result.reserve(units * 2);
-  IconvHandle cd = OpenIconv(charset.c_str(), kUtf16);
-  if (!cd) cd = OpenIconv("UTF-8", kUtf16);
+  const IconvLease cd(charset.c_str(), Direction::kFromWide);
   const auto* bytes = reinterpret_cast<const unsigned char*>(name);
   const size_t size = units * sizeof(char16_t);
   if (!cd) {
@@ -249,7 +341,7 @@ std::string WideToAnsiName(const char16_t* name) {
     return result;
   }
   const bool is1252 = IsWindows1252(charset);
-  Convert(static_cast<iconv_t>(cd.get()), reinterpret_cast<const char*>(name), size, &result,
+  Convert(cd.get(), reinterpret_cast<const char*>(name), size, &result,
           [is1252](const unsigned char* at, size_t left, std::string* out) {
             return NameUnitBytes(at, left, is1252, out);
           });

@@ -3,8 +3,10 @@
 // counts as UTF-8.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/code_page.h"
@@ -94,6 +96,43 @@ TEST(CodePagePosix, FileNamesRoundTripEveryShortByteString) {
     }
     EXPECT_TRUE(failures.empty()) << failures.front();
   }
+}
+
+// Conversions keep their descriptors for the next one: a conversion that
+// stopped at a sequence cut short must not leave its half character to the
+// next conversion in the same set.
+TEST(CodePagePosix, AConversionAfterACutShortSequenceStartsAfresh) {
+  ScopedAnsiCodePage pin(kCodePageUtf8);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(AnsiToWide("a\xE2\x82"), u"a\uFFFD\uFFFD");
+    EXPECT_EQ(AnsiToWide("\xAC"), u"\uFFFD");
+    EXPECT_EQ(AnsiToWide("\xE2\x82\xAC"), u"\u20AC");
+    EXPECT_EQ(WideToAnsi(u"a\xD800"), "a?");
+    EXPECT_EQ(WideToAnsi(u"\xDC00"), "?");
+  }
+}
+
+// The plug-in may be called from several threads at once; a descriptor
+// shared between two conversions would mix their texts.
+TEST(CodePagePosix, ConversionsOnManyThreadsAtOnceEachGetTheirOwnResult) {
+  ScopedAnsiCodePage pin(kCodePageWindows1252);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &wrong] {
+      // Each thread its own text, long enough to take several iconv calls.
+      const std::u16string wide(700, static_cast<char16_t>(t % 2 == 0 ? u'\u00E9' : u'\u20AC'));
+      const std::string ansi(700, t % 2 == 0 ? '\xE9' : '\x80');
+      for (int i = 0; i < kRounds; ++i) {
+        if (WideToAnsi(wide.c_str()) != ansi) ++wrong;
+        if (AnsiToWide(ansi.c_str()) != wide) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

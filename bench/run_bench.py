@@ -1,0 +1,543 @@
+#!/usr/bin/python3
+"""Every comparison of scripts/bench.sh in one run, side by side with its peer.
+
+Encoding: orvane-encode against the lame command line with the matching
+options, and the plug-in driven in one process (orvane_plugin_loop) against
+the bare libmp3lame loop with the same settings (orvane_lame_floor), on the
+same 60 s WAV. Tagging: Close's tagging (orvane_tagging_loop) on sparse
+MP3-like files from 1 MiB to 1.9 GiB, against mutagen's APEv2 load, seven
+puts and save. Batches: -j 1 against -j 2 on four files, and -j N on sixteen
+against N lame processes under xargs -P N. Optionally the Windows build under
+wine64 against a loop over lame_enc.dll alone.
+
+Prints one table (ours, the peer's, the ratio, the target, met or not) and
+writes it to bench/results.md with the machine's details, and the chart of
+tagging time against file size to bench/tagging.png.
+
+usage: bench/run_bench.py --build build/bench [--quick] [--win64 DIR]
+
+Times are medians of several runs (the batch figures best of several rounds,
+as bench/encode_parallel.py takes them); wall time suffers from other work on
+the machine, user time much less, so both are shown. No figure here is fixed
+in advance: every one is measured in this run.
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import encode_parallel  # noqa: E402  (the WAV writer and the batch timer)
+
+PYTHON = "/usr/bin/python3"  # Debian's, which has mutagen
+
+# Quality rows and the lame command line that makes the same stream. The
+# plug-in's quality word asks the engine for -q 2 at every row.
+ROWS = [
+    (8, "CBR 128", ["-b", "128", "-q", "2"]),
+    (18, "VBR 5", ["-V", "5", "-q", "2"]),
+    (25, "Preset Standard", ["--preset", "standard", "-q", "2"]),
+    (27, "Preset Insane", ["--preset", "insane", "-q", "2"]),
+]
+DEFAULT_ROW_LAME = ["-V", "2", "-q", "2"]  # row 25, orvane-encode's default
+
+MIB = 1 << 20
+TAG_SIZES = [
+    (1 * MIB, "1 MiB"),
+    (10 * MIB, "10 MiB"),
+    (100 * MIB, "100 MiB"),
+    (1024 * MIB, "1 GiB"),
+    (int(1.9 * 1024 * MIB), "1.9 GiB"),
+]
+FLAT_SIZES = ("1 MiB", "100 MiB", "1.9 GiB")
+
+
+class Table:
+    """Rows of: what, ours, peer, ratio, target, met."""
+
+    def __init__(self):
+        self.rows = []
+        self.notes = []
+
+    def add(self, what, ours, peer, unit, limit=None, higher_is_better=False, note=""):
+        """limit: the highest ratio ours / peer allowed, or with
+        higher_is_better the lowest speed-up peer / ours."""
+        ratio = ours / peer if peer else float("nan")
+        ratio_text = "%.3f" % ratio
+        if limit is None:
+            target, met = "(none)", "-"
+        elif higher_is_better:
+            speedup = peer / ours if ours else float("nan")
+            ratio_text += " (%.1fx faster)" % speedup
+            target, met = ">= %.1fx faster" % limit, "yes" if speedup >= limit else "NO"
+        else:
+            target, met = "<= %.2f" % limit, "yes" if ratio <= limit else "NO"
+        self.rows.append([what, fmt(ours, unit), fmt(peer, unit), ratio_text, target, met, note])
+
+    def skip(self, what, why):
+        self.rows.append([what, "-", "-", "-", "-", "not measured", why])
+
+    HEAD = ["Comparison", "Ours", "Peer", "Ratio", "Target", "Met", "Note"]
+
+    def text(self):
+        widths = [max(len(str(r[i])) for r in self.rows + [self.HEAD]) for i in range(len(self.HEAD))]
+        lines = []
+        for n, row in enumerate([self.HEAD] + self.rows):
+            lines.append("  ".join(str(c).ljust(w) for c, w in zip(row, widths)).rstrip())
+            if n == 0:
+                lines.append("  ".join("-" * w for w in widths))
+        return "\n".join(lines)
+
+    def markdown(self):
+        lines = ["| " + " | ".join(self.HEAD) + " |", "|" + "---|" * len(self.HEAD)]
+        for row in self.rows:
+            lines.append("| " + " | ".join(str(c).replace("|", "\\|") for c in row) + " |")
+        return "\n".join(lines)
+
+
+def fmt(value, unit):
+    if unit == "s":
+        return "%.3f s" % value
+    if unit == "us":
+        return "%.1f us" % value
+    if unit == "M":
+        return "%.1f M" % value
+    if unit == "KiB":
+        return "%d KiB" % value
+    return "%g %s" % (value, unit)
+
+
+def measure(command, env=None, cwd=None):
+    """Wall, user and system seconds and peak RSS (KiB) of one process. The
+    RSS comes from GNU time, a small process: a child forked straight from
+    Python would count Python's own pages in its peak."""
+    rss_file = os.path.join(os.environ.get("TMPDIR", "/tmp"), "orvane-bench-rss.%d" % os.getpid())
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file] + command, env=env, cwd=cwd,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out, err = proc.communicate()
+    wall = time.monotonic() - start
+    if proc.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(command), proc.returncode,
+                                                   err.decode(errors="replace").strip()))
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    with open(rss_file) as f:
+        rss = int(f.read().split()[-1])
+    os.unlink(rss_file)
+    return {"wall": wall, "user": usage.ru_utime - before.ru_utime, "sys": usage.ru_stime - before.ru_stime,
+            "rss": rss, "out": out.decode()}
+
+
+def median_of(runs, key):
+    return statistics.median(r[key] for r in runs)
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        return fa.read() == fb.read()
+
+
+def first_line(command):
+    try:
+        out = subprocess.run(command, capture_output=True, text=True, check=False)
+        return (out.stdout or out.stderr).strip().splitlines()[0]
+    except (OSError, IndexError):
+        return "unknown"
+
+
+def machine_details():
+    cpu = "unknown"
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    mutagen_version = first_line([PYTHON, "-c", "import mutagen; print(mutagen.version_string)"])
+    return [
+        ("Date", datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")),
+        ("CPU", cpu),
+        ("Cores", str(os.cpu_count())),
+        ("Kernel", platform.system() + " " + platform.release()),
+        ("Compiler", first_line(["g++", "--version"])),
+        ("lame", first_line(["lame", "--version"])),
+        ("mutagen", mutagen_version),
+        ("Python", first_line([PYTHON, "--version"])),
+    ]
+
+
+def with_store(folder, env, encode, row):
+    """An environment whose quality store holds row (for the plug-in driven
+    in process, which reads the store as in a player)."""
+    config = os.path.join(folder, "config-row%d" % row)
+    os.makedirs(config, exist_ok=True)
+    env = dict(env, XDG_CONFIG_HOME=config)
+    subprocess.run([encode, "--set-quality", str(row)], env=env, check=True, stdout=subprocess.DEVNULL)
+    return env
+
+
+def bench_encoding(args, table, work, env, log):
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    plugin = os.path.join(args.build, "bin", "orvane_mp3.so")
+    loop = os.path.join(args.build, "test-bin", "orvane_plugin_loop")
+    floor = os.path.join(args.build, "test-bin", "orvane_lame_floor")
+    wav = os.path.join(work, "song60.wav")
+    out = os.path.join(work, "enc")
+    os.makedirs(out, exist_ok=True)
+    reps = args.reps
+    for row, name, lame_options in ROWS:
+        row_env = with_store(work, env, encode, row)
+        runs = {"ours": [], "lame": [], "loop": [], "floor": []}
+        commands = {
+            "ours": [encode, "-q", "--quality", str(row), wav, os.path.join(out, "ours%d.mp3" % row)],
+            "lame": ["lame", "--quiet"] + lame_options + [wav, os.path.join(out, "lame%d.mp3" % row)],
+            "loop": [loop, plugin, wav, os.path.join(out, "loop%d" % row)],
+            "floor": [floor, str(row), wav, os.path.join(out, "floor%d.mp3" % row)],
+        }
+        # In turns, so that a busy spell of the machine falls on all of them.
+        for _ in range(reps):
+            for key, command in commands.items():
+                result = measure(command, row_env)
+                if key in ("loop", "floor"):
+                    # The encoding stretch only, as each program times it.
+                    inner = json.loads(result["out"].strip().splitlines()[-1])
+                    result.update(wall=inner["wall"], user=inner["user"], sys=inner["sys"])
+                runs[key].append(result)
+        same_lame = same_bytes(os.path.join(out, "ours%d.mp3" % row), os.path.join(out, "lame%d.mp3" % row))
+        same_floor = same_bytes(os.path.join(out, "loop%d.mp3" % row), os.path.join(out, "floor%d.mp3" % row))
+        what = "row %d (%s)" % (row, name)
+        lame_text = "lame " + " ".join(lame_options)
+        bytes_note = lambda same: "same bytes" if same else "OUTPUT DIFFERS"
+        table.add("encode %s: orvane-encode vs %s, wall" % (what, lame_text), median_of(runs["ours"], "wall"),
+                  median_of(runs["lame"], "wall"), "s", 1.02, note=bytes_note(same_lame))
+        table.add("encode %s: orvane-encode vs %s, user" % (what, lame_text), median_of(runs["ours"], "user"),
+                  median_of(runs["lame"], "user"), "s", 1.02)
+        table.add("encode %s: orvane-encode vs %s, peak RSS" % (what, lame_text),
+                  median_of(runs["ours"], "rss"), median_of(runs["lame"], "rss"), "KiB", 1.00)
+        table.add("encode %s: plug-in in process vs bare libmp3lame loop, wall" % what,
+                  median_of(runs["loop"], "wall"), median_of(runs["floor"], "wall"), "s", 1.01,
+                  note=bytes_note(same_floor))
+        table.add("encode %s: plug-in in process vs bare libmp3lame loop, user" % what,
+                  median_of(runs["loop"], "user"), median_of(runs["floor"], "user"), "s", 1.01)
+        log["encode row %d" % row] = {k: [{x: r[x] for x in ("wall", "user", "sys", "rss")} for r in v]
+                                      for k, v in runs.items()}
+        print("  row %d measured" % row, flush=True)
+
+
+def instructions(command, env, out_file):
+    """The instructions that a program executes (callgrind's count): unlike
+    its time, the same on a busy machine as on a quiet one."""
+    subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file] + command, env=env,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out_file) as f:
+        for line in f:
+            if line.startswith("totals:") or line.startswith("summary:"):
+                return int(line.split()[1])
+    raise RuntimeError("no totals in " + out_file)
+
+
+def bench_instructions(args, table, work, env, log):
+    what = "encode row 25, 10 s, instructions (callgrind): "
+    if shutil.which("valgrind") is None:
+        table.skip(what + "all", "not measured: no valgrind")
+        return
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    wav = os.path.join(work, "song10.wav")
+    encode_parallel.write_wav(wav, 10)
+    row_env = with_store(work, env, encode, 25)
+    out = os.path.join(work, "enc")
+    counts = {
+        "ours": instructions([encode, "-q", "--quality", "25", wav, os.path.join(out, "i-ours.mp3")], row_env,
+                             os.path.join(work, "cg-ours")),
+        "lame": instructions(["lame", "--quiet", "--preset", "standard", "-q", "2", wav,
+                              os.path.join(out, "i-lame.mp3")], row_env, os.path.join(work, "cg-lame")),
+        "loop": instructions([os.path.join(args.build, "test-bin", "orvane_plugin_loop"),
+                              os.path.join(args.build, "bin", "orvane_mp3.so"), wav, os.path.join(out, "i-loop")],
+                             row_env, os.path.join(work, "cg-loop")),
+        "floor": instructions([os.path.join(args.build, "test-bin", "orvane_lame_floor"), "25", wav,
+                               os.path.join(out, "i-floor.mp3")], row_env, os.path.join(work, "cg-floor")),
+    }
+    table.add(what + "orvane-encode vs lame --preset standard -q 2", counts["ours"] / 1e6, counts["lame"] / 1e6,
+              "M", 1.02, note="whole process")
+    table.add(what + "plug-in in process vs bare libmp3lame loop", counts["loop"] / 1e6, counts["floor"] / 1e6,
+              "M", 1.01, note="whole process (both read the WAV alike)")
+    log["instructions row 25"] = counts
+
+
+def make_sparse_mp3(path, size, mp3):
+    """A file of size bytes that starts and ends with real MP3 frames and
+    holds a hole in between (no disk blocks)."""
+    with open(mp3, "rb") as source:
+        frames = source.read()
+    piece = frames[: min(len(frames) // 2, 256 * 1024)]
+    with open(path, "wb") as out:
+        out.write(piece)
+        out.truncate(size - len(piece))
+        out.seek(size - len(piece))
+        out.write(frames[-len(piece):])
+
+
+def bench_tagging(args, table, work, log):
+    ours_loop = os.path.join(args.build, "test-bin", "orvane_tagging_loop")
+    mutagen_loop = os.path.join(HERE, "tagging_mutagen.py")
+    mp3 = os.path.join(work, "enc", "ours25.mp3")
+    folder = os.path.join(work, "tags")
+    os.makedirs(folder, exist_ok=True)
+    files = {}
+    for size, _ in TAG_SIZES:
+        files[size] = (os.path.join(folder, "ours-%d.mp3" % size), os.path.join(folder, "mutagen-%d.mp3" % size))
+        for path in files[size]:
+            make_sparse_mp3(path, size, mp3)
+    # Three passes over every size, each a third of the rounds, so that a busy
+    # spell of the machine does not fall on one size alone; per size the
+    # median of the three medians.
+    passes = 3
+    medians = {size: ([], []) for size, _ in TAG_SIZES}
+    for _ in range(passes):
+        for size, _ in TAG_SIZES:
+            ours_file, peer_file = files[size]
+            ours = json.loads(measure([ours_loop, ours_file, str(args.tag_rounds // passes)])["out"])
+            peer = json.loads(measure([PYTHON, mutagen_loop, peer_file, str(args.mutagen_rounds // passes)])["out"])
+            medians[size][0].append(ours["median_us"])
+            medians[size][1].append(peer["median_us"])
+    results = [(size, label, statistics.median(medians[size][0]), statistics.median(medians[size][1]))
+               for size, label in TAG_SIZES]
+    for paths in files.values():
+        for path in paths:
+            os.unlink(path)
+    for size, label, ours, peer in results:
+        table.add("tagging %s: Close's tagging vs mutagen APEv2 load+7 puts+save" % label, ours, peer, "us",
+                  5.0, higher_is_better=True)
+    flat = [r for r in results if r[1] in FLAT_SIZES]
+    smallest = flat[0]
+    for size, label, ours, _ in flat[1:]:
+        table.add("tagging flatness: Close's tagging on %s vs on %s" % (label, smallest[1]), ours, smallest[2],
+                  "us", 1.5)
+    log["tagging"] = [{"bytes": s, "label": l, "ours_us": o, "mutagen_us": p} for s, l, o, p in results]
+    return results
+
+
+def chart(results, path, details):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    sizes = [r[0] / MIB for r in results]
+    fig, ax = plt.subplots(figsize=(7, 4.2), dpi=110)
+    ax.plot(sizes, [r[2] for r in results], "o-", label="ours: Close's tagging (C++, in process)")
+    ax.plot(sizes, [r[3] for r in results], "s-", label="mutagen: APEv2 load + 7 puts + save")
+    for r, x in zip(results, sizes):
+        ax.annotate(r[1], (x, r[2]), textcoords="offset points", xytext=(0, -14), ha="center", fontsize=8)
+    ax.set_xscale("log")
+    ax.set_ylim(0, 1.4 * max(max(r[2], r[3]) for r in results))
+    ax.set_xlabel("file size (MiB, sparse MP3-like file)")
+    ax.set_ylabel("median time of one tagging (us)")
+    ax.set_title("Tagging time against file size")
+    ax.grid(True, which="both", alpha=0.3)
+    ax.legend(loc="upper center", fontsize=8)
+    fig.text(0.01, 0.01, "%s, %s cores, %s" % (details["CPU"], details["Cores"], details["Date"]), fontsize=6)
+    fig.tight_layout()
+    fig.savefig(path)
+    plt.close(fig)
+
+
+def bench_batches(args, table, work, env, log):
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    wav = os.path.join(work, "song60.wav")
+    batch = os.path.join(work, "batch")
+    os.makedirs(batch, exist_ok=True)
+    inputs = []
+    for i in range(16):
+        path = os.path.join(batch, "in%02d.wav" % i)
+        if not os.path.exists(path):
+            os.link(wav, path)
+        inputs.append(path)
+    batch_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, "config-default"))
+    four = inputs[:4]
+    encode_parallel.run(encode, 2, four, batch, batch_env)  # warm the page cache and the loader
+    times = {1: [], 2: []}
+    for _ in range(args.rounds):
+        for jobs in (1, 2):
+            times[jobs].append(encode_parallel.run(encode, jobs, four, batch, batch_env)[0])
+    table.add("batch: 4 files of 60 s, -j 2 vs -j 1, wall (best of %d)" % args.rounds, min(times[2]),
+              min(times[1]), "s", 0.55)
+
+    jobs = os.cpu_count() or 1
+    lame_out = os.path.join(batch, "lame-out")
+
+    def lame_batch():
+        shutil.rmtree(lame_out, ignore_errors=True)
+        os.makedirs(lame_out)
+        pairs = "".join("%s\n%s\n" % (p, os.path.join(lame_out, os.path.basename(p)[:-4] + ".mp3")) for p in inputs)
+        start = time.monotonic()
+        subprocess.run(["xargs", "-P", str(jobs), "-n", "2", "lame", "--quiet"] + DEFAULT_ROW_LAME,
+                       input=pairs.encode(), check=True)
+        return time.monotonic() - start
+
+    ours_times, lame_times = [], []
+    for _ in range(args.rounds):
+        ours_times.append(encode_parallel.run(encode, jobs, inputs, batch, batch_env)[0])
+        lame_times.append(lame_batch())
+    table.add("batch: 16 files of 60 s, orvane-encode -j %d vs xargs -P %d lame %s, wall (best of %d)"
+              % (jobs, jobs, " ".join(DEFAULT_ROW_LAME), args.rounds), min(ours_times), min(lame_times),
+              "s", 1.02)
+    log["batches"] = {"j1": times[1], "j2": times[2], "ours_jN": ours_times, "lame_xargs": lame_times,
+                      "N": jobs}
+
+
+def wine_path(path):
+    """A Unix path as a Windows program under wine sees it (drive Z: is /)."""
+    return "Z:" + os.path.abspath(path)
+
+
+def bench_wine(args, table, work, log):
+    what = "Windows DLL under wine64: orvane-encode.exe vs lame_enc.dll alone, row 25, wall"
+    if not args.win64:
+        table.skip(what, "not measured: run scripts/bench.sh --win64")
+        return
+    bin_dir = os.path.join(os.path.abspath(args.win64), "bin")
+    exe = os.path.join(bin_dir, "orvane-encode.exe")
+    floor = os.path.join(os.path.abspath(args.win64), "test-bin", "orvane_dll_floor.exe")
+    wine, server = "/usr/lib/wine/wine64", shutil.which("wineserver") or "/usr/lib/wine/wineserver"
+    missing = [p for p in (exe, floor, os.path.join(bin_dir, "lame_enc.dll"), wine, server) if not os.path.exists(p)]
+    if missing:
+        table.skip(what, "not measured: missing " + ", ".join(missing))
+        return
+    wav = wine_path(os.path.join(work, "song60.wav"))
+    prefix = os.path.join(os.path.abspath(args.win64), "bench-wineprefix")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if not os.path.exists(os.path.join(prefix, "system.reg")):
+        subprocess.run([wine, "wineboot", "--init"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([server, "--wait"], env=env)
+    # One server for the whole run, so that no run pays for its start.
+    subprocess.run([server, "-p60"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    commands = {
+        "ours": [wine, exe, "-q", "--quality", "25", wav, wine_path(os.path.join(work, "wine-ours.mp3"))],
+        # Run from bin/, whose lame_enc.dll the current-folder step of the DLL search finds.
+        "floor": [wine, floor, wav, wine_path(os.path.join(work, "wine-floor.mp3"))],
+    }
+    runs = {"ours": [], "floor": []}
+    measure(commands["ours"], env, cwd=bin_dir)  # the first start of a prefix loads more
+    for _ in range(args.reps):
+        for key, command in commands.items():
+            runs[key].append(measure(command, env, cwd=bin_dir))
+    same = same_bytes(os.path.join(work, "wine-ours.mp3"), os.path.join(work, "wine-floor.mp3"))
+    table.add(what, median_of(runs["ours"], "wall"), median_of(runs["floor"], "wall"), "s", None,
+              note="wine's start in both; " + ("same bytes" if same else "output differs"))
+    table.add(what.replace(", wall", ", user"), median_of(runs["ours"], "user"), median_of(runs["floor"], "user"),
+              "s", None)
+    log["wine"] = {k: [{x: r[x] for x in ("wall", "user", "sys", "rss")} for r in v] for k, v in runs.items()}
+
+
+def micro_benchmarks(args):
+    """The in-memory tagging and code page benchmarks of orvane_bench, for the
+    record (time per call and allocations)."""
+    bench = os.path.join(args.build, "test-bin", "orvane_bench")
+    if not os.path.exists(bench):
+        return []
+    out = subprocess.run([bench, "--benchmark_filter=Commit|TagFinished|ShortName", "--benchmark_format=json",
+                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True, check=False)
+    rows = []
+    try:
+        for b in json.loads(out.stdout)["benchmarks"]:
+            if b.get("aggregate_name") == "median":
+                rows.append((b["run_name"], b["real_time"], b["time_unit"], b.get("allocs", float("nan")),
+                             b.get("error_message", "")))
+    except (ValueError, KeyError):
+        pass
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--quick", action="store_true", help="fewer runs, for a check that it all works")
+    parser.add_argument("--win64", default=None, help="a win64 build tree with orvane_dll_floor.exe")
+    parser.add_argument("--results", default=os.path.join(HERE, "results.md"))
+    parser.add_argument("--chart", default=os.path.join(HERE, "tagging.png"))
+    args = parser.parse_args()
+    args.build = os.path.abspath(args.build)
+    args.reps = 2 if args.quick else 7
+    args.rounds = 1 if args.quick else 3
+    args.tag_rounds = 300 if args.quick else 3000
+    args.mutagen_rounds = 100 if args.quick else 1000
+
+    work = os.path.join(args.build, "bench-work")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config-default"))
+    details = dict(machine_details())
+    load_before = os.getloadavg()
+    started = time.monotonic()
+    print("making a 60 s stereo WAV", flush=True)
+    encode_parallel.write_wav(os.path.join(work, "song60.wav"), 60)
+
+    table = Table()
+    log = {}
+    print("encoding: rows 8, 18, 25, 27 (%d runs each, in turns)" % args.reps, flush=True)
+    bench_encoding(args, table, work, env, log)
+    if not args.quick:
+        print("encoding: instruction counts under callgrind", flush=True)
+        bench_instructions(args, table, work, env, log)
+    print("tagging: %s" % ", ".join(l for _, l in TAG_SIZES), flush=True)
+    results = bench_tagging(args, table, work, log)
+    print("batches", flush=True)
+    bench_batches(args, table, work, env, log)
+    print("wine64", flush=True)
+    bench_wine(args, table, work, log)
+    micro = micro_benchmarks(args)
+    load_after = os.getloadavg()
+    elapsed = time.monotonic() - started
+
+    details["Load average (1, 5, 15 min) before"] = "%.2f %.2f %.2f" % load_before
+    details["Load average (1, 5, 15 min) after"] = "%.2f %.2f %.2f" % load_after
+    details["Mode"] = ("--quick: " if args.quick else "") + \
+        "%d runs per encoding (median), %d batch rounds (best), %d/%d tagging rounds (ours/mutagen; median of each of 3 passes, then the median of those)" % (
+            args.reps, args.rounds, args.tag_rounds, args.mutagen_rounds)
+    details["Run time"] = "%.0f s" % elapsed
+
+    print()
+    print(table.text())
+    print()
+    for key, value in details.items():
+        print("%s: %s" % (key, value))
+
+    chart(results, args.chart, details)
+    with open(args.results, "w") as md:
+        md.write("# Benchmark results\n\n")
+        md.write("Written by `scripts/bench.sh`%s. Ratio = ours / peer; for tagging against mutagen the "
+                 "target is a speed-up. Wall times suffer from other work on the machine (see the load "
+                 "average); user times much less.\n\n" % (" --quick" if args.quick else ""))
+        md.write("| Machine | |\n|---|---|\n")
+        for key, value in details.items():
+            md.write("| %s | %s |\n" % (key, value))
+        md.write("\n" + table.markdown() + "\n\n")
+        md.write("![Tagging time against file size](%s)\n" % os.path.basename(args.chart))
+        if micro:
+            md.write("\n## In-memory benchmarks (orvane_bench, median of 3)\n\n| Benchmark | Time | Allocations "
+                     "per call | |\n|---|---|---|---|\n")
+            for name, value, unit, allocs, error in micro:
+                md.write("| %s | %.1f %s | %g | %s |\n" % (name, value, unit, allocs, error))
+        md.write("\n<details><summary>Every run</summary>\n\n```json\n%s\n```\n</details>\n"
+                 % json.dumps(log, indent=1))
+    print("\nwritten: %s, %s" % (os.path.relpath(args.results, ROOT), os.path.relpath(args.chart, ROOT)))
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

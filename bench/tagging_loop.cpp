@@ -1,0 +1,35 @@
+// Close's tagging on a real file, again and again: the scan, the seven puts,
+// the strip of the previous round's tag and the commit of the new one
+// (TagFinishedFile, as Close calls it). Prints the median and the best time
+// of one round in microseconds, as JSON.
+//   orvane_tagging_loop FILE ROUNDS
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "plugin/close_tagging.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: orvane_tagging_loop FILE ROUNDS\n");
+    return 2;
+  }
+  const long rounds = std::max(1L, std::strtol(argv[2], nullptr, 10));
+  const TrackInfo track{7,      "A Title of Some Length", "An Artist",
+                        "An Album", "Rock", "2024", "Encoded by the Orvane plug-in"};
+  // The first round puts a tag where there was none; the timed ones replace it.
+  orvane::plugin::TagFinishedFile(argv[1], &track);
+  std::vector<double> micros;
+  micros.reserve(static_cast<size_t>(rounds));
+  for (long i = 0; i < rounds; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    orvane::plugin::TagFinishedFile(argv[1], &track);
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  std::printf("{\"median_us\": %.3f, \"best_us\": %.3f, \"rounds\": %ld}\n", micros[micros.size() / 2],
+              micros.front(), rounds);
+  return 0;
+}
