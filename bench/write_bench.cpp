@@ -37,9 +37,8 @@ class FakeRun {
     // output buffer, in the run's own pattern, which Write checks after
     // every encoder call.
     encoderState.samplesPerCall = 2304;
-    for (uint32_t i = 0; i < plugin::kOutputGuardSize; ++i) {
-      encoderState.outputGuard[i] = static_cast<uint8_t>(i * 167 + 13);
-    }
+    std::memcpy(encoderState.outputGuard, plugin::kOutputGuardPattern.data(),
+                plugin::kOutputGuardSize);
     encoderState.encoderBroken = false;
     encoderState.runOpen = encoderState.output != nullptr;
   }

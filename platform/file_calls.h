@@ -21,14 +21,10 @@ intptr_t CreateEmpty(const std::string& path);
 // Gives the handle back to the system.
 void Release(intptr_t handle);
 
-// The current position, or -1.
-int64_t Position(intptr_t handle);
 
 // The file's size, or -1.
 int64_t Size(intptr_t handle);
 
-// Moves to target, which the caller has checked.
-void MoveTo(intptr_t handle, int64_t target);
 
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);

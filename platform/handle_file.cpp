@@ -22,6 +22,8 @@ int32_t HandleFile::Open(const char16_t* name) {
   const intptr_t handle = file_calls::OpenExisting(WideToAnsiName(name), &readOnly);
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
+  position_ = 0;
+  size_ = -1;
   readOnly_ = readOnly;
   file_name::Store(name_, name, length);
   return 0;
@@ -32,15 +34,21 @@ int32_t HandleFile::Close() {
     file_calls::Release(handle_);
     handle_ = file_calls::kNoHandle;
   }
+  position_ = 0;
+  size_ = -1;
   return 0;
 }
 
+int64_t HandleFile::KnownSize() {
+  if (size_ < 0 && handle_ != file_calls::kNoHandle) size_ = file_calls::Size(handle_);
+  return size_;
+}
+
 int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
-  const intptr_t handle = handle_;
+  if (handle_ == file_calls::kNoHandle) return 0;
   const int64_t target = file_position::SeekTarget(
-      distance, origin, [handle] { return file_calls::Position(handle); },
-      [handle] { return file_calls::Size(handle); });
-  if (target >= 0) file_calls::MoveTo(handle, target);
+      distance, origin, [this] { return position_; }, [this] { return KnownSize(); });
+  if (target >= 0) position_ = target;
   return 0;
 }
 
@@ -51,6 +59,8 @@ int32_t HandleFile::Create(const char16_t* name) {
   const intptr_t handle = file_calls::CreateEmpty(WideToAnsiName(name));
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
+  position_ = 0;
+  size_ = 0;
   readOnly_ = 0;
   file_name::Store(name_, name, length);
   return 0;
@@ -63,11 +73,11 @@ int32_t HandleFile::Delete() {
 }
 
 int32_t HandleFile::Tell() {
-  const int64_t position = file_calls::Position(handle_);
-  return file_position::Tell(position, file_calls::Size(handle_));
+  if (handle_ == file_calls::kNoHandle) return -1;
+  return file_position::Tell(position_, KnownSize());
 }
 
-int32_t HandleFile::Size() { return file_position::Size(file_calls::Size(handle_)); }
+int32_t HandleFile::Size() { return file_position::Size(KnownSize()); }
 
 int32_t HandleFile::Name(char16_t* buffer) {
   if (buffer != nullptr) file_name::Store(buffer, name_, file_name::FittingLength(name_));

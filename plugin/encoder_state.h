@@ -2,6 +2,7 @@
 // Close ends. One instance, static storage, valid from load to unload.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,14 @@ inline constexpr uint32_t kOutputBufferSize = 65536;
 // run. The encoder is not told the buffer's size; an encoder that wrote past
 // it changes them, and the run stops calling it.
 inline constexpr uint32_t kOutputGuardSize = 4096;
+// What the guard holds: a pattern that no run of encoder output looks like.
+// Made at compile time, so that filling and checking it are one memcpy and
+// one memcmp.
+inline constexpr std::array<uint8_t, kOutputGuardSize> kOutputGuardPattern = [] {
+  std::array<uint8_t, kOutputGuardSize> pattern{};
+  for (uint32_t i = 0; i < kOutputGuardSize; ++i) pattern[i] = static_cast<uint8_t>(i * 167 + 13);
+  return pattern;
+}();
 // The host's path, ".mp3" and the terminator.
 inline constexpr uint32_t kOutputPathSize = 260;
 inline constexpr uint32_t kMaxHostPathBytes = kOutputPathSize - 5;

@@ -36,19 +36,16 @@ bool AppendOutput(uint32_t length) {
   return written == length && std::fflush(output) == 0;
 }
 
-// The guard's pattern: no run of encoder output looks like it.
-uint8_t GuardByte(uint32_t i) { return static_cast<uint8_t>(i * 167 + 13); }
-
 void FillGuard() {
-  for (uint32_t i = 0; i < kOutputGuardSize; ++i) encoderState.outputGuard[i] = GuardByte(i);
+  std::memcpy(encoderState.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize);
 }
 
 // After every encoder call: the encoder stayed inside the buffer and reports
 // no more than it holds. Otherwise the run is marked broken.
 bool OutputStayedInBuffer() {
   const EncoderState& s = encoderState;
-  bool intact = s.outputLength <= kOutputBufferSize;
-  for (uint32_t i = 0; i < kOutputGuardSize; ++i) intact &= s.outputGuard[i] == GuardByte(i);
+  const bool intact = s.outputLength <= kOutputBufferSize &&
+                      std::memcmp(s.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize) == 0;
   if (!intact) encoderState.encoderBroken = true;
   return intact;
 }

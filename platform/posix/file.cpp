@@ -12,9 +12,10 @@
 //   not exist, and an fcntl lock is dropped when any descriptor of the file in
 //   this process closes. We do not fake the Windows behaviour.
 // - A directory opens on POSIX read-only; CreateFileA refuses it, and so do we.
-// - Seek origins 0, 1, 2 are SEEK_SET, SEEK_CUR, SEEK_END; the target is
-//   computed first, so that a move to before the start or beyond what 32-bit
-//   positions express fails without moving.
+// - Seeks move the position that HandleFile keeps; reads and writes are
+//   pread and pwrite at it, so the descriptor's own offset is never used.
+//   The target of a seek is computed first, so that a move to before the
+//   start or beyond what 32-bit positions express fails without moving.
 // - Delete is unlink: it removes a file with no write permission too, where
 //   Windows refuses a file with the read-only attribute.
 // - Names are converted with WideToAnsiName: the locale's character set, UTF-8
@@ -78,18 +79,10 @@ intptr_t CreateEmpty(const std::string& path) {
 // Not retried on EINTR: on Linux the descriptor is gone either way.
 void Release(intptr_t handle) { ::close(Descriptor(handle)); }
 
-int64_t Position(intptr_t handle) {
-  return static_cast<int64_t>(::lseek(Descriptor(handle), 0, SEEK_CUR));
-}
-
 int64_t Size(intptr_t handle) {
   struct stat info {};
   if (fstat(Descriptor(handle), &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
-}
-
-void MoveTo(intptr_t handle, int64_t target) {
-  ::lseek(Descriptor(handle), static_cast<off_t>(target), SEEK_SET);
 }
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
@@ -101,8 +94,9 @@ int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
   bool ok = true;
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (total < count) {
-    const ssize_t got =
-        ::read(Descriptor(handle_), bytes + total, static_cast<size_t>(count - total));
+    const ssize_t got = ::pread(Descriptor(handle_), bytes + total,
+                                static_cast<size_t>(count - total),
+                                static_cast<off_t>(position_ + total));
     if (got < 0) {
       if (errno == EINTR) continue;
       ok = false;
@@ -111,6 +105,7 @@ int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
     if (got == 0) break;  // the end of the file
     total += static_cast<int32_t>(got);
   }
+  position_ += total;
   if (bytesRead != nullptr) *bytesRead = total;
   return ok ? 0 : kReadFailed;
 }
@@ -122,20 +117,25 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
   if (count >= 0) {
     ssize_t put;
     do {
-      put = ::write(Descriptor(handle_), buffer, static_cast<size_t>(count));
+      put = ::pwrite(Descriptor(handle_), buffer, static_cast<size_t>(count),
+                     static_cast<off_t>(position_));
     } while (put < 0 && errno == EINTR);
     ok = put >= 0;
     if (ok) written = static_cast<int32_t>(put);
   }
+  position_ += written;
+  if (size_ >= 0 && position_ > size_) size_ = position_;
   if (bytesWritten != nullptr) *bytesWritten = written;
   return ok && written == count ? 0 : kWriteShort;
 }
 
 int32_t HandleFile::Truncate() {
-  const int fd = Descriptor(handle_);
-  const off_t position = ::lseek(fd, 0, SEEK_CUR);
-  if (position < 0) return -1;
-  return ::ftruncate(fd, position) == 0 ? 0 : -1;
+  if (::ftruncate(Descriptor(handle_), static_cast<off_t>(position_)) != 0) {
+    size_ = -1;  // measured again when asked
+    return -1;
+  }
+  size_ = position_;
+  return 0;
 }
 
 }  // namespace orvane::platform

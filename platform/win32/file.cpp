@@ -41,33 +41,33 @@ intptr_t CreateEmpty(const std::string& path) {
 
 void Release(intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
-int64_t Position(intptr_t handle) {
-  LARGE_INTEGER position{};
-  if (!SetFilePointerEx(AsHandle(handle), LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
-  return position.QuadPart;
-}
-
 int64_t Size(intptr_t handle) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(AsHandle(handle), &size)) return -1;
   return size.QuadPart;
 }
 
-void MoveTo(intptr_t handle, int64_t target) {
-  LARGE_INTEGER move{};
-  move.QuadPart = target;
-  SetFilePointerEx(AsHandle(handle), move, nullptr, FILE_BEGIN);
-}
-
 bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 }  // namespace file_calls
+
+namespace {
+
+// Puts the handle's own pointer where HandleFile keeps its position, for the
+// call that follows.
+bool MoveTo(intptr_t handle, int64_t position) {
+  LARGE_INTEGER move{};
+  move.QuadPart = position;
+  return SetFilePointerEx(AsHandle(handle), move, nullptr, FILE_BEGIN) != 0;
+}
+
+}  // namespace
 
 int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
   int32_t total = 0;
   int32_t remaining = count;
   DWORD last = 1;
-  bool ok = true;
+  bool ok = MoveTo(handle_, position_);
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (remaining > 0 && last != 0 && ok) {
     last = 0;
@@ -78,6 +78,7 @@ int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
       total += static_cast<int32_t>(last);
     }
   }
+  position_ += total;
   if (bytesRead != nullptr) *bytesRead = total;
   return ok ? 0 : kReadFailed;
 }
@@ -86,13 +87,22 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
   DWORD written = 0;
   bool ok = false;
   // A negative count would become a huge DWORD: write nothing, report short.
-  if (count >= 0) {
+  if (count >= 0 && MoveTo(handle_, position_)) {
     ok = WriteFile(AsHandle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr) != 0;
   }
+  position_ += written;
+  if (size_ >= 0 && position_ > size_) size_ = position_;
   if (bytesWritten != nullptr) *bytesWritten = static_cast<int32_t>(written);
   return ok && written == static_cast<DWORD>(count) ? 0 : kWriteShort;
 }
 
-int32_t HandleFile::Truncate() { return SetEndOfFile(AsHandle(handle_)) ? 0 : -1; }
+int32_t HandleFile::Truncate() {
+  if (!MoveTo(handle_, position_) || !SetEndOfFile(AsHandle(handle_))) {
+    size_ = -1;  // measured again when asked
+    return -1;
+  }
+  size_ = position_;
+  return 0;
+}
 
 }  // namespace orvane::platform
