@@ -137,7 +137,12 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
     return nullptr;
   }
   std::u16string commandLine = Quoted(self);
-  for (const std::string& arg : args) commandLine += u" " + Quoted(platform::Utf8NameToWide(arg));
+  // Appended piece by piece: u" " + text trips a false -Wrestrict in GCC 12's
+  // optimised builds.
+  for (const std::string& arg : args) {
+    commandLine += u' ';
+    commandLine += Quoted(platform::Utf8NameToWide(arg));
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
