@@ -12,8 +12,9 @@ namespace orvane::platform::file_calls {
 inline constexpr intptr_t kNoHandle = -1;
 
 // Opens an existing file read-write, else read-only, and sets *readOnly to
-// say which; kNoHandle when neither works or path is a folder.
-intptr_t OpenExisting(const std::string& path, int32_t* readOnly);
+// say which, and *size to its size when opening measured it (else -1);
+// kNoHandle when neither works or path is a folder.
+intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size);
 
 // Creates the file, or empties it if it exists; kNoHandle on failure.
 intptr_t CreateEmpty(const std::string& path);

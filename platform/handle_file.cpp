@@ -3,7 +3,9 @@
 // from file_calls.h.
 #include "platform/handle_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/file_calls.h"
 #include "platform/file_name.h"
@@ -14,16 +16,20 @@ namespace orvane::platform {
 
 HandleFile::~HandleFile() { HandleFile::Close(); }
 
+HandleFile::HandleFile() = default;
+
 int32_t HandleFile::Open(const char16_t* name) {
   Close();
   const int32_t length = file_name::FittingLength(name);
   if (length < 0) return -1;
   int32_t readOnly = 0;
-  const intptr_t handle = file_calls::OpenExisting(WideToAnsiName(name), &readOnly);
+  int64_t size = -1;
+  const intptr_t handle = file_calls::OpenExisting(WideToAnsiName(name), &readOnly, &size);
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
   position_ = 0;
-  size_ = -1;
+  size_ = size;
+  ForgetTail();
   readOnly_ = readOnly;
   file_name::Store(name_, name, length);
   return 0;
@@ -36,12 +42,65 @@ int32_t HandleFile::Close() {
   }
   position_ = 0;
   size_ = -1;
+  ForgetTail();
   return 0;
 }
 
 int64_t HandleFile::KnownSize() {
   if (size_ < 0 && handle_ != file_calls::kNoHandle) size_ = file_calls::Size(handle_);
   return size_;
+}
+
+bool HandleFile::ReadFromTail(void* buffer, int32_t count, int32_t* got) {
+  if (count <= 0 || count > kTailBytes) return false;
+  if (tailBytes_ < 0) {
+    const int64_t size = KnownSize();
+    if (size < 0) return false;
+    const int64_t start = std::max<int64_t>(0, size - kTailBytes);
+    if (position_ < start) return false;
+    const auto wanted = static_cast<int32_t>(size - start);
+    int32_t loaded = 0;
+    if (ReadAt(start, tail_, wanted, &loaded) != 0 || loaded != wanted) return false;
+    tailStart_ = start;
+    tailBytes_ = loaded;
+  }
+  if (position_ < tailStart_) return false;
+  // The tail reaches the end of the file: a read beyond it gets what is left.
+  const int64_t left = std::max<int64_t>(0, tailStart_ + tailBytes_ - position_);
+  *got = static_cast<int32_t>(std::min<int64_t>(count, left));
+  if (*got > 0) std::memcpy(buffer, tail_ + (position_ - tailStart_), static_cast<size_t>(*got));
+  return true;
+}
+
+int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
+  int32_t got = 0;
+  int32_t result = 0;
+  if (handle_ == file_calls::kNoHandle || !ReadFromTail(buffer, count, &got)) {
+    result = ReadAt(position_, buffer, count, &got);
+  }
+  position_ += got;
+  if (bytesRead != nullptr) *bytesRead = got;
+  return result;
+}
+
+int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
+  ForgetTail();
+  int32_t written = 0;
+  const int32_t result = WriteAt(position_, buffer, count, &written);
+  position_ += written;
+  if (size_ >= 0 && position_ > size_) size_ = position_;
+  if (bytesWritten != nullptr) *bytesWritten = written;
+  return result;
+}
+
+int32_t HandleFile::Truncate() {
+  ForgetTail();
+  if (!EndAt(position_)) {
+    size_ = -1;  // measured again when asked
+    return -1;
+  }
+  size_ = position_;
+  return 0;
 }
 
 int32_t HandleFile::Seek(int32_t distance, int32_t origin) {
@@ -61,6 +120,7 @@ int32_t HandleFile::Create(const char16_t* name) {
   handle_ = handle;
   position_ = 0;
   size_ = 0;
+  ForgetTail();
   readOnly_ = 0;
   file_name::Store(name_, name, length);
   return 0;

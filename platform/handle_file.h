@@ -1,11 +1,13 @@
 // HandleFile: a ByteFile over an operating-system file handle (a Win32 HANDLE
-// or a POSIX descriptor), unbuffered. It keeps the position and, once
-// measured, the size itself, as only it moves or changes the file: a seek,
-// a Tell or a Size asks the system nothing, and on POSIX a read or write is
-// one call at the kept position (Close's tagging makes a quarter of the
-// system calls it would otherwise). The portable part is in handle_file.cpp;
-// the system calls, reads and writes in win32/file.cpp or posix/file.cpp,
-// which CMake picks.
+// or a POSIX descriptor). Writes are unbuffered. It keeps the position and,
+// once measured, the size itself, as only it moves or changes the file while
+// it is open: a seek, a Tell or a Size asks the system nothing. Small reads
+// in the file's last kTailBytes are served from one read of that tail, until
+// the next write or truncation: the tags that a scan and a commit look at sit
+// there, and Close's tagging then makes one read instead of seven (six system
+// calls in all, against 45 when every step asked the system). The portable
+// part is in handle_file.cpp; the system calls in win32/file.cpp or
+// posix/file.cpp, which CMake picks.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,9 @@ namespace orvane::platform {
 
 class HandleFile final : public ByteFile {
  public:
-  HandleFile() = default;
+  // Defined out of line so that a value-initialised HandleFile (as
+  // std::optional::emplace() makes one) does not zero the tail buffer first.
+  HandleFile();
   ~HandleFile() override;
   HandleFile(const HandleFile&) = delete;
   HandleFile& operator=(const HandleFile&) = delete;
@@ -36,15 +40,35 @@ class HandleFile final : public ByteFile {
   // 1 when the last successful Open had to fall back to read-only access.
   int32_t readOnly() const { return readOnly_; }
 
+  // The end of the file that small reads are served from.
+  static constexpr int32_t kTailBytes = 8192;
+
  private:
   // The file's size, measured the first time it is needed after an open or a
   // failed truncation; -1 until then.
   int64_t KnownSize();
+  // Serves a read of count bytes at position_ from the tail, loading it
+  // first when the read lies in it; false when the read is not one for it.
+  bool ReadFromTail(void* buffer, int32_t count, int32_t* got);
+  void ForgetTail() { tailBytes_ = -1; }
+
+  // The system's side, one per platform; none moves position_.
+  int32_t ReadAt(int64_t position, void* buffer, int32_t count, int32_t* got);
+  int32_t WriteAt(int64_t position, const void* buffer, int32_t count, int32_t* written);
+  // Ends the file at position; false when the system refused.
+  bool EndAt(int64_t position);
 
   // A HANDLE on Windows, a descriptor on POSIX; -1 while closed.
   intptr_t handle_ = -1;
   int64_t position_ = 0;
   int64_t size_ = -1;
+  // The file's last tailBytes_ bytes, from tailStart_ to its end; -1 when not
+  // loaded (or forgotten by a write or truncation).
+  int64_t tailStart_ = 0;
+  int32_t tailBytes_ = -1;
+  // Not zeroed: only bytes a read loaded are ever served, and zeroing it
+  // would cost every opening of a file.
+  uint8_t tail_[kTailBytes];
   char16_t name_[kMaxNameUnits] = {};
   int32_t readOnly_ = 0;
 };

@@ -19,7 +19,9 @@
 
 #include "platform/code_page.h"
 #include "platform/file_name_code_page.h"
+#include "platform/posix/code_page_iconv.h"
 #include "platform/text_convert.h"
+#include "platform/windows1252.h"
 
 namespace orvane::platform {
 namespace {
@@ -45,9 +47,8 @@ std::string AnsiCharset() {
 }
 
 // The locale may name the set either way.
-bool IsWindows1252(const std::string& charset) {
-  return strcasecmp(charset.c_str(), kWindows1252) == 0 ||
-         strcasecmp(charset.c_str(), "CP1252") == 0;
+bool IsWindows1252(const char* charset) {
+  return strcasecmp(charset, kWindows1252) == 0 || strcasecmp(charset, "CP1252") == 0;
 }
 
 // The five bytes that Windows-1252 leaves undefined. Windows maps them to the
@@ -234,7 +235,7 @@ std::u16string DecodeName(const char* name, size_t bytes, const std::string& cha
     }
     return result;
   }
-  const bool is1252 = IsWindows1252(charset);
+  const bool is1252 = IsWindows1252(charset.c_str());
   Convert(cd.get(), name, bytes, &result,
           [is1252](const unsigned char* at, size_t, std::u16string* out) {
             out->push_back(NameByteUnit(*at, is1252));
@@ -273,14 +274,51 @@ size_t NameUnitBytes(const unsigned char* at, size_t left, bool is1252, std::str
   return sizeof(char16_t);
 }
 
+// UTF-16 as UTF-8 the way iconv gives it, and WideToAnsi with it: a pair
+// becomes four bytes, a surrogate without its other half '?'. Written out
+// because UTF-8 is the usual locale set and a tag's commit converts every
+// item name: iconv costs about ten times as much for these few units.
+std::string WideToUtf8Strict(const char16_t* text, size_t units) {
+  std::string out;
+  out.reserve(units * 3);
+  for (size_t i = 0; i < units; ++i) {
+    const char32_t unit = text[i];
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else if (!IsHighSurrogate(static_cast<char16_t>(unit)) &&
+               !IsLowSurrogate(static_cast<char16_t>(unit))) {
+      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else if (IsHighSurrogate(static_cast<char16_t>(unit)) && i + 1 < units &&
+               IsLowSurrogate(text[i + 1])) {
+      const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      ++i;
+    } else {
+      out.push_back('?');
+    }
+  }
+  return out;
+}
+
+bool IsUtf8(const std::string& charset) {
+  return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
+}
+
 }  // namespace
 
-std::string WideToAnsi(const char16_t* text) {
+std::string WideToAnsiThroughIconv(const char16_t* text, const char* charset) {
   if (text == nullptr) return std::string();
   const size_t units = std::char_traits<char16_t>::length(text);
   if (units == 0) return std::string();
-  const std::string charset = AnsiCharset();
-  const IconvLease cd(charset.c_str(), Direction::kFromWide);
+  const IconvLease cd(charset, Direction::kFromWide);
   if (!cd) return WideToUtf8(text);
   const bool is1252 = IsWindows1252(charset);
   std::string result;
@@ -297,6 +335,17 @@ std::string WideToAnsi(const char16_t* text) {
   return result;
 }
 
+std::string WideToAnsi(const char16_t* text) {
+  if (text == nullptr) return std::string();
+  const size_t units = std::char_traits<char16_t>::length(text);
+  if (units == 0) return std::string();
+  const std::string charset = AnsiCharset();
+  // The two common sets without iconv, with the same results.
+  if (IsUtf8(charset)) return WideToUtf8Strict(text, units);
+  if (IsWindows1252(charset.c_str())) return WideToWindows1252(text);
+  return WideToAnsiThroughIconv(text, charset.c_str());
+}
+
 std::u16string AnsiToWide(const char* text) {
   if (text == nullptr) return std::u16string();
   const size_t bytes = std::char_traits<char>::length(text);
@@ -304,7 +353,7 @@ std::u16string AnsiToWide(const char* text) {
   const std::string charset = AnsiCharset();
   const IconvLease cd(charset.c_str(), Direction::kToWide);
   if (!cd) return Utf8ToWide(text);
-  const bool is1252 = IsWindows1252(charset);
+  const bool is1252 = IsWindows1252(charset.c_str());
   std::u16string result;
   result.reserve(bytes);
   Convert(cd.get(), text, bytes, &result,
@@ -340,7 +389,7 @@ std::string WideToAnsiName(const char16_t* name) {
     }
     return result;
   }
-  const bool is1252 = IsWindows1252(charset);
+  const bool is1252 = IsWindows1252(charset.c_str());
   Convert(cd.get(), reinterpret_cast<const char*>(name), size, &result,
           [is1252](const unsigned char* at, size_t left, std::string* out) {
             return NameUnitBytes(at, left, is1252, out);

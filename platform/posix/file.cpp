@@ -43,7 +43,8 @@ constexpr mode_t kCreateMode = 0666;
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 
 // Opens path with flags; refuses directories, which CreateFileA refuses too.
-int OpenFile(const std::string& path, int flags) {
+// *size gets the file's size.
+int OpenFile(const std::string& path, int flags, int64_t* size) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags, kCreateMode);
@@ -54,6 +55,7 @@ int OpenFile(const std::string& path, int flags) {
     ::close(fd);
     return -1;
   }
+  *size = static_cast<int64_t>(info.st_size);
   return fd;
 }
 
@@ -61,18 +63,20 @@ int OpenFile(const std::string& path, int flags) {
 
 namespace file_calls {
 
-intptr_t OpenExisting(const std::string& path, int32_t* readOnly) {
+intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size) {
   *readOnly = 0;
-  int fd = OpenFile(path, kFlagsReadWrite);
+  *size = -1;
+  int fd = OpenFile(path, kFlagsReadWrite, size);
   if (fd < 0) {
-    fd = OpenFile(path, kFlagsReadOnly);
+    fd = OpenFile(path, kFlagsReadOnly, size);
     *readOnly = 1;
   }
   return fd < 0 ? kNoHandle : fd;
 }
 
 intptr_t CreateEmpty(const std::string& path) {
-  const int fd = OpenFile(path, kFlagsCreate);
+  int64_t size = 0;
+  const int fd = OpenFile(path, kFlagsCreate, &size);
   return fd < 0 ? kNoHandle : fd;
 }
 
@@ -89,53 +93,45 @@ bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace file_calls
 
-int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
+int32_t HandleFile::ReadAt(int64_t position, void* buffer, int32_t count, int32_t* got) {
   int32_t total = 0;
   bool ok = true;
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (total < count) {
-    const ssize_t got = ::pread(Descriptor(handle_), bytes + total,
-                                static_cast<size_t>(count - total),
-                                static_cast<off_t>(position_ + total));
-    if (got < 0) {
+    const ssize_t n = ::pread(Descriptor(handle_), bytes + total,
+                              static_cast<size_t>(count - total),
+                              static_cast<off_t>(position + total));
+    if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    if (got == 0) break;  // the end of the file
-    total += static_cast<int32_t>(got);
+    if (n == 0) break;  // the end of the file
+    total += static_cast<int32_t>(n);
   }
-  position_ += total;
-  if (bytesRead != nullptr) *bytesRead = total;
+  *got = total;
   return ok ? 0 : kReadFailed;
 }
 
-int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
-  int32_t written = 0;
+int32_t HandleFile::WriteAt(int64_t position, const void* buffer, int32_t count,
+                            int32_t* written) {
+  *written = 0;
   bool ok = false;
   // A negative count writes nothing and counts as short.
   if (count >= 0) {
     ssize_t put;
     do {
       put = ::pwrite(Descriptor(handle_), buffer, static_cast<size_t>(count),
-                     static_cast<off_t>(position_));
+                     static_cast<off_t>(position));
     } while (put < 0 && errno == EINTR);
     ok = put >= 0;
-    if (ok) written = static_cast<int32_t>(put);
+    if (ok) *written = static_cast<int32_t>(put);
   }
-  position_ += written;
-  if (size_ >= 0 && position_ > size_) size_ = position_;
-  if (bytesWritten != nullptr) *bytesWritten = written;
-  return ok && written == count ? 0 : kWriteShort;
+  return ok && *written == count ? 0 : kWriteShort;
 }
 
-int32_t HandleFile::Truncate() {
-  if (::ftruncate(Descriptor(handle_), static_cast<off_t>(position_)) != 0) {
-    size_ = -1;  // measured again when asked
-    return -1;
-  }
-  size_ = position_;
-  return 0;
+bool HandleFile::EndAt(int64_t position) {
+  return ::ftruncate(Descriptor(handle_), static_cast<off_t>(position)) == 0;
 }
 
 }  // namespace orvane::platform

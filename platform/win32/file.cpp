@@ -24,8 +24,9 @@ intptr_t OpenFile(const std::string& path, DWORD access, DWORD sharing, DWORD di
 namespace file_calls {
 
 // INVALID_HANDLE_VALUE is kNoHandle.
-intptr_t OpenExisting(const std::string& path, int32_t* readOnly) {
+intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size) {
   *readOnly = 0;
+  *size = -1;  // measured when first asked
   intptr_t file = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            OPEN_EXISTING);
   if (file == kNoHandle) {
@@ -63,11 +64,11 @@ bool MoveTo(intptr_t handle, int64_t position) {
 
 }  // namespace
 
-int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
+int32_t HandleFile::ReadAt(int64_t position, void* buffer, int32_t count, int32_t* got) {
   int32_t total = 0;
   int32_t remaining = count;
   DWORD last = 1;
-  bool ok = MoveTo(handle_, position_);
+  bool ok = MoveTo(handle_, position);
   auto* bytes = static_cast<unsigned char*>(buffer);
   while (remaining > 0 && last != 0 && ok) {
     last = 0;
@@ -78,31 +79,24 @@ int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
       total += static_cast<int32_t>(last);
     }
   }
-  position_ += total;
-  if (bytesRead != nullptr) *bytesRead = total;
+  *got = total;
   return ok ? 0 : kReadFailed;
 }
 
-int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
-  DWORD written = 0;
+int32_t HandleFile::WriteAt(int64_t position, const void* buffer, int32_t count,
+                            int32_t* written) {
+  DWORD put = 0;
   bool ok = false;
   // A negative count would become a huge DWORD: write nothing, report short.
-  if (count >= 0 && MoveTo(handle_, position_)) {
-    ok = WriteFile(AsHandle(handle_), buffer, static_cast<DWORD>(count), &written, nullptr) != 0;
+  if (count >= 0 && MoveTo(handle_, position)) {
+    ok = WriteFile(AsHandle(handle_), buffer, static_cast<DWORD>(count), &put, nullptr) != 0;
   }
-  position_ += written;
-  if (size_ >= 0 && position_ > size_) size_ = position_;
-  if (bytesWritten != nullptr) *bytesWritten = static_cast<int32_t>(written);
-  return ok && written == static_cast<DWORD>(count) ? 0 : kWriteShort;
+  *written = static_cast<int32_t>(put);
+  return ok && put == static_cast<DWORD>(count) ? 0 : kWriteShort;
 }
 
-int32_t HandleFile::Truncate() {
-  if (!MoveTo(handle_, position_) || !SetEndOfFile(AsHandle(handle_))) {
-    size_ = -1;  // measured again when asked
-    return -1;
-  }
-  size_ = position_;
-  return 0;
+bool HandleFile::EndAt(int64_t position) {
+  return MoveTo(handle_, position) && SetEndOfFile(AsHandle(handle_));
 }
 
 }  // namespace orvane::platform

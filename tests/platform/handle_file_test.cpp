@@ -217,6 +217,63 @@ TEST(HandleFile, AppendAtTheEndAndReadBack) {
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "headtail");
 }
 
+// Reads near the end are served from one read of the tail; they must see
+// every write and truncation made through the object since, and reads that
+// start before the tail, or are larger than it, must read the file itself.
+TEST(HandleFile, ReadsNearTheEndFollowWritesAndTruncation) {
+  TempDir dir;
+  constexpr int32_t kSize = 20000;
+  std::string want = Pattern(kSize);
+  WriteFileBytes(dir.Path("x.bin"), want);
+  HandleFile file;
+  ASSERT_EQ(file.Open(dir.Wide("x.bin").c_str()), 0);
+  // count bytes from offset (kSeekBegin), or what the read returned.
+  const auto read = [&file](int32_t offset, int32_t count) {
+    std::string bytes(static_cast<size_t>(count), '\xEE');
+    int32_t got = -1;
+    EXPECT_EQ(file.Seek(offset, kSeekBegin), 0);
+    EXPECT_EQ(file.Read(bytes.data(), count, &got), 0);
+    EXPECT_EQ(file.Tell(), offset + got);
+    bytes.resize(static_cast<size_t>(got));
+    return bytes;
+  };
+  const int32_t tailStart = kSize - HandleFile::kTailBytes;
+  struct Step {
+    const char* what;
+    int32_t offset, count;
+  };
+  for (const Step& step : {
+           Step{"the footer's place", kSize - 32, 32},
+           Step{"across the tail's start", tailStart - 10, 20},
+           Step{"larger than the tail", 0, kSize},
+           Step{"running past the end", kSize - 5, 32},
+       }) {
+    EXPECT_EQ(read(step.offset, step.count), want.substr(static_cast<size_t>(step.offset), static_cast<size_t>(step.count)))
+        << step.what;
+  }
+  EXPECT_EQ(read(kSize + 5, 8), "");  // beyond the end: nothing, and no failure
+
+  // A write into the tail, after the tail was read.
+  ASSERT_EQ(file.Seek(kSize - 100, kSeekBegin), 0);
+  int32_t written = 0;
+  ASSERT_EQ(file.Write("ABCD", 4, &written), 0);
+  want.replace(kSize - 100, 4, "ABCD");
+  EXPECT_EQ(read(kSize - 104, 12), want.substr(kSize - 104, 12));
+  // A truncation inside the tail, after it was read again.
+  ASSERT_EQ(file.Seek(kSize - 50, kSeekBegin), 0);
+  ASSERT_EQ(file.Truncate(), 0);
+  want.resize(kSize - 50);
+  EXPECT_EQ(file.Size(), kSize - 50);
+  EXPECT_EQ(read(kSize - 60, 32), want.substr(kSize - 60));
+  // A write that lengthens the file, read back at once.
+  ASSERT_EQ(file.Seek(0, kSeekEnd), 0);
+  ASSERT_EQ(file.Write("tail!", 5, &written), 0);
+  want += "tail!";
+  EXPECT_EQ(read(static_cast<int32_t>(want.size()) - 8, 8), want.substr(want.size() - 8));
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(ReadFileBytes(dir.Path("x.bin")), want);
+}
+
 TEST(HandleFile, OpenOnAnOpenObjectSwitchesFiles) {
   TempDir dir;
   WriteFileBytes(dir.Path("one.bin"), Pattern(10));

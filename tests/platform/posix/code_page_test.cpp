@@ -6,11 +6,13 @@
 #include <atomic>
 #include <clocale>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/file_name_code_page.h"
+#include "platform/posix/code_page_iconv.h"
 #include "platform/text_convert.h"
 #include "tests/platform/hex.h"
 
@@ -31,6 +33,42 @@ TEST(CodePagePosix, UnconvertibleUnitsInUtf8BecomeTheDefaultCharacter) {
   EXPECT_EQ(WideToAnsi(u"a\xD800"), "a?");       // lone high surrogate at the end
   EXPECT_EQ(WideToAnsi(u"\xD800\xD800\xDC00"), "?\xF0\x90\x80\x80");  // then a good pair
   EXPECT_EQ(AnsiToWide("a\xE2\x82"), u"a\uFFFD\uFFFD");  // a sequence cut short
+}
+
+// UTF-8 and Windows-1252 are converted without iconv; they must give what
+// iconv gives for every unit, every kind of surrogate pair and stray half,
+// alone and between other text.
+TEST(CodePagePosix, SetsConvertedWithoutIconvMatchIconv) {
+  using testing::Hex;
+  std::vector<std::u16string> texts;
+  for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    texts.push_back(std::u16string(1, static_cast<char16_t>(unit)));
+    texts.push_back(u"a" + std::u16string(1, static_cast<char16_t>(unit)) + u"z");
+  }
+  for (const char16_t high : std::u16string_view(u"\xD800\xD83D\xDBFF")) {
+    for (const char16_t low : std::u16string_view(u"\xDC00\xDE00\xDFFF")) {
+      texts.push_back({high, low});                    // a pair
+      texts.push_back({low, high});                    // halves the wrong way round
+      texts.push_back({high, high, low});              // a stray high, then a pair
+      texts.push_back({high, low, low});               // a pair, then a stray low
+      texts.push_back({u'x', high, u'y', low, u'z'});  // halves apart
+    }
+  }
+  for (const uint32_t codePage : {kCodePageUtf8, kCodePageWindows1252}) {
+    ScopedAnsiCodePage pin(codePage);
+    const char* charset = codePage == kCodePageUtf8 ? "UTF-8" : "WINDOWS-1252";
+    int mismatches = 0;
+    for (const std::u16string& text : texts) {
+      const std::string ours = WideToAnsi(text.c_str());
+      const std::string theirs = WideToAnsiThroughIconv(text.c_str(), charset);
+      if (ours != theirs && ++mismatches <= 5) {
+        ADD_FAILURE() << charset << " U+" << std::hex << static_cast<unsigned>(text[0])
+                      << " (" << text.size() << " units): " << Hex(ours) << " vs iconv "
+                      << Hex(theirs);
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << charset;
+  }
 }
 
 // A code page that iconv does not know falls back to UTF-8 rather than to
