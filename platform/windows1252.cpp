@@ -43,6 +43,7 @@ std::u16string Windows1252ToWide(const char* text) {
 
 std::string WideToWindows1252(const char16_t* text) {
   std::string out;
+  out.reserve(std::char_traits<char16_t>::length(text));  // a byte per unit
   for (const char16_t* p = text; *p != 0; ++p) out.push_back(UnitToByte(*p));
   return out;
 }

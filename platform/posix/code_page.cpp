@@ -274,36 +274,56 @@ size_t NameUnitBytes(const unsigned char* at, size_t left, bool is1252, std::str
   return sizeof(char16_t);
 }
 
-// UTF-16 as UTF-8 the way iconv gives it, and WideToAnsi with it: a pair
-// becomes four bytes, a surrogate without its other half '?'. Written out
-// because UTF-8 is the usual locale set and a tag's commit converts every
-// item name: iconv costs about ten times as much for these few units.
+// One step of UTF-16 to UTF-8 the way iconv takes it, from text[at]: puts
+// its bytes in out and returns how many, with *units the units it used. A
+// pair becomes four bytes, a surrogate without its other half '?'.
+int Utf8Step(const char16_t* text, size_t at, size_t units, char out[4], size_t* used) {
+  const char32_t unit = text[at];
+  *used = 1;
+  if (unit < 0x80) {
+    out[0] = static_cast<char>(unit);
+    return 1;
+  }
+  if (unit < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (unit >> 6));
+    out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+    return 2;
+  }
+  const auto unit16 = static_cast<char16_t>(unit);
+  if (!IsHighSurrogate(unit16) && !IsLowSurrogate(unit16)) {
+    out[0] = static_cast<char>(0xE0 | (unit >> 12));
+    out[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+    return 3;
+  }
+  if (IsHighSurrogate(unit16) && at + 1 < units && IsLowSurrogate(text[at + 1])) {
+    const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+    out[0] = static_cast<char>(0xF0 | (point >> 18));
+    out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (point & 0x3F));
+    *used = 2;
+    return 4;
+  }
+  out[0] = '?';
+  return 1;
+}
+
+// WideToAnsi for a UTF-8 locale, written out because UTF-8 is the usual set
+// and a tag's commit converts every item name: iconv costs about ten times as
+// much for these few units. Measured first, so that a short result stays in
+// the string's own buffer.
 std::string WideToUtf8Strict(const char16_t* text, size_t units) {
+  char step[4];
+  size_t used = 0;
+  size_t bytes = 0;
+  for (size_t at = 0; at < units; at += used) {
+    bytes += static_cast<size_t>(Utf8Step(text, at, units, step, &used));
+  }
   std::string out;
-  out.reserve(units * 3);
-  for (size_t i = 0; i < units; ++i) {
-    const char32_t unit = text[i];
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-    } else if (unit < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else if (!IsHighSurrogate(static_cast<char16_t>(unit)) &&
-               !IsLowSurrogate(static_cast<char16_t>(unit))) {
-      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else if (IsHighSurrogate(static_cast<char16_t>(unit)) && i + 1 < units &&
-               IsLowSurrogate(text[i + 1])) {
-      const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-      ++i;
-    } else {
-      out.push_back('?');
-    }
+  out.reserve(bytes);
+  for (size_t at = 0; at < units; at += used) {
+    out.append(step, static_cast<size_t>(Utf8Step(text, at, units, step, &used)));
   }
   return out;
 }
