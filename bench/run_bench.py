@@ -31,6 +31,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -117,17 +118,53 @@ def fmt(value, unit):
     return "%g %s" % (value, unit)
 
 
-def measure(command, env=None, cwd=None):
-    """Wall, user and system seconds and peak RSS (KiB) of one process. The
-    RSS comes from GNU time, a small process: a child forked straight from
-    Python would count Python's own pages in its peak."""
+class AnonymousPeak(threading.Thread):
+    """Samples the anonymous resident memory (RssAnon: heap, stack, private
+    writable pages) of GNU time's child every 10 ms and keeps the highest. Peak
+    RSS also counts the clean pages of every shared library the program maps,
+    which the page cache shares with other processes; this is the memory that
+    is the program's own."""
+
+    def __init__(self, time_pid):
+        super().__init__(daemon=True)
+        self.time_pid = time_pid
+        self.peak = 0
+        self.done = threading.Event()
+
+    def run(self):
+        children = "/proc/%d/task/%d/children" % (self.time_pid, self.time_pid)
+        while not self.done.is_set():
+            try:
+                with open(children) as f:
+                    pids = f.read().split()
+                for pid in pids:
+                    with open("/proc/%s/status" % pid) as f:
+                        for line in f:
+                            if line.startswith("RssAnon:"):
+                                self.peak = max(self.peak, int(line.split()[1]))
+            except OSError:
+                pass  # not started yet, or gone
+            self.done.wait(0.01)
+
+
+def measure(command, env=None, cwd=None, anonymous=False):
+    """Wall, user and system seconds and peak RSS (KiB) of one process, and
+    with anonymous=True its peak anonymous memory (KiB, sampled). The RSS
+    comes from GNU time, a small process: a child forked straight from Python
+    would count Python's own pages in its peak."""
     rss_file = os.path.join(os.environ.get("TMPDIR", "/tmp"), "orvane-bench-rss.%d" % os.getpid())
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
     proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", rss_file] + command, env=env, cwd=cwd,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    sampler = AnonymousPeak(proc.pid) if anonymous else None
+    if sampler:
+        sampler.start()
     out, err = proc.communicate()
     wall = time.monotonic() - start
+    if sampler:
+        sampler.done.set()
+        sampler.join()
     if proc.returncode != 0:
         raise RuntimeError("%s failed (%d): %s" % (" ".join(command), proc.returncode,
                                                    err.decode(errors="replace").strip()))
@@ -135,8 +172,11 @@ def measure(command, env=None, cwd=None):
     with open(rss_file) as f:
         rss = int(f.read().split()[-1])
     os.unlink(rss_file)
-    return {"wall": wall, "user": usage.ru_utime - before.ru_utime, "sys": usage.ru_stime - before.ru_stime,
-            "rss": rss, "out": out.decode()}
+    result = {"wall": wall, "user": usage.ru_utime - before.ru_utime, "sys": usage.ru_stime - before.ru_stime,
+              "rss": rss, "out": out.decode()}
+    if sampler:
+        result["anon"] = sampler.peak
+    return result
 
 
 def median_of(runs, key):
@@ -210,7 +250,7 @@ def bench_encoding(args, table, work, env, log):
         # In turns, so that a busy spell of the machine falls on all of them.
         for _ in range(reps):
             for key, command in commands.items():
-                result = measure(command, row_env)
+                result = measure(command, row_env, anonymous=key in ("ours", "lame"))
                 if key in ("loop", "floor"):
                     # The encoding stretch only, as each program times it.
                     inner = json.loads(result["out"].strip().splitlines()[-1])
@@ -226,13 +266,18 @@ def bench_encoding(args, table, work, env, log):
         table.add("encode %s: orvane-encode vs %s, user" % (what, lame_text), median_of(runs["ours"], "user"),
                   median_of(runs["lame"], "user"), "s", 1.02)
         table.add("encode %s: orvane-encode vs %s, peak RSS" % (what, lame_text),
-                  median_of(runs["ours"], "rss"), median_of(runs["lame"], "rss"), "KiB", 1.00)
+                  median_of(runs["ours"], "rss"), median_of(runs["lame"], "rss"), "KiB", 1.00,
+                  note="shared library pages included")
+        table.add("encode %s: orvane-encode vs %s, peak anonymous memory" % (what, lame_text),
+                  median_of(runs["ours"], "anon"), median_of(runs["lame"], "anon"), "KiB", 1.00,
+                  note="heap, stacks, private pages (sampled)")
         table.add("encode %s: plug-in in process vs bare libmp3lame loop, wall" % what,
                   median_of(runs["loop"], "wall"), median_of(runs["floor"], "wall"), "s", 1.01,
                   note=bytes_note(same_floor))
         table.add("encode %s: plug-in in process vs bare libmp3lame loop, user" % what,
                   median_of(runs["loop"], "user"), median_of(runs["floor"], "user"), "s", 1.01)
-        log["encode row %d" % row] = {k: [{x: r[x] for x in ("wall", "user", "sys", "rss")} for r in v]
+        log["encode row %d" % row] = {k: [{x: r[x] for x in ("wall", "user", "sys", "rss", "anon") if x in r}
+                                          for r in v]
                                       for k, v in runs.items()}
         print("  row %d measured" % row, flush=True)
 
