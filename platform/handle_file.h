@@ -20,6 +20,7 @@ class HandleFile final : public ByteFile {
  public:
   // Defined out of line so that a value-initialised HandleFile (as
   // std::optional::emplace() makes one) does not zero the tail buffer first.
+  // cppcheck-suppress uninitMemberVar
   HandleFile();
   ~HandleFile() override;
   HandleFile(const HandleFile&) = delete;
