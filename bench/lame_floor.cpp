@@ -7,6 +7,8 @@
 // stretch as orvane_plugin_loop does.
 //   orvane_lame_floor ROW INPUT.wav OUTPUT.mp3 [CHUNK_BYTES]
 // ROW: 8 (CBR 128), 18 (VBR 5), 25 (Preset Standard) or 27 (Preset Insane).
+#include <lame/lame.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/lame_calls.h"
 #include "bench/pcm_file.h"
 
 namespace {
-
-namespace numbers = orvane::bench::lame_numbers;
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "orvane_lame_floor: %s\n", message.c_str());
@@ -29,19 +28,19 @@ int Fail(const std::string& message) {
 bool ApplyRow(lame_t lame, int row) {
   switch (row) {
     case 8:
-      lame_set_VBR(lame, numbers::kVbrOff);
+      lame_set_VBR(lame, vbr_off);
       lame_set_brate(lame, 128);
       return true;
     case 18:
-      lame_set_VBR(lame, numbers::kVbrDefault);
+      lame_set_VBR(lame, vbr_default);
       lame_set_VBR_quality(lame, 5.0f);
       return true;
     case 25:
       lame_set_VBR_q(lame, 2);
-      lame_set_VBR(lame, numbers::kVbrDefault);
+      lame_set_VBR(lame, vbr_default);
       return true;
     case 27:
-      return lame_set_preset(lame, numbers::kPresetInsane) != -1;
+      return lame_set_preset(lame, INSANE) != -1;
     default:
       return false;
   }

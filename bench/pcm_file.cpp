@@ -1,52 +1,44 @@
 #include "bench/pcm_file.h"
 
-#include <cstring>
 #include <fstream>
-#include <iterator>
 
+#include "host/wav_reader.h"
 #include "platform/little_endian.h"
 
 namespace orvane::bench {
 
-using platform::ReadLE16;
-using platform::ReadLE32;
-
-
+// Through the programs' own WAV reader: the chunk walk, the format checks and
+// a data chunk that claims more than the file holds are handled as there.
 bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error) {
   std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    *error = "not a RIFF WAVE file";
+  host::WavInfo info;
+  if (std::string why = host::ReadWavHeader(in, &info); !why.empty()) {
+    *error = why;
     return false;
   }
-  bool haveFormat = false;
-  for (size_t at = 12; at + 8 <= bytes.size();) {
-    const uint8_t* chunk = bytes.data() + at;
-    const size_t size = ReadLE32(chunk + 4);
-    const size_t body = at + 8;
-    const size_t room = bytes.size() - body;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && size <= room) {
-      if (ReadLE16(chunk + 8) != 1 || ReadLE16(chunk + 22) != 16) {
-        *error = "not 16-bit PCM";
-        return false;
-      }
-      pcm->channels = ReadLE16(chunk + 10);
-      pcm->sampleRate = ReadLE32(chunk + 12);
-      haveFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0 && haveFormat) {
-      // A data size beyond the file (a stream that was cut) takes what is there.
-      const size_t count = (size < room ? size : room) / 2;
-      pcm->samples.resize(count);
-      for (size_t i = 0; i < count; ++i) {
-        pcm->samples[i] = static_cast<int16_t>(ReadLE16(bytes.data() + body + 2 * i));
-      }
-      return pcm->channels == 1 || pcm->channels == 2 ? true : (*error = "not mono or stereo", false);
-    }
-    at = body + size + (size & 1);
+  if (std::string why = host::CheckEncodable(info.format); !why.empty()) {
+    *error = why;
+    return false;
   }
-  *error = "no fmt and data chunks";
-  return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(info.dataBytes));
+  host::WavSampleReader reader(in, info);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const size_t read = reader.Read(bytes.data() + got, bytes.size() - got);
+    if (read == 0) break;
+    got += read;
+  }
+  if (reader.failed() || got != bytes.size()) {
+    *error = "the sample data could not be read";
+    return false;
+  }
+  pcm->sampleRate = info.format.sampleRate;
+  pcm->channels = info.format.channels;
+  pcm->samples.resize(got / 2);
+  for (size_t i = 0; i < pcm->samples.size(); ++i) {
+    pcm->samples[i] = static_cast<int16_t>(platform::ReadLE16(bytes.data() + 2 * i));
+  }
+  return true;
 }
 
 }  // namespace orvane::bench

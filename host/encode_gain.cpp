@@ -1,7 +1,5 @@
 #include "host/encode_gain.h"
 
-#include <algorithm>
-
 #include "host/replay_gain.h"
 
 namespace orvane::host {
@@ -61,11 +59,8 @@ bool FinishAlbum(std::vector<AlbumFile>& files, BatchReport* report) {
   } else if (meters.size() != files.size()) {
     report->Error("album gain not written: not every file could be measured");
     ok = false;
-  } else if (const std::optional<double> loudness = AlbumLoudness(meters); !loudness) {
+  } else if (album = AlbumFigures(meters); !album) {
     report->Error("warning: album gain not written: the album is too quiet to measure");
-  } else {
-    album = GainFigures{*loudness, 0.0};
-    for (LoudnessMeter* meter : meters) album->peak = std::max(album->peak, meter->Measure().peak);
   }
   for (const AlbumFile& file : files) {
     if (!file.encoded || !file.meter) continue;
@@ -77,17 +72,16 @@ bool FinishAlbum(std::vector<AlbumFile>& files, BatchReport* report) {
     }
   }
   if (album) {
-    report->Note("album: gain " + GainText(GainFor(album->loudness)) + ", peak " +
-                 PeakText(album->peak) + " (" + std::to_string(files.size()) +
+    report->Note("album: " + FiguresText(*album) + " (" + std::to_string(files.size()) +
                  (files.size() == 1 ? " file)" : " files)"));
   }
   return ok;
 }
 
 std::string MeasurementText(const Measurement& measurement) {
-  if (!measurement.loudness) return ", gain: too quiet or too short to measure";
-  return ", gain " + GainText(GainFor(*measurement.loudness)) + ", peak " +
-         PeakText(measurement.peak);
+  const std::optional<GainFigures> figures = FiguresOf(measurement);
+  if (!figures) return ", gain: too quiet or too short to measure";
+  return ", " + FiguresText(*figures);
 }
 
 }  // namespace orvane::host

@@ -1,5 +1,6 @@
 #include "host/replay_gain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,18 @@ std::string PeakText(double peak) { return Fixed(std::llround(peak * 1e6), 6, fa
 std::optional<GainFigures> FiguresOf(const Measurement& measurement) {
   if (!measurement.loudness) return std::nullopt;
   return GainFigures{*measurement.loudness, measurement.peak};
+}
+
+std::optional<GainFigures> AlbumFigures(const std::vector<LoudnessMeter*>& meters) {
+  const std::optional<double> loudness = AlbumLoudness(meters);
+  if (!loudness) return std::nullopt;
+  GainFigures album{*loudness, 0.0};
+  for (LoudnessMeter* meter : meters) album.peak = std::max(album.peak, meter->Measure().peak);
+  return album;
+}
+
+std::string FiguresText(const GainFigures& figures) {
+  return "gain " + GainText(GainFor(figures.loudness)) + ", peak " + PeakText(figures.peak);
 }
 
 std::string RewriteRefusal(tags::FileTags& tags) {

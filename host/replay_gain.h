@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/loudness.h"
 #include "tags/file_tags.h"
@@ -35,6 +36,14 @@ std::string PeakText(double peak);
 
 // The figures of a measurement that found a loudness; none otherwise.
 std::optional<GainFigures> FiguresOf(const Measurement& measurement);
+
+// The album's figures: the loudness of all the meters' audio as one
+// programme (AlbumLoudness) and the highest peak of any of them; none when
+// the album is too quiet to measure, or for no meters.
+std::optional<GainFigures> AlbumFigures(const std::vector<LoudnessMeter*>& meters);
+
+// "gain -6.48 dB, peak 0.988525", as the programs print figures.
+std::string FiguresText(const GainFigures& figures);
 
 // Why the tags of a file must not be rewritten (items that did not load, or
 // an APE tag larger than the store reads would be lost); "" when they may.

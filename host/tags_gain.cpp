@@ -1,6 +1,5 @@
 #include "host/tags_gain.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -36,10 +35,6 @@ std::string Write(const std::string& path, const std::optional<GainFigures>& tra
   return {};
 }
 
-std::string FiguresText(const GainFigures& figures) {
-  return "gain " + GainText(GainFor(figures.loudness)) + ", peak " + PeakText(figures.peak);
-}
-
 }  // namespace
 
 int GainFiles(const std::vector<std::string>& paths, bool album, std::string* out,
@@ -66,12 +61,8 @@ int GainFiles(const std::vector<std::string>& paths, bool album, std::string* ou
   } else if (album) {
     std::vector<LoudnessMeter*> all;
     for (const auto& meter : meters) all.push_back(meter.get());
-    if (const std::optional<double> loudness = AlbumLoudness(all)) {
-      albumFigures = GainFigures{*loudness, 0.0};
-      for (LoudnessMeter* meter : all) {
-        albumFigures->peak = std::max(albumFigures->peak, meter->Measure().peak);
-      }
-    } else {
+    albumFigures = AlbumFigures(all);
+    if (!albumFigures) {
       *err += "orvane-tags: album gain not written: the album is too quiet to measure\n";
     }
   }

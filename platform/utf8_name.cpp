@@ -54,6 +54,16 @@ size_t Decode(std::string_view text, size_t at, char32_t* point) {
 
 }  // namespace
 
+bool IsWellFormedUtf8(std::string_view utf8) {
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t point = 0;
+    const size_t length = Decode(utf8, at, &point);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::u16string Utf8NameToWide(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());

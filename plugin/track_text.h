@@ -5,10 +5,6 @@
 
 namespace orvane::plugin {
 
-// True when text (NUL-terminated, not null) is well-formed UTF-8: shortest
-// forms only, no surrogate code points, nothing above U+10FFFF.
-bool IsWellFormedUtf8(const char* text);
-
 // text as UTF-8: unchanged when it already is; otherwise taken as ANSI text
 // (a host that hands over its code page's bytes by mistake) and converted,
 // so that no tag we write holds bytes that readers refuse. Null stays "".
