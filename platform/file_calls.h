@@ -22,10 +22,8 @@ intptr_t CreateEmpty(const std::string& path);
 // Gives the handle back to the system.
 void Release(intptr_t handle);
 
-
 // The file's size, or -1.
 int64_t Size(intptr_t handle);
-
 
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);

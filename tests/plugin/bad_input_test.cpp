@@ -25,6 +25,7 @@
 #include "plugin/exports.h"
 #include "tests/plugin/ape_reader.h"
 #include "tests/plugin/file_bytes.h"
+#include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
 #include "tests/test_support/temp_folder.h"
 
@@ -71,53 +72,44 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 }
 
 // One loaded plug-in in a row's folder, with the encoder the row asks for.
-class Session {
+class Session : public PluginExports, public FakeEncoderFiles {
  public:
-  Session(const fs::path& folder, Encoder encoder) : folder_(folder), encoder_(encoder) {
+  Session(const fs::path& folder, Encoder encoder) : FakeEncoderFiles(folder), encoder_(encoder) {
     const fs::path built = ExecutableFolder() / ORVANE_PLUGIN_FROM_TEST;
     fs::path plugin = built;
     if (encoder == Encoder::kReal) {
       // The real encoder sits beside the built plug-in; load that one.
       UseEncoderFolder(built.parent_path());
     } else {
-      plugin = folder_ / built.filename();
+      plugin = folder / built.filename();
       fs::copy_file(built, plugin, fs::copy_options::overwrite_existing);
       if (encoder != Encoder::kNone) PutFake(FakeVariant(encoder));
-      UseEncoderFolder(folder_);
+      UseEncoderFolder(folder);
     }
     library_ = std::make_unique<LoadedLibrary>(plugin);
-    if (!library_->loaded()) return;
-    queryEncoder = reinterpret_cast<decltype(&::QueryEncoder)>(library_->Symbol("QueryEncoder"));
-    openEx = reinterpret_cast<decltype(&::OpenEx)>(library_->Symbol("OpenEx"));
-    open = reinterpret_cast<decltype(&::Open)>(library_->Symbol("Open"));
-    write = reinterpret_cast<decltype(&::Write)>(library_->Symbol("Write"));
-    close = reinterpret_cast<decltype(&::Close)>(library_->Symbol("Close"));
+    if (library_->loaded()) complete_ = LookUp(*library_);
   }
   ~Session() {
     library_.reset();
     UseEncoderFolder(fs::path());
   }
 
-  bool loaded() const { return library_ && library_->loaded() && openEx && open && write && close; }
-  const fs::path& folder() const { return folder_; }
-  std::string Base(const std::string& name) const { return (folder_ / name).string(); }
+  bool loaded() const { return complete_; }
+  std::string Base(const std::string& name) const { return (folder() / name).string(); }
 
   // Puts a fake variant beside the copied plug-in, with no settings.
   void PutFake(const char* variant) const {
-    fs::copy_file(ExecutableFolder() / "fakes" / variant / platform::kEncoderLibraryName,
-                  folder_ / platform::kEncoderLibraryName, fs::copy_options::overwrite_existing);
+    std::error_code error;
+    FakeEncoderFiles::PutFake(variant, error);
+    ASSERT_FALSE(error) << error.message();
     Configure("");
   }
-  void Configure(const std::string& text) const {
-    std::ofstream(folder_ / "fake_lame.cfg", std::ios::binary) << text;
-  }
+  // The entry points that the fake's log records, in order.
   std::vector<std::string> Calls() const {
-    std::ifstream in(folder_ / "fake_lame.log");
     std::vector<std::string> calls;
-    for (std::string line; std::getline(in, line);) calls.push_back(line.substr(0, line.find(' ')));
+    for (const std::string& line : Log()) calls.push_back(CallOf(line));
     return calls;
   }
-  void ClearLog() const { fs::remove(folder_ / "fake_lame.log"); }
   Encoder encoder() const { return encoder_; }
 
   // A whole run: OpenEx, then each write of (samples, byte count) while the
@@ -132,16 +124,10 @@ class Session {
     return outcome;
   }
 
-  decltype(&::QueryEncoder) queryEncoder = nullptr;
-  decltype(&::OpenEx) openEx = nullptr;
-  decltype(&::Open) open = nullptr;
-  decltype(&::Write) write = nullptr;
-  decltype(&::Close) close = nullptr;
-
  private:
-  fs::path folder_;
   Encoder encoder_;
   std::unique_ptr<LoadedLibrary> library_;
+  bool complete_ = false;
 };
 
 struct Row {
