@@ -19,7 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "host/tags_set.h"
 #include "platform/code_page.h"
-#include "platform/little_endian.h"
+#include "tests/tags/tag_bytes.h"
 
 namespace tags = orvane::tags;
 namespace {
@@ -56,39 +56,23 @@ std::string ItemName(InputReader& in) {
   return name;
 }
 
-void AppendLE32(std::string& out, uint32_t value) {
-  uint8_t bytes[4];
-  orvane::platform::WriteLE32(bytes, value);
-  out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-std::string ApeRecord(uint32_t version, uint32_t tagSize, uint32_t count, uint32_t flags) {
-  std::string record = "APETAGEX";
-  AppendLE32(record, version);
-  AppendLE32(record, tagSize);
-  AppendLE32(record, count);
-  AppendLE32(record, flags);
-  record.append(8, '\0');
-  return record;
+std::string AsString(const tags::testing::Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // An APEv2 tag as common taggers write it: header flags 0xA0000000, footer
 // 0x80000000 when there is a header, 0 when not.
 std::string ApeTag(const std::vector<Item>& items, uint32_t version, bool withHeader) {
+  using tags::testing::Footer;
   std::string area;
-  for (const Item& item : items) {
-    AppendLE32(area, static_cast<uint32_t>(item.value.size()));
-    AppendLE32(area, item.flags);
-    area += item.name;
-    area.push_back('\0');
-    area += item.value;
-  }
-  const auto tagSize = static_cast<uint32_t>(area.size() + 32);
-  const auto count = static_cast<uint32_t>(items.size());
+  for (const Item& item : items) area += AsString(tags::testing::Item(item.name, item.value, item.flags));
+  const auto tagSize = static_cast<int32_t>(area.size() + 32);
+  const auto count = static_cast<int32_t>(items.size());
+  const auto v = static_cast<int32_t>(version);
   std::string tag;
-  if (withHeader) tag = ApeRecord(version, tagSize, count, 0xA0000000u);
+  if (withHeader) tag = AsString(Footer(tagSize, count, 0xA0000000u, v));
   tag += area;
-  tag += ApeRecord(version, tagSize, count, withHeader ? 0x80000000u : 0u);
+  tag += AsString(Footer(tagSize, count, withHeader ? 0x80000000u : 0u, v));
   return tag;
 }
 
