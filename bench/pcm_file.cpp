@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "host/wav_reader.h"
+#include "audio/wav_reader.h"
 #include "platform/little_endian.h"
 
 namespace orvane::bench {
@@ -11,17 +11,17 @@ namespace orvane::bench {
 // a data chunk that claims more than the file holds are handled as there.
 bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error) {
   std::ifstream in(path, std::ios::binary);
-  host::WavInfo info;
-  if (std::string why = host::ReadWavHeader(in, &info); !why.empty()) {
+  audio::WavInfo info;
+  if (std::string why = audio::ReadWavHeader(in, &info); !why.empty()) {
     *error = why;
     return false;
   }
-  if (std::string why = host::CheckEncodable(info.format); !why.empty()) {
+  if (std::string why = audio::CheckEncodable(info.format); !why.empty()) {
     *error = why;
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(info.dataBytes));
-  host::WavSampleReader reader(in, info);
+  audio::WavSampleReader reader(in, info);
   size_t got = 0;
   while (got < bytes.size()) {
     const size_t read = reader.Read(bytes.data() + got, bytes.size() - got);

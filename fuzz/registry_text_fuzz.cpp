@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/registry_text.h"
+#include "win32compat/posix/registry_text.h"
 
-using orvane::platform::RegistryText;
-using orvane::platform::RegistryValue;
+using orvane::win32compat::RegistryText;
+using orvane::win32compat::RegistryValue;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

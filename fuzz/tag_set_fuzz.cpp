@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/tags_tool/set.h"
 #include "fuzz/file_tags_checks.h"
 #include "fuzz/fuzz_check.h"
-#include "host/tags_set.h"
 #include "platform/code_page.h"
 #include "tests/tags/tag_bytes.h"
 
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withId3v1) tail += Id3v1Block(in);
   if (spoiled && !tail.empty()) tail[spoilAt % tail.size()] = static_cast<char>(spoilWith);
 
-  std::vector<orvane::host::ItemPut> puts;
+  std::vector<orvane::tags_tool::ItemPut> puts;
   std::map<std::string, std::string> lastPut;  // folded name -> value
   const size_t putCount = 1 + in.Byte() % 6;
   for (size_t i = 0; i < putCount; ++i) {
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string value = in.Bytes(in.Byte() % 50);
     value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
     // The tool takes no reserved key.
-    if (orvane::host::IsReservedItemName(name)) continue;
+    if (orvane::tags_tool::IsReservedItemName(name)) continue;
     lastPut[Folded(name)] = value;
     puts.push_back({std::move(name), std::move(value)});
   }
@@ -155,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tags::FileTags fileTags(&file, true);
   size_t failedPut = 0;
-  const orvane::host::SetOutcome result =
-      orvane::host::SetItems(file, fileTags, puts, asId3v1, &failedPut);
-  const bool done = result == orvane::host::SetOutcome::kDone;
+  const orvane::tags_tool::SetOutcome result =
+      orvane::tags_tool::SetItems(file, fileTags, puts, asId3v1, &failedPut);
+  const bool done = result == orvane::tags_tool::SetOutcome::kDone;
   const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : orvane::fuzz::TagSize(fileTags, asId3v1);
   FUZZ_CHECK(file.bytes.size() <= whole.size() + static_cast<size_t>(tagSize));
   FUZZ_CHECK(file.position == 0);

@@ -6,16 +6,16 @@
 #include <sstream>
 #include <string>
 
+#include "audio/wav_format.h"
+#include "audio/wav_reader.h"
 #include "fuzz/fuzz_check.h"
-#include "host/wav_format.h"
-#include "host/wav_reader.h"
 
-namespace host = orvane::host;
+namespace audio = orvane::audio;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  host::WavInfo info;
-  if (!host::ReadWavHeader(in, &info).empty()) return 0;
+  audio::WavInfo info;
+  if (!audio::ReadWavHeader(in, &info).empty()) return 0;
   const uint32_t frame = info.format.blockAlign == 0 ? 1u : info.format.blockAlign;
   FUZZ_CHECK(info.dataOffset <= size && info.dataBytes <= size - info.dataOffset);
   FUZZ_CHECK(info.dataBytes % frame == 0);
@@ -23,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // more only when the file was cut short.
   FUZZ_CHECK(info.dataBytes <= info.dataSizeField);
   FUZZ_CHECK(info.dataClamped || info.dataSizeField - info.dataBytes < frame);
-  host::CheckEncodable(info.format);
-  host::FormatCodeName(info.format.formatCode);
+  audio::CheckEncodable(info.format);
+  audio::FormatCodeName(info.format.formatCode);
 
-  host::WavSampleReader reader(in, info);
+  audio::WavSampleReader reader(in, info);
   uint8_t buffer[4096];
   uint64_t total = 0;
   while (const size_t got = reader.Read(buffer, sizeof buffer)) {

@@ -1,11 +1,6 @@
 // Loading a shared library at run time (LoadLibraryA / dlopen).
 #pragma once
 
-// windows.h makes FreeModule a macro for FreeLibrary; the name is ours here.
-#ifdef FreeModule
-#undef FreeModule
-#endif
-
 namespace orvane::platform {
 
 using ModuleHandle = void*;
@@ -25,6 +20,6 @@ ModuleHandle LoadEncoderLibrary(const char* fileName);
 // The address of an exported symbol, or null.
 void* ModuleSymbol(ModuleHandle module, const char* name);
 // Drops one reference; null is ignored.
-void FreeModule(ModuleHandle module);
+void UnloadModule(ModuleHandle module);
 
 }  // namespace orvane::platform

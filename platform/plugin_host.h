@@ -1,7 +1,7 @@
 // What a host program needs from the system to drive the plug-in: loading a
-// module by path, its own folder, a terminal check, UTF-8 on the console and
-// an owner window for the plug-in's dialog. (Its arguments as UTF-8 come
-// from platform/args.h.)
+// module by path, its own folder, a terminal check and UTF-8 on the console.
+// (Its arguments as UTF-8 come from platform/args.h; the owner window of the
+// plug-in's dialog from win32compat/owner_window.h.)
 // Implemented in win32/plugin_host.cpp and posix/plugin_host.cpp.
 #pragma once
 
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/module.h"
-#include "platform/win32_types.h"
 
 namespace orvane::platform {
 
@@ -36,21 +35,6 @@ class Utf8Console {
  private:
   // The console's code page before ours; only Windows has one to restore.
   [[maybe_unused]] unsigned int previousOutput_ = 0;
-};
-
-// An invisible top-level window of the host that owns the plug-in's dialog on
-// Windows. On POSIX there is no window: handle() is null.
-class OwnerWindow {
- public:
-  OwnerWindow();
-  ~OwnerWindow();
-  OwnerWindow(const OwnerWindow&) = delete;
-  OwnerWindow& operator=(const OwnerWindow&) = delete;
-
-  HWND handle() const { return window_; }
-
- private:
-  HWND window_ = nullptr;
 };
 
 }  // namespace orvane::platform

@@ -2,7 +2,7 @@
 // IDD_CONFIG; this procedure fills, reads and ends it.
 #pragma once
 
-#include "platform/win32_dialog.h"
+#include "win32compat/dialog.h"
 
 namespace orvane::plugin {
 

@@ -1,6 +1,6 @@
 // The DLL's entry point: no per-thread notifications; at unload, the C++
 // runtime's own pool goes back.
-#include "platform/win32_types.h"
+#include "win32compat/types.h"
 
 // The static libstdc++ (mingw-w64 links it into the DLL) allocates its
 // exception pool when the DLL loads and never frees it; a host that loads

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/win32_types.h"
 #include "plugin/track_info.h"
+#include "win32compat/types.h"
 
 #ifdef _WIN32
 #define ORVANE_EXPORT __declspec(dllexport)

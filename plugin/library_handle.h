@@ -8,7 +8,7 @@
 namespace orvane::plugin {
 
 struct LibraryReleaser {
-  void operator()(void* module) const { platform::FreeModule(module); }
+  void operator()(void* module) const { platform::UnloadModule(module); }
 };
 using LibraryHandle = std::unique_ptr<void, LibraryReleaser>;
 

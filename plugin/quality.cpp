@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "platform/little_endian.h"
-#include "platform/win32_registry.h"
+#include "win32compat/registry.h"
 
 namespace orvane::plugin {
 namespace {

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes host/samples/sample.wav, the audio that the main-job command encodes.
+"""Writes samples/sample.wav, the audio that the main-job command encodes.
 
 Four seconds of 44.1 kHz stereo 16-bit PCM: the chords C, A minor, F and G,
 one second each, every note a few soft harmonics under a plucked envelope,
 the notes of each chord spread across the stereo field. Deterministic: the
 same bytes on every run, so the committed file can be checked against it.
 
-usage: make-sample.py [OUTPUT]   (default: host/samples/sample.wav)
+usage: make-sample.py [OUTPUT]   (default: samples/sample.wav)
 """
 import math
 import os
@@ -79,7 +79,7 @@ def render():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "host", "samples", "sample.wav")
+    output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "samples", "sample.wav")
     with wave.open(output, "wb") as out:
         out.setnchannels(2)
         out.setsampwidth(2)

@@ -31,7 +31,7 @@ echo
   --year "2024" \
   --comment "C, A minor, F and G, encoded by the Orvane MP3 plug-in" \
   --track 1 \
-  -o "$base" host/samples/sample.wav
+  -o "$base" samples/sample.wav
 
 echo
 echo "MP3 file:  $mp3"

@@ -45,7 +45,7 @@ void* ModuleSymbol(ModuleHandle module, const char* name) {
   return dlsym(module, name);
 }
 
-void FreeModule(ModuleHandle module) {
+void UnloadModule(ModuleHandle module) {
   if (module != nullptr) dlclose(module);
 }
 

@@ -38,7 +38,4 @@ bool IsTerminal(std::FILE* stream) {
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 
-OwnerWindow::OwnerWindow() = default;
-OwnerWindow::~OwnerWindow() = default;
-
 }  // namespace orvane::platform

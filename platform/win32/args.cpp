@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/args.h"
-#include "platform/win32_types.h"
+#include <windows.h>
 
 #include <shellapi.h>
 

@@ -7,7 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/file_name_code_page.h"
 #include "platform/text_convert.h"
-#include "platform/win32_types.h"
+#include <windows.h>
 
 namespace orvane::platform {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/file_calls.h"
 #include "platform/handle_file.h"
-#include "platform/win32_types.h"
+#include <windows.h>
 
 namespace orvane::platform {
 namespace {

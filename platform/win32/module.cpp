@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/module.h"
-#include "platform/win32_types.h"
+#include <windows.h>
 
 namespace orvane::platform {
 namespace {
@@ -50,7 +50,7 @@ void* ModuleSymbol(ModuleHandle module, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
 }
 
-void FreeModule(ModuleHandle module) {
+void UnloadModule(ModuleHandle module) {
   if (module != nullptr) FreeLibrary(static_cast<HMODULE>(module));
 }
 

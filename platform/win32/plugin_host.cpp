@@ -2,6 +2,7 @@
 #include "platform/plugin_host.h"
 
 #include <io.h>
+#include <windows.h>
 
 namespace orvane::platform {
 namespace {
@@ -79,17 +80,6 @@ Utf8Console::Utf8Console() : previousOutput_(GetConsoleOutputCP()) {
 
 Utf8Console::~Utf8Console() {
   if (previousOutput_ != 0) SetConsoleOutputCP(previousOutput_);
-}
-
-OwnerWindow::OwnerWindow() {
-  // A plain static-class window is enough to own a modal dialog; it stays
-  // hidden so the dialog is all the user sees.
-  window_ = CreateWindowExW(0, L"STATIC", L"orvane-encode", WS_OVERLAPPED, 60, 60, 0, 0,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-OwnerWindow::~OwnerWindow() {
-  if (window_ != nullptr) DestroyWindow(window_);
 }
 
 }  // namespace orvane::platform

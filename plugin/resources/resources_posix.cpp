@@ -1,11 +1,11 @@
 // The plug-in module's resources on POSIX: the twin of orvane_mp3.rc for the
 // dialog stand-in, with the same texts from resource_ids.h. (The version
 // record has no POSIX counterpart.)
-#include "platform/posix/dialog_template.h"
-#include "platform/win32_dialog.h"
 #include "plugin/resources/resource_ids.h"
+#include "win32compat/dialog.h"
+#include "win32compat/posix/dialog_template.h"
 
-namespace orvane::platform {
+namespace orvane::win32compat {
 namespace {
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
@@ -40,4 +40,4 @@ const DialogTemplate* FindDialogTemplate(int32_t id) {
   return id == IDD_CONFIG ? &kConfigDialog : nullptr;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane::win32compat

@@ -7,14 +7,14 @@
 #include <span>
 #include <vector>
 
-#include "platform/module.h"
 #include "lame_enc/encoder_api.h"
+#include "platform/module.h"
 
 namespace orvane::platform::testing {
 
 struct EncoderLibrary {
   struct ModuleFree {
-    void operator()(void* module) const { FreeModule(module); }
+    void operator()(void* module) const { UnloadModule(module); }
   };
   std::unique_ptr<void, ModuleFree> module;
   lame::BeVersionFn beVersion = nullptr;

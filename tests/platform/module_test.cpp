@@ -26,14 +26,14 @@ TEST(Module, LoadsALibraryBesideTheOwnModule) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(), 42);
   EXPECT_EQ(ModuleSymbol(module, "NoSuchSymbol"), nullptr);
-  FreeModule(module);
+  UnloadModule(module);
 }
 
 TEST(Module, FallsBackToThePlainNameSearch) {
   ModuleHandle module = LoadModuleBesideSelf(ORVANE_SYSTEM_LIBRARY);
   ASSERT_NE(module, nullptr) << ORVANE_SYSTEM_LIBRARY;
   EXPECT_NE(ModuleSymbol(module, ORVANE_SYSTEM_SYMBOL), nullptr);
-  FreeModule(module);
+  UnloadModule(module);
 }
 
 TEST(Module, MissingLibrariesAndNullsGiveNull) {
@@ -41,7 +41,7 @@ TEST(Module, MissingLibrariesAndNullsGiveNull) {
   EXPECT_EQ(LoadModuleBesideSelf(""), nullptr);
   EXPECT_EQ(LoadModuleBesideSelf(nullptr), nullptr);
   EXPECT_EQ(ModuleSymbol(nullptr, "anything"), nullptr);
-  FreeModule(nullptr);  // ignored
+  UnloadModule(nullptr);  // ignored
 }
 
 TEST(Module, EncoderLibraryNameFitsThePlatform) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvane::platform::testing {
 

@@ -27,7 +27,7 @@
 #include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvane::test {
 namespace {

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_scripted_console.h"
-#include "platform/win32_dialog.h"
-#include "platform/win32_registry.h"
 #include "plugin/config_dialog.h"
 #include "plugin/exports.h"
 #include "plugin/quality.h"
 #include "plugin/resources/resource_ids.h"
 #include "tests/plugin/quality_rows_expect.h"
 #include "tests/plugin/quality_store.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win32compat/posix/dialog_scripted_console.h"
+#include "win32compat/dialog.h"
+#include "win32compat/registry.h"
 
 namespace orvane::testing {
 namespace {
@@ -95,9 +95,9 @@ class ConfigDialog : public ::testing::Test {
   }
 
   // Configure as the host calls it, with the keys typed into the stand-in.
-  int32_t Configure(std::vector<Key> keys) {
+  int32_t Configure(std::vector<win32compat::Key> keys) {
     ScriptedConsole console(std::move(keys));
-    platform::ScopedDialogConsole scoped(console);
+    win32compat::ScopedDialogConsole scoped(console);
     const int32_t result = ::Configure(nullptr, nullptr);
     frames_ = console.frames;
     keysLeft_ = console.keysLeft();
@@ -105,9 +105,9 @@ class ConfigDialog : public ::testing::Test {
   }
 
   // The dialog run with ProbeProc wrapping the procedure.
-  INT_PTR RunProbe(std::vector<Key> keys) {
+  INT_PTR RunProbe(std::vector<win32compat::Key> keys) {
     ScriptedConsole console(std::move(keys));
-    platform::ScopedDialogConsole scoped(console);
+    win32compat::ScopedDialogConsole scoped(console);
     return DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_CONFIG), nullptr, ProbeProc, 0);
   }
 
@@ -182,7 +182,7 @@ TEST_F(ConfigDialog, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKey) {
 
 TEST_F(ConfigDialog, OkStoresTheChosenRow) {
   struct Case {
-    std::vector<Key> keys;
+    std::vector<win32compat::Key> keys;
     int32_t stored;
   };
   const Case cases[] = {
@@ -195,7 +195,7 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     StoreQuality(9);
-    std::vector<Key> keys = c.keys;
+    std::vector<win32compat::Key> keys = c.keys;
     keys.push_back(K(KeyCode::kEnter));
     EXPECT_EQ(Configure(keys), 0);
     EXPECT_EQ(keysLeft_, 0u);
@@ -207,7 +207,7 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
 TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
   struct Case {
     const char* name;
-    std::vector<Key> keys;
+    std::vector<win32compat::Key> keys;
   };
   const Case cases[] = {
       {"Escape", {K(KeyCode::kDown), K(KeyCode::kEscape)}},
@@ -272,7 +272,7 @@ TEST_F(ConfigDialog, NotificationCodeOfACommandIsNotExamined) {
 
 TEST_F(ConfigDialog, WithoutAConsoleConfigureFailsAndStoresNothing) {
   ScriptedConsole console({K(KeyCode::kEnter)}, /*available=*/false);
-  platform::ScopedDialogConsole scoped(console);
+  win32compat::ScopedDialogConsole scoped(console);
   EXPECT_EQ(::Configure(nullptr, nullptr), -1);
   EXPECT_FALSE(StoreText());
 }

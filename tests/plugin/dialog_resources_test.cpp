@@ -5,15 +5,15 @@
 #include <string>
 
 #include "dialog_template_expect.h"
-#include "platform/posix/dialog_template.h"
 #include "plugin/resources/resource_ids.h"
+#include "win32compat/posix/dialog_template.h"
 
 namespace orvane::testing {
 namespace {
 
-using platform::ControlClass;
+using win32compat::ControlClass;
 
-uint16_t AtomOf(ControlClass c) {
+uint16_t AtomOf(win32compat::ControlClass c) {
   switch (c) {
     case ControlClass::kButton: return kButtonAtom;
     case ControlClass::kStatic: return kStaticAtom;
@@ -23,7 +23,7 @@ uint16_t AtomOf(ControlClass c) {
 }
 
 TEST(DialogResources, ConfigTemplateMatchesTheDialog) {
-  const platform::DialogTemplate* t = platform::FindDialogTemplate(101);
+  const win32compat::DialogTemplate* t = win32compat::FindDialogTemplate(101);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->id, 101);
   EXPECT_EQ(t->style, kExpectedDialogStyle);
@@ -36,7 +36,7 @@ TEST(DialogResources, ConfigTemplateMatchesTheDialog) {
   EXPECT_STREQ(t->fontName, kExpectedFont);
   ASSERT_EQ(t->controlCount, 5);
   for (int i = 0; i < 5; ++i) {
-    const platform::DialogControl& got = t->controls[i];
+    const win32compat::DialogControl& got = t->controls[i];
     const ExpectedControl& want = kExpectedControls[i];
     SCOPED_TRACE("control " + std::to_string(i + 1));
     EXPECT_EQ(AtomOf(got.controlClass), want.classAtom);
@@ -64,9 +64,9 @@ TEST(DialogResources, CreditTextIsSixLinesWithLineFeedsOnly) {
 }
 
 TEST(DialogResources, OtherIdsHaveNoTemplate) {
-  EXPECT_EQ(platform::FindDialogTemplate(100), nullptr);
-  EXPECT_EQ(platform::FindDialogTemplate(0), nullptr);
-  EXPECT_EQ(platform::FindDialogTemplate(-1), nullptr);
+  EXPECT_EQ(win32compat::FindDialogTemplate(100), nullptr);
+  EXPECT_EQ(win32compat::FindDialogTemplate(0), nullptr);
+  EXPECT_EQ(win32compat::FindDialogTemplate(-1), nullptr);
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvane::test {
 namespace {

@@ -1,8 +1,8 @@
 // Where the fake encoder lives, and its load and unload, on Windows.
 #include <string>
 
-#include "platform/win32_types.h"
 #include "tests/plugin/fake_lame_enc.h"
+#include "win32compat/types.h"
 
 namespace fake_lame {
 namespace {

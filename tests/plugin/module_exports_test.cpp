@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32_types.h"
 #include "tests/plugin/pe_image.h"
 #include "tests/plugin/run_support.h"
+#include "win32compat/types.h"
 
 namespace orvane::test {
 namespace {

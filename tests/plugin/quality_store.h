@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/win32_registry.h"
+#include "win32compat/registry.h"
 
 namespace orvane::test {
 

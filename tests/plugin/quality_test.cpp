@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/win32_registry.h"
 #include "plugin/quality.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
+#include "win32compat/registry.h"
 
 namespace orvane::plugin {
 namespace {

@@ -25,11 +25,11 @@
 
 #include "plugin/exports.h"
 #include "tests/lame_enc/mp3_frames.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvane::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32_types.h"
+#include "win32compat/types.h"
 // After windows.h, which it needs.
 #include <psapi.h>
 #include "tests/plugin/run_support.h"

@@ -23,14 +23,14 @@
 #include "platform/little_endian.h"
 #include "platform/module.h"
 #include "platform/text_convert.h"
-#include "platform/win32_registry.h"
 #include "plugin/exports.h"
 #include "tags/file_tags.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/ape_reader.h"
+#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
+#include "win32compat/registry.h"
 
 namespace orvane::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/handle_file.h"
 #include "tag_bytes.h"
 #include "tags/file_tags.h"
-#include "tests/test_support/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvane::tags {
 namespace {

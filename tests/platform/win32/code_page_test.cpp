@@ -5,7 +5,7 @@
 
 #include "platform/code_page.h"
 #include "platform/text_convert.h"
-#include "platform/win32_types.h"
+#include "win32compat/types.h"
 
 namespace orvane::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/handle_file.h"
-#include "platform/win32_types.h"
 #include "tests/platform/temp_dir.h"
+#include "win32compat/types.h"
 
 namespace orvane::platform {
 namespace {

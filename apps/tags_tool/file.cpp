@@ -1,0 +1,27 @@
+#include "apps/tags_tool/file.h"
+
+#include "platform/file_name_code_page.h"
+#include "platform/utf8_name.h"
+
+namespace orvane::tags_tool {
+
+std::string OpenTagFile(platform::HandleFile* file, const std::string& path, bool forWriting) {
+  const std::u16string wide = platform::Utf8NameToWide(path);
+  // The file calls take the name as HandleFile converts it; a name that does
+  // not come back whole from that conversion would name another file, or none.
+  if (platform::AnsiNameToWide(platform::WideToAnsiName(wide.c_str()).c_str()) != wide) {
+    return "cannot open '" + path + "': its name cannot be written in this system's character set";
+  }
+  if (file->Open(wide.c_str()) != 0) {
+    return "cannot open '" + path + "': no such file, not readable, or a directory";
+  }
+  if (forWriting && file->readOnly() != 0) {
+    return "cannot change '" + path + "': it can only be opened for reading";
+  }
+  if (file->Size() < 0) {
+    return "cannot handle '" + path + "': files of 2 GiB or more are not supported";
+  }
+  return std::string();
+}
+
+}  // namespace orvane::tags_tool

@@ -1,0 +1,87 @@
+#include "apps/tags_tool/gain.h"
+
+#include <memory>
+#include <optional>
+
+#include "apps/tags_tool/file.h"
+#include "apps/tags_tool/tool.h"
+#include "audio/mp3_measure.h"
+#include "audio/replay_gain.h"
+#include "platform/handle_file.h"
+#include "tags/file_tags.h"
+
+namespace orvane::tags_tool {
+namespace {
+
+// Why the file's tags may not be rewritten, naming it; "" when they may.
+std::string CheckWritable(const std::string& path) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  if (const std::string why = audio::RewriteRefusal(tags); !why.empty()) {
+    return "cannot change the tags of '" + path + "': " + why + "; nothing was changed";
+  }
+  return {};
+}
+
+std::string Write(const std::string& path, const std::optional<audio::GainFigures>& track,
+                  const std::optional<audio::GainFigures>& album) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  if (const std::string why = audio::WriteGainItems(tags, track, album); !why.empty()) {
+    return "cannot write the gain of '" + path + "': " + why;
+  }
+  return {};
+}
+
+}  // namespace
+
+int GainFiles(const std::vector<std::string>& paths, bool album, std::string* out,
+              std::string* err) {
+  // Measured first, written after: the album's figures need every file, and
+  // nothing is held open between the two passes.
+  std::vector<std::unique_ptr<audio::LoudnessMeter>> meters(paths.size());
+  size_t failed = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string why = CheckWritable(paths[i]);
+    if (why.empty()) {
+      meters[i] = audio::MeasureMp3(paths[i], &why);
+      if (!meters[i]) why = "cannot measure '" + paths[i] + "': " + why;
+    }
+    if (!why.empty()) {
+      *err += "orvane-tags: " + why + "\n";
+      ++failed;
+    }
+  }
+  std::optional<audio::GainFigures> albumFigures;
+  if (album && failed != 0) {
+    *err += "orvane-tags: album gain not written: " + std::to_string(failed) + " of " +
+            std::to_string(paths.size()) + " files could not be measured\n";
+  } else if (album) {
+    std::vector<audio::LoudnessMeter*> all;
+    for (const auto& meter : meters) all.push_back(meter.get());
+    albumFigures = audio::AlbumFigures(all);
+    if (!albumFigures) {
+      *err += "orvane-tags: album gain not written: the album is too quiet to measure\n";
+    }
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!meters[i]) continue;
+    const std::optional<audio::GainFigures> track = audio::FiguresOf(meters[i]->Measure());
+    if (!track) {
+      *out += paths[i] + ": too quiet or too short to measure; no track gain written\n";
+      if (!albumFigures) continue;
+    }
+    if (const std::string why = Write(paths[i], track, albumFigures); !why.empty()) {
+      *err += "orvane-tags: " + why + "\n";
+      ++failed;
+    } else if (track) {
+      *out += paths[i] + ": " + audio::FiguresText(*track) + "\n";
+    }
+  }
+  if (albumFigures) *out += "album: " + audio::FiguresText(*albumFigures) + "\n";
+  return failed == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace orvane::tags_tool

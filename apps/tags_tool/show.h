@@ -1,0 +1,40 @@
+// What `orvane-tags show` prints about the tags of one file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tags/file_tags.h"
+#include "tags/id3v2_header.h"
+
+namespace orvane::tags_tool {
+
+// What the tool finds out about a file besides what FileTags loads.
+struct FileFacts {
+  std::optional<tags::Id3v2Header> id3v2;  // a tag at the start, neither read nor stripped
+  int32_t oversizeApeTag = 0;              // FileTags::OversizeApeTag
+};
+
+// Why the loading of an APE tag stopped before the footer's item count, in
+// words; empty when it did not.
+std::string LoadEndReason(const tags::ApeLoad& load);
+
+// A readable listing: what was found, one line per item in slot order (every
+// value of a multi-value item, a locator's text), the ReplayGain figures
+// when there are any, then a note for each thing that the tool leaves alone
+// or that stops `set`.
+std::string ShowText(tags::FileTags& tags, const FileFacts& facts);
+
+// One JSON object and a newline:
+// {"tagBytes": N, "apeVersion": N, "hasId3v1": true|false, "items": [{"name":
+// "...", "flags": N, "size": N, "text": "...", "hex": "...", "kind": "text"|
+// "binary"|"locator"|"reserved", "values": ["...", ...]}], "apeLoad": null|
+// {"complete": true|false, "itemsCounted": N, "itemsRead": N},
+// "oversizeApeTag": N, "id3v2": null|{"version": "2.M.R", "bytes": N}}.
+// text is the value as ReadWide decodes it (left out for a value it would copy
+// raw); values are the value's parts between zero bytes, decoded as text (a
+// locator's too; left out for binary data).
+std::string ShowJson(tags::FileTags& tags, const FileFacts& facts);
+
+}  // namespace orvane::tags_tool

@@ -1,0 +1,198 @@
+// Input on POSIX through libsndfile: WAV of any PCM or float depth (plain,
+// extensible, RF64, W64), AIFF, FLAC and the other lossless forms it reads.
+// Lossy codecs are refused: encoding them again would only lose more.
+#include <sndfile.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/input.h"
+#include "audio/samples.h"
+#include "audio/wav_format.h"
+#include "audio/wav_reader.h"
+#include "platform/utf8_path.h"
+
+namespace orvane::audio {
+namespace {
+
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+enum class Depth { kShort, kInt, kFloat };
+
+struct Codec {
+  int subformat;
+  Depth depth;
+  const char* name;
+};
+
+constexpr Codec kCodecs[] = {
+    {SF_FORMAT_PCM_U8, Depth::kShort, "8-bit PCM"},
+    {SF_FORMAT_PCM_S8, Depth::kShort, "8-bit PCM"},
+    {SF_FORMAT_PCM_16, Depth::kShort, "16-bit PCM"},
+    {SF_FORMAT_PCM_24, Depth::kInt, "24-bit PCM"},
+    {SF_FORMAT_PCM_32, Depth::kInt, "32-bit PCM"},
+    {SF_FORMAT_FLOAT, Depth::kFloat, "32-bit float"},
+    {SF_FORMAT_DOUBLE, Depth::kFloat, "64-bit float"},
+};
+
+const char* ContainerName(int major) {
+  switch (major) {
+    case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: return "WAV";
+    case SF_FORMAT_RF64: return "RF64";
+    case SF_FORMAT_W64: return "W64";
+    case SF_FORMAT_AIFF: return "AIFF";
+    case SF_FORMAT_FLAC: return "FLAC";
+    case SF_FORMAT_CAF: return "CAF";
+    case SF_FORMAT_AU: return "AU";
+    default: return "audio";
+  }
+}
+
+// The codec's own name from libsndfile, for the refusal.
+std::string SubformatName(int subformat) {
+  SF_FORMAT_INFO info{};
+  info.format = subformat;
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr) {
+    return info.name;
+  }
+  return "0x" + std::to_string(subformat);
+}
+
+// What the RIFF header of a WAV file promises, in frames; 0 when it is not
+// a plain RIFF/WAVE file or makes no promise beyond what the file holds.
+uint64_t PromisedWavFrames(const std::string& utf8Path) {
+  std::ifstream in(platform::FromUtf8(utf8Path), std::ios::binary);
+  WavInfo info;
+  if (!in.is_open() || !ReadWavHeader(in, &info).empty() || !info.dataClamped ||
+      info.format.blockAlign == 0) {
+    return 0;
+  }
+  // Writers that stream mark a size they never fill in with all ones.
+  if (info.dataSizeField == UINT32_MAX) return 0;
+  return info.dataSizeField / info.format.blockAlign;
+}
+
+// libsndfile's message as a reason inside our line: "Error : flac decoder
+// lost sync." becomes "flac decoder lost sync".
+std::string Reason(std::string text) {
+  const std::string prefix = "Error : ";
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+class SndfileInput final : public InputAudio {
+ public:
+  SndfileInput(SndfileHandle file, const SF_INFO& info, Depth depth)
+      : file_(std::move(file)), depth_(depth) {
+    format_.sampleRate = static_cast<uint32_t>(info.samplerate);
+    format_.channels = static_cast<uint16_t>(info.channels);
+    // A stream written without its length reads as "as many as there are".
+    format_.frames = info.frames > 0 && info.frames < SF_COUNT_MAX
+                         ? static_cast<uint64_t>(info.frames)
+                         : 0;
+    format_.promisedFrames = format_.frames;
+    format_.dithered = depth != Depth::kShort;
+  }
+
+  size_t Read(int16_t* out, size_t maxFrames) override {
+    const auto frames = static_cast<sf_count_t>(maxFrames);
+    const size_t samples = maxFrames * format_.channels;
+    sf_count_t got = 0;
+    switch (depth_) {
+      case Depth::kShort:
+        got = sf_readf_short(file_.get(), out, frames);
+        break;
+      case Depth::kInt:
+        ints_.resize(samples);
+        got = sf_readf_int(file_.get(), ints_.data(), frames);
+        if (got > 0) dither_.FromInt32(ints_.data(), out, static_cast<size_t>(got) * format_.channels);
+        break;
+      case Depth::kFloat:
+        floats_.resize(samples);
+        got = sf_readf_float(file_.get(), floats_.data(), frames);
+        if (got > 0) {
+          dither_.FromFloat(floats_.data(), out, static_cast<size_t>(got) * format_.channels);
+        }
+        break;
+    }
+    // libsndfile ends a cut or damaged file where its good data ends; the
+    // caller compares the frames it got with the promise. Whether it also
+    // names the damage depends on where the reads fall, so the damage is
+    // only a reason given with the end, never a failure of its own.
+    if (got <= 0) {
+      failed_ = failed_ || got < 0;
+      if (endProblem_.empty() && sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+        endProblem_ = Reason(sf_strerror(file_.get()));
+      }
+      return 0;
+    }
+    return static_cast<size_t>(got);
+  }
+  bool failed() const override { return failed_; }
+  std::string endProblem() const override { return endProblem_; }
+  uint64_t clippedSamples() const override { return dither_.clipped(); }
+
+  InputFormat& mutableFormat() { return format_; }
+
+ private:
+  SndfileHandle file_;
+  Depth depth_;
+  DitherTo16 dither_;
+  bool failed_ = false;
+  std::string endProblem_;
+  std::vector<int32_t> ints_;
+  std::vector<float> floats_;
+};
+
+}  // namespace
+
+const char kInputFormatsText[] =
+    "Reads WAV (any PCM or float depth, extensible, RF64, W64), AIFF and FLAC,\n"
+    "mono or stereo; depths above 16 bits are reduced to 16 with dither.\n";
+
+std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::string* error) {
+  SF_INFO info{};
+  SndfileHandle file(sf_open(utf8Path.c_str(), SFM_READ, &info));
+  if (!file) {
+    *error = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
+    return nullptr;
+  }
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  const int subformat = info.format & SF_FORMAT_SUBMASK;
+  const Codec* codec = nullptr;
+  for (const Codec& c : kCodecs) {
+    if (c.subformat == subformat) codec = &c;
+  }
+  if (codec == nullptr) {
+    *error = "unsupported codec " + SubformatName(subformat) + " in this " + ContainerName(major) +
+             " file (PCM or float samples can be encoded)";
+    return nullptr;
+  }
+  if (info.channels != 1 && info.channels != 2) {
+    *error = "unsupported channel count: " + std::to_string(info.channels) +
+             " (only mono or stereo can be encoded)";
+    return nullptr;
+  }
+  if (info.samplerate <= 0) {
+    *error = "invalid sample rate " + std::to_string(info.samplerate) + " Hz";
+    return nullptr;
+  }
+  auto input = std::make_unique<SndfileInput>(std::move(file), info, codec->depth);
+  InputFormat& format = input->mutableFormat();
+  format.description = std::string(codec->name) + " " + ContainerName(major);
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
+    // libsndfile trims a data chunk that runs past the file's end without a
+    // word; the header itself says what was meant to be there.
+    if (const uint64_t promised = PromisedWavFrames(utf8Path); promised > format.promisedFrames) {
+      format.promisedFrames = promised;
+    }
+  }
+  return input;
+}
+
+}  // namespace orvane::audio

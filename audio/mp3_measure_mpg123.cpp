@@ -1,0 +1,110 @@
+#include "audio/mp3_measure.h"
+
+#include <mpg123.h>
+
+#include <mutex>
+#include <vector>
+
+namespace orvane::audio {
+namespace {
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
+};
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// Libraries before 1.27 need it once per process; later ones ignore it.
+bool InitOnce() {
+  static std::once_flag once;
+  static int status = MPG123_ERR;
+  std::call_once(once, [] { status = mpg123_init(); });
+  return status == MPG123_OK;
+}
+
+// Float output, so that the decoder's overshoot above full scale reaches the
+// meter instead of being clipped to 16 bits.
+bool AskForFloat(mpg123_handle* handle) {
+  if (mpg123_format_none(handle) != MPG123_OK) return false;
+  const long* rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i) {
+    if (mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) !=
+        MPG123_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* error) {
+  if (!InitOnce()) {
+    *error = "the MP3 decoder library could not be initialised";
+    return nullptr;
+  }
+  int status = MPG123_OK;
+  Handle handle(mpg123_new(nullptr, &status));
+  if (!handle || mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
+      !AskForFloat(handle.get())) {
+    *error = "the MP3 decoder could not be set up";
+    return nullptr;
+  }
+  if (mpg123_open(handle.get(), utf8Path.c_str()) != MPG123_OK) {
+    *error = "cannot be opened for decoding";
+    return nullptr;
+  }
+  std::unique_ptr<LoudnessMeter> meter;
+  std::vector<float> buffer(16384);
+  long rate = 0;
+  int channels = 0;
+  for (;;) {
+    size_t bytes = 0;
+    status = mpg123_read(handle.get(), buffer.data(), buffer.size() * sizeof(float), &bytes);
+    if (status == MPG123_NEW_FORMAT) {
+      long newRate = 0;
+      int newChannels = 0;
+      int encoding = 0;
+      if (mpg123_getformat(handle.get(), &newRate, &newChannels, &encoding) != MPG123_OK ||
+          encoding != MPG123_ENC_FLOAT_32) {
+        *error = "the decoder gives no float samples for this stream";
+        return nullptr;
+      }
+      if (meter && (newRate != rate || newChannels != channels)) {
+        *error = "the stream changes its sample rate or channels midway";
+        return nullptr;
+      }
+      rate = newRate;
+      channels = newChannels;
+      if (!meter) {
+        meter = LoudnessMeter::Create(static_cast<uint32_t>(rate),
+                                      static_cast<uint16_t>(channels), error);
+        if (!meter) return nullptr;
+      }
+    }
+    if (bytes > 0) {
+      if (!meter) {
+        *error = "the decoder gave samples before their format";
+        return nullptr;
+      }
+      const size_t frames = bytes / sizeof(float) / static_cast<size_t>(channels);
+      if (!meter->AddFloat(buffer.data(), frames)) {
+        *error = "the loudness meter failed (out of memory?)";
+        return nullptr;
+      }
+    }
+    if (status == MPG123_DONE) break;
+    if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
+      *error = std::string("decoding failed: ") + mpg123_strerror(handle.get());
+      return nullptr;
+    }
+  }
+  if (!meter) {
+    *error = "holds no MPEG audio";
+    return nullptr;
+  }
+  return meter;
+}
+
+}  // namespace orvane::audio

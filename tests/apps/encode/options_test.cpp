@@ -1,0 +1,247 @@
+#include "apps/encode/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/loudness.h"
+
+namespace orvane::encode {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(EncodeOptions, Defaults) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"in.wav"}, &o), "");
+  EXPECT_EQ(o.inputs, Args{"in.wav"});
+  EXPECT_EQ(o.output, "");
+  EXPECT_EQ(o.pluginPath, "");
+  EXPECT_EQ(o.chunkBytes, kDefaultChunkBytes);
+  EXPECT_FALSE(o.quiet);
+  EXPECT_FALSE(o.noTags);
+  EXPECT_FALSE(o.title.has_value());
+  EXPECT_FALSE(o.track.has_value());
+  EXPECT_FALSE(o.HasTags());  // no tag unless asked
+  EXPECT_FALSE(o.runQuality.has_value());
+  EXPECT_EQ(o.jobs, 0);
+  EXPECT_FALSE(o.HasAction());
+}
+
+TEST(EncodeOptions, EverySpellingOfValues) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"-o", "out", "--plugin=p.so", "--chunk-bytes", "4097", "--title",
+                          "Tür — 東京", "--artist=A", "--album", "", "--genre", "g", "--year",
+                          "1999", "--comment", "c=d", "--track", "-3", "-q", "-j", "3", "a.wav"},
+                         &o),
+            "");
+  EXPECT_EQ(o.output, "out");
+  EXPECT_EQ(o.pluginPath, "p.so");
+  EXPECT_EQ(o.chunkBytes, 4097u);
+  EXPECT_EQ(o.title, "Tür — 東京");  // bytes as given
+  EXPECT_EQ(o.artist, "A");
+  EXPECT_EQ(o.album, "");  // given, empty: the plug-in then puts no item
+  EXPECT_EQ(o.genre, "g");
+  EXPECT_EQ(o.year, "1999");
+  EXPECT_EQ(o.comment, "c=d");  // only the first '=' splits
+  EXPECT_EQ(o.track, -3);
+  EXPECT_TRUE(o.quiet);
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_TRUE(o.HasTags());
+  EXPECT_EQ(o.inputs, (Args{"a.wav"}));
+}
+
+TEST(EncodeOptions, TagsThatFitEveryFileApplyToSeveralInputs) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"--artist", "A", "--album", "B", "--genre", "G", "--year", "1999",
+                          "--comment", "c", "a.wav", "b.wav"},
+                         &o),
+            "");
+  EXPECT_EQ(o.inputs, (Args{"a.wav", "b.wav"}));
+  EXPECT_TRUE(o.HasTags());
+  ASSERT_EQ(ParseOptions({"--track", "0", "a.wav"}, &o), "");
+  EXPECT_TRUE(o.HasTags());  // a number given, even 0, is a tag asked for
+}
+
+TEST(EncodeOptions, QualityForOneRun) {
+  const struct {
+    Args args;
+    int32_t row;
+  } cases[] = {
+      {{"-V", "0"}, 23},          {{"-V9"}, 14},           {{"--vbr=2"}, 21},
+      {{"-b", "32"}, 0},          {{"-b320"}, 13},         {{"--bitrate", "128"}, 8},
+      {{"--preset", "medium"}, 24}, {{"--preset", "standard"}, 25},
+      {{"--preset=extreme"}, 26}, {{"--preset", "insane"}, 27},
+      {{"--quality", "0"}, 0},    {{"--quality=27"}, 27},
+      // The same row twice, in two spellings, is no clash.
+      {{"-V", "2", "--quality", "21"}, 21},
+  };
+  for (const auto& c : cases) {
+    Args args = c.args;
+    args.push_back("in.wav");
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(args, &o), "") << args.front();
+    EXPECT_EQ(o.runQuality, c.row) << args.front();
+    EXPECT_FALSE(o.setQuality.has_value());
+  }
+}
+
+TEST(EncodeOptions, ASecondNameEndingInMp3IsTheOutput) {
+  const struct {
+    Args args;
+    Args inputs;
+    const char* output;
+  } cases[] = {
+      {{"in.wav", "out.mp3"}, {"in.wav"}, "out.mp3"},
+      {{"in.wav", "OUT.MP3"}, {"in.wav"}, "OUT.MP3"},
+      {{"a.wav", "b.wav"}, {"a.wav", "b.wav"}, ""},  // two inputs, as before
+      {{"in.wav", "-o", "x.mp3"}, {"in.wav"}, "x.mp3"},
+      {{"song.mp3"}, {"song.mp3"}, ""},  // a lone name is an input
+  };
+  for (const auto& c : cases) {
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(c.args, &o), "") << c.args.back();
+    EXPECT_EQ(o.inputs, c.inputs) << c.args.back();
+    EXPECT_EQ(o.output, c.output) << c.args.back();
+  }
+}
+
+TEST(EncodeOptions, Mp3Extension) {
+  EXPECT_TRUE(HasMp3Extension("a.mp3"));
+  EXPECT_TRUE(HasMp3Extension("a.Mp3"));
+  EXPECT_TRUE(HasMp3Extension(".mp3"));
+  EXPECT_FALSE(HasMp3Extension("mp3"));
+  EXPECT_FALSE(HasMp3Extension("a.mp3x"));
+  EXPECT_FALSE(HasMp3Extension("a.wav"));
+}
+
+TEST(EncodeOptions, Actions) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"--set-quality", "27", "--list-qualities", "--version", "--configure"}, &o),
+            "");
+  EXPECT_EQ(o.setQuality, 27);
+  EXPECT_TRUE(o.listQualities);
+  EXPECT_TRUE(o.version);
+  EXPECT_TRUE(o.configure);
+  EXPECT_TRUE(o.inputs.empty());
+  ASSERT_EQ(ParseOptions({"--set-quality=0", "x.wav"}, &o), "");
+  EXPECT_EQ(o.setQuality, 0);
+  EXPECT_EQ(o.inputs, Args{"x.wav"});
+}
+
+TEST(EncodeOptions, DoubleDashEndsOptions) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"--", "-odd.wav", "--title"}, &o), "");
+  EXPECT_EQ(o.inputs, (Args{"-odd.wav", "--title"}));
+}
+
+TEST(EncodeOptions, HelpNeedsNothingElse) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"-h"}, &o), "");
+  EXPECT_TRUE(o.help);
+}
+
+TEST(EncodeOptions, Extremes) {
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({"--track", "-2147483648", "--chunk-bytes", "16777216", "-j64", "x"}, &o),
+            "");
+  EXPECT_EQ(o.jobs, kMaxJobs);
+  EXPECT_EQ(o.track, INT32_MIN);
+  EXPECT_EQ(o.chunkBytes, kMaxChunkBytes);
+  ASSERT_EQ(ParseOptions({"--track=2147483647", "x"}, &o), "");
+  EXPECT_EQ(o.track, INT32_MAX);
+}
+
+TEST(EncodeOptions, ReplayGain) {
+  const struct {
+    Args args;
+    ReplayGainMode mode;
+  } rows[] = {
+      {{"x"}, ReplayGainMode::kOff},
+      {{"x", "--replaygain", "track"}, ReplayGainMode::kTrack},
+      {{"--replaygain=album", "x", "y"}, ReplayGainMode::kAlbum},
+  };
+  for (const auto& row : rows) {
+    EncodeOptions o;
+    const std::string error = ParseOptions(row.args, &o);
+    if (!audio::LoudnessAvailable() && row.mode != ReplayGainMode::kOff) {
+      // The build without the loudness library says so rather than encode
+      // without the gain that was asked for.
+      EXPECT_NE(error.find("not available in this build"), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(o.replayGain, row.mode);
+    // A gain is written into a tag even when no tag option is given.
+    EXPECT_FALSE(o.HasTags());
+  }
+  if (audio::LoudnessAvailable()) {
+    EncodeOptions o;
+    EXPECT_NE(ParseOptions({"x", "--no-tags", "--replaygain", "track"}, &o)
+                  .find("--no-tags cannot be combined with --replaygain"),
+              std::string::npos);
+  }
+}
+
+struct UsageCase {
+  Args args;
+  const char* error;  // part of the message
+};
+
+TEST(EncodeOptions, UsageErrors) {
+  const UsageCase cases[] = {
+      {{}, "no input"},
+      {{"-q"}, "no input"},
+      {{"--bogus", "x"}, "unknown option --bogus"},
+      {{"-z", "x"}, "unknown option -z"},
+      {{"x", "-o"}, "-o needs a value"},
+      {{"x", "--title"}, "--title needs a value"},
+      {{"x", "-o", ""}, "non-empty"},
+      {{"x", "--quiet=1"}, "takes no value"},
+      {{"--set-quality", "28"}, "0 to 27"},
+      {{"--set-quality", "-1"}, "0 to 27"},
+      {{"--set-quality", "abc"}, "0 to 27"},
+      {{"--set-quality", "3x"}, "0 to 27"},  // trailing junk
+      {{"--set-quality", " 3"}, "0 to 27"},  // no blanks either
+      {{"x", "--chunk-bytes", "0"}, "--chunk-bytes"},
+      {{"x", "--chunk-bytes", "-4"}, "--chunk-bytes"},
+      {{"x", "--chunk-bytes", "16777217"}, "--chunk-bytes"},
+      {{"x", "--track", "2147483648"}, "--track"},  // one past int32
+      {{"x", "--track", "seven"}, "--track"},
+      {{"x", "--no-tags", "--title", "t"}, "--no-tags"},
+      {{"-"}, "standard input"},
+      {{""}, "empty input"},
+      // Quality for one run: a value without a row lists the choices.
+      {{"x", "-b", "100"}, "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320"},
+      {{"x", "-V", "10"}, "0 (best) to 9"},
+      {{"x", "-V", "2.5"}, "0 (best) to 9"},
+      {{"x", "--preset", "fast"}, "medium, standard, extreme or insane"},
+      {{"x", "--preset", "Standard"}, "medium, standard"},  // lame's names are lower case
+      {{"x", "--quality", "28"}, "0 to 27"},
+      {{"x", "-V", "2", "-b", "192"}, "-V 2 and -b 192 choose different qualities"},
+      // Names as lame users give them.
+      {{"x", "-o", "-"}, "standard output"},
+      {{"a.wav", "b.wav", "out.mp3"}, "out.mp3 names one output, but 2 inputs"},
+      {{"a.wav", "out.mp3", "-o", "o.mp3"}, "named twice"},
+      // One title or track for many files is a slip.
+      {{"--title", "t", "a.wav", "b.wav"}, "--title names one track, but 2 inputs"},
+      {{"--track", "1", "a.wav", "b.wav"}, "--track names one track"},
+      {{"x", "-j", "0"}, "-j takes"},
+      {{"x", "-j", "65"}, "-j takes"},
+      {{"x", "--replaygain", "both"}, "--replaygain takes track or album"},
+      {{"x", "--replaygain", "Album"}, "--replaygain takes track or album"},
+      {{"x", "--replaygain"}, "--replaygain needs a value"},
+  };
+  for (const UsageCase& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    EncodeOptions o;
+    const std::string error = ParseOptions(c.args, &o);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::encode

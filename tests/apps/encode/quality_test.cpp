@@ -1,0 +1,77 @@
+// The rows as the program names them, and their lame equivalents.
+#include "apps/encode/quality.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orvane::encode {
+namespace {
+
+TEST(EncodeQuality, LameEquivalents) {
+  const struct {
+    int32_t row;
+    const char* text;
+    const char* lame;
+  } cases[] = {
+      {0, "CBR 32 kbps", "-b 32"},          {8, "CBR 128 kbps", "-b 128"},
+      {13, "CBR 320 kbps", "-b 320"},       {14, "VBR Quality 9", "-V 9"},
+      {21, "VBR Quality 2", "-V 2"},        {23, "VBR Quality 0", "-V 0"},
+      {24, "Preset Medium", "--preset medium"},
+      {25, "Preset Standard", "--preset standard"},
+      {26, "Preset Extreme", "--preset extreme"},
+      {27, "Preset Insane", "--preset insane"},
+      {-1, "", ""},                         {28, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QualityRowText(c.row), c.text) << c.row;
+    EXPECT_EQ(LameEquivalent(c.row), c.lame) << c.row;
+  }
+}
+
+TEST(EncodeQuality, EveryRowIsPickedBackByItsOwnLameOption) {
+  for (int32_t row = 0; row < 28; ++row) {
+    const std::string lame = LameEquivalent(row);
+    const std::string value = lame.substr(lame.find(' ') + 1);
+    const QualityOption option = lame.rfind("-b", 0) == 0   ? QualityOption::kBitrate
+                                 : lame.rfind("-V", 0) == 0 ? QualityOption::kVbr
+                                                            : QualityOption::kPreset;
+    int32_t back = -1;
+    ASSERT_EQ(RowForOption(option, value, &back), "") << lame;
+    EXPECT_EQ(back, row) << lame;
+    ASSERT_EQ(RowForOption(QualityOption::kRow, std::to_string(row), &back), "");
+    EXPECT_EQ(back, row);
+  }
+}
+
+TEST(EncodeQuality, TheListingShowsRowsThatEncodeAlikeBothWays) {
+  std::istringstream listing(QualityListing(25));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(listing, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines[0], "   0  CBR 32 kbps      -b 32");
+  EXPECT_EQ(lines[21], "  21  VBR Quality 2    -V 2 (as row 25)");
+  EXPECT_EQ(lines[25], "* 25  Preset Standard  --preset standard (as row 21)");
+  EXPECT_EQ(lines[13], "  13  CBR 320 kbps     -b 320 (as row 27)");
+  EXPECT_EQ(lines[27], "  27  Preset Insane    --preset insane (as row 13)");
+  // Every "as row N" is answered by row N naming this one.
+  const std::regex as(R"(^. *(\d+) .*\(as row (\d+)\)$)");
+  int pairs = 0;
+  for (const std::string& line : lines) {
+    std::smatch m;
+    if (!std::regex_match(line, m, as)) continue;
+    ++pairs;
+    const int other = std::stoi(m[2]);
+    EXPECT_NE(lines[static_cast<size_t>(other)].find("(as row " + std::string(m[1]) + ")"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(pairs, 8);
+  EXPECT_EQ(QualityRowName(25), "row 25 (Preset Standard)");
+}
+
+}  // namespace
+}  // namespace orvane::encode

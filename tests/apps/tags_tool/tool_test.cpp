@@ -1,0 +1,315 @@
+// RunTagsTool on real files in a temporary folder.
+#include "apps/tags_tool/tool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+#include "tests/tags/tag_bytes.h"
+
+namespace orvane::tags_tool {
+namespace {
+
+namespace fs = std::filesystem;
+using tags::testing::ApeTag;
+using tags::testing::Audio;
+using tags::testing::Bytes;
+using tags::testing::Id3v1;
+using tags::testing::Item;
+using tags::testing::Join;
+
+class TagsTool : public ::testing::Test {
+ protected:
+  void WriteFile(const Bytes& bytes) {
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes ReadFile() const {
+    std::ifstream in(path_, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int Run(const std::vector<std::string>& args) {
+    std::vector<std::string> all(args.size() + 1);
+    all[0] = "orvane-tags";
+    std::copy(args.begin(), args.end(), all.begin() + 1);
+    return RunTagsTool(all, &out_, &err_);
+  }
+  // One line on standard error, ending in a newline.
+  void ExpectOneErrorLine() const {
+    ASSERT_FALSE(err_.empty());
+    EXPECT_EQ('\n', err_.back());
+    EXPECT_EQ(err_.size() - 1, err_.find('\n')) << err_;
+    EXPECT_EQ(0u, err_.find("orvane-tags: ")) << err_;
+  }
+
+  test_support::TempFolder temp_{"orvane_tags_tool_"};
+  const fs::path dir_ = temp_.path();
+  const std::string path_ = (dir_ / "song.mp3").string();
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9 \"q\"\n"), Item("Cover", "\x89P", 0x3)})}));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_EQ(
+      "{\"tagBytes\": 72, \"apeVersion\": 2000, \"hasId3v1\": false, \"items\": ["
+      "{\"name\": \"Title\", \"flags\": 0, \"size\": 10, \"text\": \"caf\xC3\xA9 \\\"q\\\"\\n\", "
+      "\"hex\": \"636166c3a9202271220a\", \"kind\": \"text\", "
+      "\"values\": [\"caf\xC3\xA9 \\\"q\\\"\\n\"]}, "
+      "{\"name\": \"Cover\", \"flags\": 3, \"size\": 2, \"hex\": \"8950\", \"kind\": \"binary\"}], "
+      "\"apeLoad\": {\"complete\": true, \"itemsCounted\": 2, \"itemsRead\": 2}, "
+      "\"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      out_);
+  EXPECT_EQ("", err_);
+}
+
+TEST_F(TagsTool, ShowTextSumsUpTheReplayGain) {
+  const struct {
+    Bytes tag;
+    const char* line;  // "" for none
+  } rows[] = {
+      {ApeTag({Item("Title", "T")}), ""},
+      {ApeTag({Item("REPLAYGAIN_TRACK_GAIN", "-6.48 dB"), Item("REPLAYGAIN_TRACK_PEAK", "0.988525")}),
+       "replay gain: track -6.48 dB, peak 0.988525\n"},
+      // Names in any case, as readers take them; a pair with a part missing.
+      {ApeTag({Item("replaygain_album_gain", "+1.20 dB"), Item("REPLAYGAIN_TRACK_GAIN", "+5.00 dB"),
+               Item("REPLAYGAIN_TRACK_PEAK", "0.070800")}),
+       "replay gain: track +5.00 dB, peak 0.070800; album +1.20 dB, peak none\n"},
+  };
+  for (const auto& row : rows) {
+    WriteFile(Join({Audio(100), row.tag}));
+    ASSERT_EQ(kExitOk, Run({"show", path_}));
+    const size_t at = out_.find("replay gain:");
+    EXPECT_EQ(at == std::string::npos ? std::string() : out_.substr(at), row.line) << out_;
+  }
+}
+
+TEST_F(TagsTool, GainNeedsFilesAndKnowsItsOptions) {
+  EXPECT_EQ(kExitUsage, Run({"gain"}));
+  ExpectOneErrorLine();
+  EXPECT_EQ(kExitUsage, Run({"gain", path_, "--track"}));
+  EXPECT_NE(err_.find("unknown option '--track' for gain"), std::string::npos) << err_;
+}
+
+TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
+  const Bytes before = Join({Audio(3000), ApeTag({Item("Title", "T")})});
+  WriteFile(before);
+  const int status = Run({"gain", path_});
+  EXPECT_NE(kExitOk, status);
+  EXPECT_EQ(before, ReadFile());
+  EXPECT_FALSE(err_.empty());
+}
+
+TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
+  WriteFile(Join({Audio(200), Id3v1({.title = "T", .track = 2, .genre = 0})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_, "--json"}));
+  EXPECT_EQ(
+      "{\"tagBytes\": 128, \"apeVersion\": -1, \"hasId3v1\": true, \"items\": ["
+      "{\"name\": \"Title\", \"flags\": 0, \"size\": 1, \"text\": \"T\", \"hex\": \"54\", "
+      "\"kind\": \"text\", \"values\": [\"T\"]}, "
+      "{\"name\": \"Track\", \"flags\": 0, \"size\": 1, \"text\": \"2\", \"hex\": \"32\", "
+      "\"kind\": \"text\", \"values\": [\"2\"]}, "
+      "{\"name\": \"Genre\", \"flags\": 0, \"size\": 5, \"text\": \"Blues\", \"hex\": \"426c756573\", "
+      "\"kind\": \"text\", \"values\": [\"Blues\"]}], "
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      out_);
+  WriteFile(Audio(10));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_EQ(
+      "{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": [], "
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      out_);
+}
+
+TEST_F(TagsTool, ShowText) {
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9"), Item("Cover", "\x89P", 0x3)})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000, 67 bytes, 2 items\n"
+      "  \"Title\" = \"caf\xC3\xA9\"\n"
+      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
+      out_);
+  // Both tags of the usual layout are named, and their bytes counted together.
+  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000 and ID3v1 block, 179 bytes, 4 items\n"
+      "  \"Title\" = \"caf\xC3\xA9\"\n"
+      "  \"Year\" = \"1999\"\n"
+      "  \"Track\" = \"0\"\n"
+      "  \"Genre\" = \"Undefined\"\n",
+      out_);
+}
+
+TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
+  // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
+  const Bytes id3v2 = Join({tags::testing::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
+  const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
+  WriteFile(Join({id3v2, Audio(400),
+                  ApeTag({Item("Artist", twoValues), Item("Link", "http://e.org/a", 0x4),
+                          Item("Cover", "\x89P", 0x2)})}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "APE tag version 2000, 106 bytes, 3 items\n"
+      "  \"Artist\" = \"Bj\xC3\xB6rk\", \"Mark Bell\"\n"
+      "  \"Link\" = <locator> \"http://e.org/a\"  (flags 0x00000004)\n"
+      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000002)\n"
+      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      out_);
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos,
+            out_.find("\"text\": \"Bj\xC3\xB6rk\", \"hex\": \"426ac3b6726b004d61726b2042656c6c\", "
+                      "\"kind\": \"text\", \"values\": [\"Bj\xC3\xB6rk\", \"Mark Bell\"]}"))
+      << out_;
+  EXPECT_NE(std::string::npos,
+            out_.find("\"flags\": 4, \"size\": 14, \"hex\": \"687474703a2f2f652e6f72672f61\", "
+                      "\"kind\": \"locator\", \"values\": [\"http://e.org/a\"]}"))
+      << out_;
+  EXPECT_NE(std::string::npos, out_.find("\"id3v2\": {\"version\": \"2.4.0\", \"bytes\": 320}}")) << out_;
+
+  // Nothing at the end: the tool does not say "no tags".
+  WriteFile(Join({id3v2, Audio(400)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ(
+      "no APE tag or ID3v1 block at the end, 0 items\n"
+      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      out_);
+  WriteFile(Join({tags::testing::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ("no tags, 0 items\n", out_);  // a size byte of 0x80: no ID3v2 header
+}
+
+TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
+  Bytes items;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes item = Item("Item" + std::to_string(i), "v");
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  struct Row {
+    const char* why;
+    Bytes tag;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"300 items", Join({items, tags::testing::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
+       "only 256 of the 300 items"},
+      {"a name that is not ASCII",
+       ApeTag({Item("Title", "T"), Item("Caf\xC3\xA9", "x"), Item("Album", "A")}),
+       "only 1 of the 3 items"},
+  };
+  for (const Row& row : rows) {
+    const Bytes before = Join({Audio(100), row.tag});
+    WriteFile(before);
+    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"})) << row.why;
+    ExpectOneErrorLine();
+    EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
+    EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
+    EXPECT_EQ(before, ReadFile()) << row.why;
+    ASSERT_EQ(kExitOk, Run({"show", path_}));
+    EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
+  }
+}
+
+TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
+  const std::string cover(16777216, 'c');
+  const Bytes big = ApeTag({Item("Cover Art (Front)", cover, 0x2)});
+  const Bytes before = Join({Audio(100), big, Id3v1({.title = "T"})});
+  WriteFile(before);
+  EXPECT_EQ(kExitFailed, Run({"set", path_, "Title=New"}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("ends in an APE tag of " + std::to_string(big.size()) + " bytes"))
+      << err_;
+  EXPECT_EQ(before, ReadFile());
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos, out_.find("\"oversizeApeTag\": " + std::to_string(big.size()))) << out_;
+}
+
+TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
+  const Bytes audio = Audio(300);
+  WriteFile(Join({audio, Id3v1({.title = "Old", .artist = "Kept"})}));
+  ASSERT_EQ(kExitOk, Run({"set", path_, "Title=Gr\xC3\xBC\xC3\x9F" "e", "Album=A=B", "Genre="}));
+  EXPECT_EQ("", err_);
+  const Bytes after = ReadFile();
+  EXPECT_EQ(audio, Bytes(after.begin(), after.begin() + 300));
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_NE(std::string::npos, out_.find("\"name\": \"Title\", \"flags\": 0, \"size\": 7, \"text\": \"Gr\xC3\xBC\xC3\x9F" "e\""));
+  EXPECT_NE(std::string::npos, out_.find("\"name\": \"Album\", \"flags\": 0, \"size\": 3, \"text\": \"A=B\""));
+  EXPECT_NE(std::string::npos, out_.find("\"Artist\""));
+  EXPECT_EQ(std::string::npos, out_.find("\"Genre\""));
+  EXPECT_NE(std::string::npos, out_.find("\"hasId3v1\": false"));
+}
+
+TEST_F(TagsTool, SetAsId3v1AndStrip) {
+  const Bytes audio = Audio(300);
+  WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
+  ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
+  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadFile());
+  ASSERT_EQ(kExitOk, Run({"strip", path_}));
+  EXPECT_EQ(audio, ReadFile());
+  ASSERT_EQ(kExitOk, Run({"strip", path_}));  // nothing left to strip is fine
+  EXPECT_EQ(audio, ReadFile());
+}
+
+TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
+  const Bytes before = Join({Audio(100), ApeTag({Item("Title", "Locked", 1)})});
+  WriteFile(before);
+  EXPECT_EQ(kExitFailed, Run({"set", path_, "Album=A", "Title=New"}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("read-only"));
+  EXPECT_EQ(before, ReadFile());
+}
+
+TEST_F(TagsTool, FilesThatCannotBeUsed) {
+  EXPECT_EQ(kExitFailed, Run({"show", (dir_ / "missing.mp3").string()}));
+  ExpectOneErrorLine();
+  EXPECT_NE(std::string::npos, err_.find("cannot open"));
+  EXPECT_EQ("", out_);
+  EXPECT_EQ(kExitFailed, Run({"strip", dir_.string()}));  // a folder
+  ExpectOneErrorLine();
+  EXPECT_EQ(kExitFailed, Run({"set", (dir_ / "missing.mp3").string(), "Title=x"}));
+  ExpectOneErrorLine();
+  EXPECT_FALSE(fs::exists(dir_ / "missing.mp3"));
+}
+
+TEST_F(TagsTool, BadUsage) {
+  WriteFile(Audio(10));
+  const std::vector<std::vector<std::string>> rows = {
+      {},
+      {"frobnicate", path_},
+      {"show"},
+      {"show", path_, path_},
+      {"show", "--xml", path_},
+      {"set", path_},                     // nothing to set
+      {"set", path_, "Title"},            // no '='
+      {"set", path_, "=value"},           // empty name
+      {"set", path_, "T=value"},          // one character
+      {"set", path_, "Tit\xC3\xA9=value"},  // not ASCII
+      {"set", path_, "Ti\ttle=value"},    // a control character
+      {"set", path_, std::string(256, 'n') + "=v"},
+      {"set", path_, "TAG=x"},            // reserved: other readers refuse the whole tag
+      {"set", path_, "id3=x"},            // in any case
+      {"set", path_, "OggS=x"},
+      {"set", path_, "MP+=x"},
+      {"set", "--json", path_, "Title=x"},
+      {"strip"},
+      {"strip", path_, path_},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(kExitUsage, Run(row)) << (row.empty() ? "" : row[0]);
+    ExpectOneErrorLine();
+    EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
+  }
+  EXPECT_EQ(Audio(10), ReadFile());
+  EXPECT_EQ(kExitOk, Run({"--help"}));
+  EXPECT_EQ(0u, out_.find("usage: orvane-tags"));
+}
+
+}  // namespace
+}  // namespace orvane::tags_tool

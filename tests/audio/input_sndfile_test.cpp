@@ -1,0 +1,196 @@
+// Input through libsndfile: every depth and container it reads comes out as
+// 16-bit samples of the same sound, with the file's own length; what cannot
+// be encoded is refused in one sentence. Fixtures are written by libsndfile.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio/input.h"
+#include "tests/support/temp_folder.h"
+
+namespace orvane::audio {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 44100;
+constexpr int kFrames = 30000;
+
+// A stereo tone at -10 dBFS, the right channel an octave up, as doubles.
+double Tone(int frame, int channel) {
+  return 0.3 * std::sin(2 * M_PI * (channel == 0 ? 440.0 : 880.0) * frame / kRate);
+}
+
+class InputSndfileTest : public ::testing::Test {
+ protected:
+  // Writes the tone (scaled by gain) in format; the file's path.
+  std::string Write(const std::string& name, int format, int channels = 2, double gain = 1.0,
+                    int frames = kFrames) {
+    const std::string path = (folder_.path() / name).string();
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << name << ": " << sf_strerror(nullptr);
+    if (file == nullptr) return path;
+    std::vector<double> samples;
+    for (int f = 0; f < frames; ++f) {
+      for (int c = 0; c < channels; ++c) samples.push_back(gain * Tone(f, c));
+    }
+    sf_writef_double(file, samples.data(), frames);
+    sf_close(file);
+    return path;
+  }
+
+  // Everything the input gives, in chunks of 1000 frames.
+  static std::vector<int16_t> ReadAll(InputAudio& input) {
+    std::vector<int16_t> all;
+    std::vector<int16_t> chunk(1000 * input.format().channels);
+    while (const size_t got = input.Read(chunk.data(), 1000)) {
+      all.insert(all.end(), chunk.begin(), chunk.begin() + got * input.format().channels);
+    }
+    return all;
+  }
+
+  test_support::TempFolder folder_{"orvane-input-"};
+};
+
+TEST_F(InputSndfileTest, EveryDepthAndContainerGivesTheSameSound) {
+  const struct {
+    const char* name;
+    int format;
+    const char* description;
+    bool dithered;
+    // In 16-bit steps. libsndfile writes the fixtures with full scale at
+    // 2^(bits-1) - 1 and rounds: 0.8 steps for 16 bits; dither and rounding
+    // add up to 1.5 for deeper ones; 8 bits are 256 steps coarse.
+    double tolerance;
+  } cases[] = {
+      {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "16-bit PCM WAV", false, 0.8},
+      {"pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "24-bit PCM WAV", true, 1.5},
+      {"pcm32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, "32-bit PCM WAV", true, 1.5},
+      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, "32-bit float WAV", true, 1.5},
+      {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, "64-bit float WAV", true, 1.5},
+      {"ext24.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, "24-bit PCM WAV", true, 1.5},
+      {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, "24-bit PCM RF64", true, 1.5},
+      {"w64.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, "32-bit float W64", true, 1.5},
+      {"pcm24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "24-bit PCM AIFF", true, 1.5},
+      {"pcm16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "16-bit PCM FLAC", false, 0.8},
+      {"pcm24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "24-bit PCM FLAC", true, 1.5},
+      {"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "8-bit PCM WAV", false, 210.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::unique_ptr<InputAudio> input = InputAudio::Open(Write(c.name, c.format), &error);
+    ASSERT_NE(input, nullptr) << error;
+    EXPECT_EQ(input->format().sampleRate, 44100u);
+    EXPECT_EQ(input->format().channels, 2);
+    EXPECT_EQ(input->format().frames, static_cast<uint64_t>(kFrames));
+    EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
+    EXPECT_EQ(input->format().description, c.description);
+    EXPECT_EQ(input->format().dithered, c.dithered);
+    const std::vector<int16_t> samples = ReadAll(*input);
+    ASSERT_EQ(samples.size(), static_cast<size_t>(kFrames) * 2);
+    double worst = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      for (int ch = 0; ch < 2; ++ch) {
+        const double exact = Tone(f, ch) * 32768.0;
+        worst = std::max(worst, std::fabs(samples[static_cast<size_t>(f) * 2 + ch] - exact));
+      }
+    }
+    EXPECT_LE(worst, c.tolerance);
+    EXPECT_EQ(input->clippedSamples(), 0u);
+    EXPECT_FALSE(input->failed());
+  }
+}
+
+TEST_F(InputSndfileTest, FloatBeyondFullScaleIsClippedAndCounted) {
+  std::string error;
+  // The tone peaks at 0.3; five times that, 1.5, lies beyond full scale.
+  const auto input = InputAudio::Open(Write("loud.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 5.0), &error);
+  ASSERT_NE(input, nullptr) << error;
+  const std::vector<int16_t> samples = ReadAll(*input);
+  size_t beyond = 0;
+  ASSERT_EQ(samples.size(), static_cast<size_t>(kFrames));
+  for (int f = 0; f < kFrames; ++f) {
+    const double loud = 5.0 * Tone(f, 0);
+    if (std::fabs(loud) <= 1.0) continue;
+    ++beyond;
+    // Held at full scale (dither may leave the negative side one step in),
+    // not wrapped round to the other sign.
+    if (loud > 0) {
+      EXPECT_EQ(samples[static_cast<size_t>(f)], 32767) << f;
+    } else {
+      EXPECT_LE(samples[static_cast<size_t>(f)], -32767) << f;
+    }
+  }
+  ASSERT_GT(beyond, 0u);
+  EXPECT_EQ(input->clippedSamples(), beyond);
+}
+
+TEST_F(InputSndfileTest, AWavCutShortStillPromisesWhatItsHeaderSays) {
+  const std::string path = Write("cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  fs::resize_file(path, fs::file_size(path) - 4 * 10000);  // 10000 frames gone
+  std::string error;
+  const auto input = InputAudio::Open(path, &error);
+  ASSERT_NE(input, nullptr) << error;
+  EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
+  EXPECT_EQ(ReadAll(*input).size(), static_cast<size_t>(kFrames - 10000) * 2);
+}
+
+// libsndfile names the damage for some read sizes and not for others; the
+// end comes early either way, which the caller holds against the promise.
+TEST_F(InputSndfileTest, AFlacDamagedInTheMiddleEndsEarlyWhateverTheReadSize) {
+  const std::string path = Write("damaged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(fs::file_size(path) / 3));
+    const std::string noise(2000, '\xFF');
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  }
+  bool named = false;
+  for (const size_t frames : {1000, 2048}) {
+    SCOPED_TRACE(frames);
+    std::string error;
+    const auto input = InputAudio::Open(path, &error);
+    ASSERT_NE(input, nullptr) << error;
+    std::vector<int16_t> chunk(frames * 2);
+    size_t total = 0;
+    while (const size_t got = input->Read(chunk.data(), frames)) total += got;
+    EXPECT_LT(total, static_cast<size_t>(kFrames));
+    EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
+    EXPECT_FALSE(input->failed());
+    named = named || !input->endProblem().empty();
+  }
+  EXPECT_TRUE(named) << "libsndfile named the damage at neither read size";
+}
+
+TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
+  const std::string text = (folder_.path() / "notes.wav").string();
+  std::ofstream(text) << "these are not samples\n";
+  const struct {
+    std::string path;
+    const char* error;
+  } cases[] = {
+      {text, "not an audio file that can be read"},
+      {Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), "unsupported channel count: 3"},
+      {Write("ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW), "unsupported codec"},
+      {Write("ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM), "unsupported codec"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(InputAudio::Open(c.path, &error), nullptr) << c.path;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::audio

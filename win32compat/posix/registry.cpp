@@ -1,0 +1,379 @@
+// The registry calls of the quality store on POSIX, over one per-user file in
+// the text format of .reg exports (or a private file of the same form, loaded
+// as an application key). Each call reads the file afresh; each change
+// rewrites it whole through a temporary file and a rename, so readers see the
+// old text or the new, never a torn one. A file that does not parse is never
+// written over. A change holds a lock (flock on a file beside the store) from
+// its read to its rename, so that two programs storing at once lose neither
+// change.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "win32compat/posix/registry_text.h"
+#include "win32compat/registry.h"
+
+struct HKEY__ {
+  std::string file;  // the store that holds the key
+  std::string path;  // full key name, "HKEY_CURRENT_USER\..."
+  REGSAM access;
+};
+
+namespace orvane::win32compat {
+namespace {
+
+constexpr char kRootName[] = "HKEY_CURRENT_USER";
+constexpr char kStoreFolder[] = "/orvane";
+constexpr char kStoreFile[] = "/registry.reg";
+// A store larger than this is not ours to rewrite.
+constexpr off_t kMaxStoreBytes = 16 << 20;
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// $XDG_CONFIG_HOME when it is an absolute path (the XDG rule), else ~/.config.
+std::string ConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == 0) {
+    const passwd* user = getpwuid(getuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] == 0) return std::string();
+  return std::string(home) + "/.config";
+}
+
+// The file that HKEY_CURRENT_USER stands for now: the one it is mapped onto
+// for this process, else the user's; "" when there is no home to hold it.
+std::string CurrentUserStore() {
+  const char* mapped = std::getenv(kRegistryOverrideVariable);
+  if (mapped != nullptr && mapped[0] == '/') return mapped;
+  const std::string config = ConfigFolder();
+  return config.empty() ? config : config + kStoreFolder + kStoreFile;
+}
+
+// Reads the store in path. An absent file is an empty store; ERROR_BADDB for
+// a file that does not parse, ERROR_ACCESS_DENIED for one that cannot be read.
+LONG LoadStore(const std::string& path, std::optional<RegistryText>* store) {
+  if (path.empty()) return ERROR_ACCESS_DENIED;
+  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) {
+    if (errno != ENOENT) return ERROR_ACCESS_DENIED;
+    store->emplace();
+    return ERROR_SUCCESS;
+  }
+  struct stat info {};
+  if (fstat(file.fd, &info) != 0) return ERROR_ACCESS_DENIED;
+  if (!S_ISREG(info.st_mode) || info.st_size > kMaxStoreBytes) return ERROR_BADDB;
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ERROR_ACCESS_DENIED;
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > static_cast<size_t>(kMaxStoreBytes)) return ERROR_BADDB;
+  }
+  *store = RegistryText::Parse(text);
+  return *store ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+bool MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT) return false;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  return MakeFolder(path.substr(0, slash)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Replaces the store in target with the rendered text: a temporary file in
+// the same folder, flushed to disk, then renamed over the old one.
+LONG SaveStore(const std::string& target, const RegistryText& store) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_ACCESS_DENIED;
+  if (!MakeFolder(target.substr(0, slash))) return ERROR_ACCESS_DENIED;
+  std::string temp = target + ".XXXXXX";
+  FdCloser file{mkostemp(temp.data(), O_CLOEXEC)};
+  if (file.fd < 0) return ERROR_ACCESS_DENIED;
+  struct stat old {};
+  if (stat(target.c_str(), &old) == 0) fchmod(file.fd, old.st_mode & 07777);
+  const bool written = WriteAll(file.fd, store.Render()) && fsync(file.fd) == 0;
+  const bool closed = close(file.fd) == 0;
+  file.fd = -1;
+  if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
+
+// The writers' lock of the store in target: held from construction (which
+// waits for another holder) to destruction. Readers take none: the rename
+// gives them a whole file either way.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash == 0 || !MakeFolder(target.substr(0, slash))) return;
+    file_.fd = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file_.fd < 0) return;
+    int rc;
+    do {
+      rc = flock(file_.fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    held_ = rc == 0;
+  }
+  // Closing the descriptor releases the lock.
+  bool held() const { return held_; }
+
+ private:
+  FdCloser file_;
+  bool held_ = false;
+};
+
+struct KeyPlace {
+  std::string file;
+  std::string path;
+};
+
+bool IsPredefined(HKEY key) { return reinterpret_cast<uintptr_t>(key) - 0x80000000u < 0x100u; }
+
+// The store and full name of key, or nullopt for a handle that is not a key.
+std::optional<KeyPlace> KeyPath(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return KeyPlace{CurrentUserStore(), kRootName};
+  // Other predefined roots (0x80000000 and up) do not exist here.
+  if (key == nullptr || IsPredefined(key)) return std::nullopt;
+  return KeyPlace{key->file, key->path};
+}
+
+REGSAM KeyAccess(HKEY key) { return key == HKEY_CURRENT_USER ? KEY_ALL_ACCESS : key->access; }
+
+bool HasControl(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  }
+  return false;
+}
+
+// base + "\" + subKey; nullopt when subKey has an empty part or a control
+// character, which a section line could not hold.
+std::optional<std::string> JoinKey(const std::string& base, const char* subKey) {
+  if (subKey == nullptr || subKey[0] == 0) return base;
+  const std::string_view sub(subKey);
+  if (HasControl(sub) || sub.front() == '\\' || sub.back() == '\\' ||
+      sub.find("\\\\") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return base + "\\" + std::string(sub);
+}
+
+// For the calls that open a key: the full name of subKey below key, and the
+// store as it is now. ERROR_INVALID_HANDLE for a handle that is not a key,
+// ERROR_INVALID_PARAMETER for a subkey that cannot be one, else what
+// LoadStore gives.
+LONG LoadForSubKey(HKEY key, const char* subKey, KeyPlace* place,
+                   std::optional<RegistryText>* store) {
+  const std::optional<KeyPlace> base = KeyPath(key);
+  if (!base) return ERROR_INVALID_HANDLE;
+  std::optional<std::string> joined = JoinKey(base->path, subKey);
+  if (!joined) return ERROR_INVALID_PARAMETER;
+  *place = KeyPlace{base->file, std::move(*joined)};
+  return LoadStore(place->file, store);
+}
+
+// The root always exists; any other key when the store has it.
+bool KeyExists(const RegistryText& store, const std::string& path) {
+  return path == kRootName || store.HasKey(path);
+}
+
+std::string_view ValueName(const char* name) { return name == nullptr ? std::string_view() : name; }
+
+LONG NewHandle(KeyPlace place, REGSAM access, PHKEY result) {
+  *result = new HKEY__{std::move(place.file), std::move(place.path), access};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+}  // namespace orvane::win32compat
+
+using orvane::win32compat::KeyAccess;
+using orvane::win32compat::KeyExists;
+using orvane::win32compat::KeyPath;
+using orvane::win32compat::LoadForSubKey;
+using orvane::win32compat::RegistryText;
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
+  static_cast<void>(options);
+  try {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    orvane::win32compat::KeyPlace place;
+    std::optional<RegistryText> store;
+    if (const LONG rc = LoadForSubKey(key, subKey, &place, &store); rc != ERROR_SUCCESS) return rc;
+    if (!KeyExists(*store, place.path)) return ERROR_FILE_NOT_FOUND;
+    return orvane::win32compat::NewHandle(std::move(place), access, result);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                      LPDWORD size) {
+  try {
+    if (reserved != nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
+    const std::optional<orvane::win32compat::KeyPlace> place = KeyPath(key);
+    if (!place) return ERROR_INVALID_HANDLE;
+    if ((KeyAccess(key) & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    std::optional<RegistryText> store;
+    if (const LONG rc = orvane::win32compat::LoadStore(place->file, &store); rc != ERROR_SUCCESS) {
+      return rc;
+    }
+    const orvane::win32compat::RegistryValue* value =
+        store->Find(place->path, orvane::win32compat::ValueName(valueName));
+    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (type != nullptr) *type = value->type;
+    const DWORD needed = static_cast<DWORD>(value->data.size());
+    if (data != nullptr) {
+      if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+      }
+      if (needed != 0) std::memcpy(data, value->data.data(), needed);
+    }
+    if (size != nullptr) *size = needed;
+    return ERROR_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options,
+                     REGSAM access, const LPSECURITY_ATTRIBUTES security, PHKEY result,
+                     LPDWORD disposition) {
+  static_cast<void>(reserved);
+  static_cast<void>(keyClass);
+  static_cast<void>(security);
+  try {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    // Only lasting keys: the store has no notion of a volatile one.
+    if (options != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
+    orvane::win32compat::KeyPlace place;
+    std::optional<RegistryText> store;
+    if (const LONG rc = LoadForSubKey(key, subKey, &place, &store); rc != ERROR_SUCCESS) return rc;
+    bool exists = KeyExists(*store, place.path);
+    if (!exists) {
+      // Read again under the lock: another program may have stored meanwhile.
+      const orvane::win32compat::StoreLock lock(place.file);
+      if (!lock.held()) return ERROR_ACCESS_DENIED;
+      if (const LONG rc = orvane::win32compat::LoadStore(place.file, &store); rc != ERROR_SUCCESS) {
+        return rc;
+      }
+      exists = KeyExists(*store, place.path);
+      if (!exists) {
+        store->AddKey(place.path);
+        if (const LONG rc = orvane::win32compat::SaveStore(place.file, *store); rc != ERROR_SUCCESS) {
+          return rc;
+        }
+      }
+    }
+    if (disposition != nullptr) *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    return orvane::win32compat::NewHandle(std::move(place), access, result);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD size) {
+  static_cast<void>(reserved);
+  try {
+    const std::optional<orvane::win32compat::KeyPlace> place = KeyPath(key);
+    if (!place) return ERROR_INVALID_HANDLE;
+    if ((KeyAccess(key) & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    const std::string_view name = orvane::win32compat::ValueName(valueName);
+    if ((data == nullptr && size != 0) || orvane::win32compat::HasControl(name)) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    const orvane::win32compat::StoreLock lock(place->file);
+    if (!lock.held()) return ERROR_ACCESS_DENIED;
+    std::optional<RegistryText> store;
+    if (const LONG rc = orvane::win32compat::LoadStore(place->file, &store); rc != ERROR_SUCCESS) {
+      return rc;
+    }
+    orvane::win32compat::RegistryValue value;
+    value.type = type;
+    if (size != 0) value.data.assign(data, data + size);
+    store->Set(place->path, name, value);
+    return orvane::win32compat::SaveStore(place->file, *store);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegLoadAppKeyA(LPCSTR file, PHKEY result, REGSAM access, DWORD options, DWORD reserved) {
+  static_cast<void>(options);
+  try {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (file == nullptr || file[0] != '/' || reserved != 0) return ERROR_INVALID_PARAMETER;
+    // A file that is there must be a store; a missing one is an empty store.
+    std::optional<RegistryText> store;
+    if (const LONG rc = orvane::win32compat::LoadStore(file, &store); rc != ERROR_SUCCESS) return rc;
+    return orvane::win32compat::NewHandle({file, orvane::win32compat::kRootName}, access, result);
+  } catch (const std::bad_alloc&) {
+    return ERROR_OUTOFMEMORY;
+  }
+}
+
+LONG RegOverridePredefKey(HKEY key, HKEY newKey) {
+  if (key != HKEY_CURRENT_USER) return ERROR_INVALID_PARAMETER;
+  if (newKey == nullptr) {
+    return unsetenv(orvane::win32compat::kRegistryOverrideVariable) == 0 ? ERROR_SUCCESS
+                                                                     : ERROR_OUTOFMEMORY;
+  }
+  // Only the root of a loaded store can stand for HKEY_CURRENT_USER: its
+  // sections are named as the user's are.
+  if (newKey == HKEY_CURRENT_USER || orvane::win32compat::IsPredefined(newKey) ||
+      newKey->path != orvane::win32compat::kRootName || newKey->file.empty()) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  return setenv(orvane::win32compat::kRegistryOverrideVariable, newKey->file.c_str(), 1) == 0
+             ? ERROR_SUCCESS
+             : ERROR_OUTOFMEMORY;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  if (!KeyPath(key)) return ERROR_INVALID_HANDLE;
+  delete key;
+  return ERROR_SUCCESS;
+}
