@@ -19,8 +19,17 @@ esac
 host=$arch-w64-mingw32
 work=$root/.cache/lame
 out=$work/$arch/lame_enc.dll
+# Beside the DLL, for whoever receives it (the Windows zips ship them): the
+# exact source package it was built from, and LAME's licence texts.
+records=(LAME-SOURCE.txt LAME-COPYING.txt LAME-LICENSE.txt)
 
-if [ -f "$out" ] && [ "$out" -nt "$script" ]; then
+have_all() {
+  local dir=$1 name
+  [ -f "$dir/lame_enc.dll" ] || return 1
+  for name in "${records[@]}"; do [ -f "$dir/$name" ] || return 1; done
+}
+
+if have_all "$(dirname "$out")" && [ "$out" -nt "$script" ]; then
   exit 0
 fi
 
@@ -32,8 +41,9 @@ die() { log "$*"; exit 1; }
 # fetching and building the package again. The key is the script's content.
 shared_dir=${XDG_CACHE_HOME:-$HOME/.cache}/orvane/lame-dll-$(sha256sum "$script" | cut -c1-16)
 shared=$shared_dir/$arch/lame_enc.dll
-if [ -f "$shared" ]; then
+if have_all "$(dirname "$shared")"; then
   mkdir -p "$(dirname "$out")"
+  for name in "${records[@]}"; do cp -f "$(dirname "$shared")/$name" "$(dirname "$out")/$name"; done
   cp -f "$shared" "$out"
   log "copied ${out#"$root"/} from ${shared}"
   exit 0
@@ -152,7 +162,36 @@ for dll in $imports; do
     *) die "lame_enc.dll imports $dll, which is not a system DLL" ;;
   esac
 done
+# The source package's own record of its version and files, and the licence
+# texts as the package ships them.
+dsc=$(find "$work/src" -maxdepth 1 -name 'lame_*.dsc' | sort | tail -n 1)
+[ -n "$dsc" ] || die "no .dsc file in $work/src"
+version=$(sed -n 's/^Version: *//p' "$dsc")
+[ -n "$version" ] || die "$dsc names no version"
+for name in COPYING LICENSE; do
+  [ -f "$srcdir/$name" ] || die "the source tree has no $name"
+  cp -f "$srcdir/$name" "$(dirname "$out")/LAME-$name.txt"
+done
+{
+  echo "lame_enc.dll is the LAME MP3 encoder library, built for $arch Windows"
+  echo "from the Debian source package lame, version $version:"
+  echo
+  sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /s/^ */  sha256 /p}' "$dsc"
+  echo
+  echo "The same sources come from Debian's archive, which keeps every version:"
+  echo "  apt-get source lame=$version"
+  echo
+  echo "Built with $($cc --version | head -n 1):"
+  echo "  configure --host=$host --disable-shared --enable-static --disable-frontend --disable-decoder"
+  echo "  then the package's Dll/ folder linked with libmp3lame.a into lame_enc.dll"
+  echo "  (scripts/build-lame-dll.sh in the Orvane MP3 plug-in's sources)."
+  echo
+  echo "LAME is free software under the GNU Library General Public License:"
+  echo "LAME-COPYING.txt is that licence, LAME-LICENSE.txt the LAME project's note on it."
+} >"$(dirname "$out")/LAME-SOURCE.txt"
+
 mv -f "$tmp_out" "$out"
-log "built ${out#"$root"/} (imports: $(echo $imports))"
+log "built ${out#"$root"/} from lame $version (imports: $(echo $imports))"
 mkdir -p "$(dirname "$shared")"
+for name in "${records[@]}"; do cp -f "$(dirname "$out")/$name" "$(dirname "$shared")/$name"; done
 cp -f "$out" "$shared.tmp" && mv -f "$shared.tmp" "$shared"

@@ -6,6 +6,8 @@
 #   setup.sh win64         + the 64-bit Windows leg (mingw-w64 x86_64, wine64, Xvfb)
 #   setup.sh win32         + the 32-bit Windows leg (mingw-w64 i686, wine32, i386)
 #   setup.sh bench         + scripts/bench.sh (Google Benchmark, lame, matplotlib, valgrind)
+#   setup.sh package       + scripts/package.sh (scdoc, lintian, zip, both mingw-w64
+#                            compilers) and the package tests (bash-completion, zsh, man)
 #
 # Several groups may be named at once; none means every group but win32 when
 # this kernel cannot run 32-bit programs. Idempotent: when everything is there
@@ -22,6 +24,9 @@ group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick dpkg-dev)
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)
+group_package=(scdoc lintian dpkg-dev zip unzip gzip binutils man-db bash-completion zsh mpg123
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 ccache)
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb x11-apps imagemagick dpkg-dev)
 
@@ -39,7 +44,8 @@ for group in "${groups[@]}"; do
     win64) wanted+=("${group_win64[@]}") ;;
     win32) wanted+=("${group_win32[@]}") ;;
     bench) wanted+=("${group_encode[@]}" "${group_bench[@]}") ;;
-    *) echo "setup: unknown group '$group' (encode, test, win64, win32, bench)" >&2; exit 2 ;;
+    package) wanted+=("${group_encode[@]}" "${group_package[@]}") ;;
+    *) echo "setup: unknown group '$group' (encode, test, win64, win32, bench, package)" >&2; exit 2 ;;
   esac
 done
 

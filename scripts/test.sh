@@ -9,6 +9,10 @@
 #   win32       the 32-bit Windows DLL (the original target) under wine, with
 #               the real 32-bit LAME DLL: only where this kernel can execute
 #               32-bit programs; elsewhere one line says it was not run
+#   packages    scripts/package.sh: the Debian package built, checked by
+#               lintian, installed with dpkg -i, used and removed again; the
+#               win64 zip unpacked into a fresh folder and wine64 prefix and
+#               its programs run; the win32 zip checked statically
 #
 # ORVANE_WIN32_LEG=run|skip forces the 32-bit leg on or off (default: probe).
 # Exit status 0 when every leg that ran passed.
@@ -34,7 +38,7 @@ case $win32_leg in
   *) echo "test: ORVANE_WIN32_LEG must be run or skip, not '$win32_leg'" >&2; exit 2 ;;
 esac
 
-groups=(test win64)
+groups=(test win64 package)
 [ "$win32_leg" = run ] && groups+=(win32)
 scripts/setup.sh "${groups[@]}"
 
@@ -85,6 +89,17 @@ if [ "$win32_leg" = run ]; then
   fi
 else
   echo "32-bit Windows leg: not run: $win32_reason."
+fi
+
+echo
+echo "== Packages"
+if scripts/package.sh; then
+  version=$(sed -nE 's/^project\(orvane_mp3 VERSION ([0-9.]+) .*/\1/p' CMakeLists.txt)
+  tests/packaging/deb_install_test.sh "dist/orvane-mp3_${version}_$(dpkg --print-architecture).deb" || status=1
+  /usr/bin/python3 tests/packaging/check_win_zip.py --zip "dist/orvane-mp3-$version-win64.zip" --width win64 \
+    --version "$version" --wine /usr/lib/wine/wine64 --wineserver /usr/lib/wine/wineserver64 || status=1
+else
+  status=1
 fi
 
 exit $status

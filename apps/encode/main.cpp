@@ -14,6 +14,7 @@
 #include "apps/encode/plugin.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
+#include "apps/encode/version.h"
 #include "audio/input.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
@@ -124,14 +125,15 @@ int Run(const std::vector<std::string>& args) {
   }
 
   if (options.version) {
-    LoadedPlugin* loaded = plugin.Get();
-    if (loaded == nullptr) return kExitFailed;
-    const char* version = loaded->api().queryEncoder();
-    if (version == nullptr) {
-      Error("the plug-in cannot load the encoder library (is it installed beside the plug-in?)");
-      return kExitFailed;
+    // Says what is missing rather than failing: that is what it is asked for.
+    PluginFacts facts;
+    const std::unique_ptr<LoadedPlugin> loaded = LoadedPlugin::Load(plugin.path(), &facts.loadError);
+    facts.loaded = loaded != nullptr;
+    if (loaded) {
+      facts.version = PluginVersion(plugin.path());
+      facts.encoder = loaded->api().queryEncoder();
     }
-    std::printf("%s\n", version);
+    std::fputs(VersionText(plugin.path(), facts).c_str(), stdout);
   }
 
   if (options.listQualities) std::fputs(QualityListing(StoredQualityRow()).c_str(), stdout);

@@ -17,13 +17,17 @@
 #include "tags/file_tags.h"
 #include "tags/id3v2_header.h"
 
+#ifndef ORVANE_VERSION
+#error "the build defines ORVANE_VERSION, the project's version"
+#endif
+
 namespace orvane::tags_tool {
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: orvane-tags show [--json] FILE | set FILE NAME=VALUE... [--id3v1] | strip FILE | "
-    "gain FILE... [--album]";
+    "gain FILE... [--album] | --version";
 
 int Usage(std::string* err, const std::string& what) {
   *err = "orvane-tags: " + what + "; " + kUsage + "\n";
@@ -182,6 +186,10 @@ int RunTagsTool(const std::vector<std::string>& args, std::string* out, std::str
   const std::string& command = args[1];
   if (command == "--help" || command == "-h" || command == "help") {
     *out = std::string(kUsage) + "\n";
+    return kExitOk;
+  }
+  if (command == "--version") {
+    *out = std::string("orvane-tags ") + ORVANE_VERSION + "\n";
     return kExitOk;
   }
   if (command == "show") return Show(args, out, err);

@@ -1,5 +1,6 @@
-"""What a user gets: the build tree's bin/ and an installed prefix hold the two
-programs, the plug-in and its encoder library and nothing else, and the
+"""What a user gets: the build tree's bin/ holds the two programs, the plug-in
+and its encoder library and nothing else; an installed prefix holds them with
+the man pages, the shell completions and the copyright file, and the
 installed orvane-encode finds its plug-in, which finds its encoder library.
 
 usage: install_test.py BUILD_DIR PLUGIN_FILE ENCODER_LIBRARY_FILE
@@ -35,8 +36,15 @@ class Install(unittest.TestCase):
                            check=True, capture_output=True)
             found = sorted(os.path.relpath(os.path.join(d, f), prefix)
                            for d, _, files in os.walk(prefix) for f in files)
-            self.assertEqual(sorted(["bin/orvane-encode", "bin/orvane-tags",
-                                     "lib/orvane/" + PLUGIN, "lib/orvane/" + ENCODER]), found)
+            expected = ["bin/orvane-encode", "bin/orvane-tags", "lib/orvane/" + PLUGIN, "lib/orvane/" + ENCODER,
+                        "share/bash-completion/completions/orvane-encode",
+                        "share/bash-completion/completions/orvane-tags",
+                        "share/zsh/vendor-completions/_orvane-encode", "share/zsh/vendor-completions/_orvane-tags",
+                        "share/doc/orvane-mp3/copyright", "share/doc/orvane-mp3/changelog.gz"]
+            # The man pages come with scdoc, which the build does without.
+            if os.path.exists(os.path.join(BUILD, "man", "orvane-encode.1.gz")):
+                expected += ["share/man/man1/orvane-encode.1.gz", "share/man/man1/orvane-tags.1.gz"]
+            self.assertEqual(sorted(expected), found)
 
             wav = os.path.join(prefix, "song.wav")
             write_wav(wav)

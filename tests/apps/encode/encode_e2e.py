@@ -461,7 +461,9 @@ def case_errors():
     shutil.copy(os.path.join(exe_dir, plugin_name), lonely)
     alone = Program(folder, exe=os.path.join(lonely, os.path.basename(ARGS.exe)))
     expect_exit(alone, 1, r"cannot load the encoder library", good)
-    expect_exit(alone, 1, r"cannot load the encoder library", "--version")
+    code, out, err = alone.run("--version")
+    check(code == 0 and re.search(r"^encoder library: not found \(the plug-in cannot load it", out, re.M),
+          "--version without the encoder library: %d %r %r" % (code, out, err))
     check(not os.path.exists(os.path.join(folder, "good.mp3")), "an output was left without an encoder")
 
     # Several inputs: the good ones are still encoded, the status tells of the bad one.
@@ -479,8 +481,50 @@ def case_errors():
 def case_version():
     folder = new_folder("version")
     p = Program(folder)
+    plugin_name = "orvane_mp3.dll" if ARGS.wine else "orvane_mp3.so"
     out = p.ok("--version")
-    check(re.fullmatch(r"LAME \d+\.\d{2,}\n", out) is not None, "--version printed %r" % out)
+    lines = out.splitlines()
+    check(len(lines) == 3, "--version printed %r" % out)
+    program = re.fullmatch(r"orvane-encode (\d+\.\d+\.\d+)", lines[0])
+    check(program is not None, "--version's first line: %r" % lines[0])
+    version = program.group(1)
+    # The plug-in built with the program carries the same version, and is the one beside it.
+    plugin = re.fullmatch(r"plug-in: orvane_mp3 (\S+) \((.*)\)", lines[1])
+    check(plugin is not None and plugin.group(1) == version, "--version's plug-in line: %r" % lines[1])
+    check(re.split(r"[\\/]", plugin.group(2))[-1] == plugin_name, "the plug-in's path: %r" % lines[1])
+    check(re.fullmatch(r"encoder library: LAME \d+\.\d{2,}", lines[2]) is not None,
+          "--version's encoder line: %r" % lines[2])
+
+    # The plug-in's version is read from the module found, not the program's own: a copy
+    # whose mark says another version is reported with that version.
+    exe_dir = os.path.dirname(ARGS.exe)
+    marked = os.path.join(folder, "marked")
+    os.makedirs(marked)
+    shutil.copy(ARGS.exe, marked)
+    for name in os.listdir(exe_dir):
+        if name.startswith(("orvane_mp3.", "lame_enc.", "liblame_enc.")):
+            shutil.copy(os.path.join(exe_dir, name), marked)
+    with open(os.path.join(marked, plugin_name), "rb") as f:
+        module = f.read()
+    mark = b"@(#)orvane_mp3 " + version.encode() + b"\0"
+    check(module.count(mark) == 1, "the plug-in carries its version mark once")
+    other = re.sub(r"\d", "7", version)
+    with open(os.path.join(marked, plugin_name), "wb") as f:
+        f.write(module.replace(mark, b"@(#)orvane_mp3 " + other.encode() + b"\0"))
+    out = Program(folder, exe=os.path.join(marked, os.path.basename(ARGS.exe))).ok("--version")
+    check(out.splitlines()[1].startswith("plug-in: orvane_mp3 %s (" % other), "a re-marked plug-in: %r" % out)
+
+    # Without the plug-in it still answers, and says where it looked.
+    bare = os.path.join(folder, "bare")
+    os.makedirs(bare)
+    shutil.copy(ARGS.exe, bare)
+    code, out, err = Program(folder, exe=os.path.join(bare, os.path.basename(ARGS.exe))).run("--version")
+    lines = out.splitlines()
+    check(code == 0 and len(lines) == 3 and lines[0] == "orvane-encode " + version,
+          "--version without the plug-in: %d %r %r" % (code, out, err))
+    check(re.fullmatch(r"plug-in: not found \(looked for .*%s: .*\)" % re.escape(plugin_name), lines[1])
+          is not None, "the missing plug-in's line: %r" % lines[1])
+    check(lines[2] == "encoder library: not known without the plug-in", "encoder line: %r" % lines[2])
     out = p.ok("--help")
     check(out.startswith("usage: orvane-encode"), "--help printed %r" % out[:60])
 

@@ -25,6 +25,14 @@ class OrvaneTagsCli(SongFileCase):
         self.assertEqual((0, ""), (status, err))
         return json.loads(out)
 
+    def test_version(self):
+        status, out, err = TOOL.run("--version")
+        self.assertEqual((0, ""), (status, err))
+        self.assertRegex(out.replace("\r\n", "\n"), r"^orvane-tags \d+\.\d+\.\d+\n$")
+        # Only as the command: an option of a command it is not.
+        status, out, err = TOOL.run("show", "--version")
+        self.assertEqual(2, status, err)
+
     def assert_one_error_line(self, err):
         self.assertTrue(err.startswith("orvane-tags: "), err)
         self.assertTrue(err.endswith("\n"), err)

@@ -1,0 +1,101 @@
+# What a user installs: the man pages, the shell completions and the licence
+# files beside the programs' own install rules, and CPack's settings for the
+# Debian package (Linux) and the zip (Windows). scripts/package.sh drives it.
+#
+# Included from the top CMakeLists.txt after the targets exist.
+
+set(CPACK_PACKAGE_NAME orvane-mp3)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Orvane developers")
+set(CPACK_PACKAGE_CONTACT "The Orvane developers <developers@orvane.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MP3 encoder plug-in for the Orvane player, with its tools")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # The zip: a folder named after the archive with everything flat in it, as
+  # a Windows user expects; the LAME DLL with its source record and licence.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(orvane_width win64)
+    set(orvane_bits 64)
+    set(orvane_other win32)
+    set(orvane_other_bits 32)
+  else()
+    set(orvane_width win32)
+    set(orvane_bits 32)
+    set(orvane_other win64)
+    set(orvane_other_bits 64)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${orvane_width})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  get_filename_component(orvane_lame_dir "${ORVANE_LAME_DLL}" DIRECTORY)
+  # Written by scripts/build-lame-dll.sh beside the DLL; OPTIONAL so that a
+  # DLL named by hand still installs, and the zip check then says what lacks.
+  install(FILES
+      ${orvane_lame_dir}/LAME-SOURCE.txt ${orvane_lame_dir}/LAME-COPYING.txt
+      ${orvane_lame_dir}/LAME-LICENSE.txt
+    DESTINATION . OPTIONAL)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
+else()
+  # The man pages from their scdoc sources, compressed as Debian wants them.
+  find_program(ORVANE_SCDOC scdoc)
+  find_program(ORVANE_GZIP gzip REQUIRED)
+  if(ORVANE_SCDOC)
+    set(orvane_man_pages)
+    foreach(page orvane-encode orvane-tags)
+      set(source ${PROJECT_SOURCE_DIR}/man/${page}.1.scd)
+      set(output ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+      add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND sh -c "\"$0\" <\"$1\" | \"$2\" -9n >\"$3\"" ${ORVANE_SCDOC} ${source} ${ORVANE_GZIP} ${output}
+        DEPENDS ${source}
+        COMMENT "Making the man page ${page}(1)"
+        VERBATIM)
+      list(APPEND orvane_man_pages ${output})
+    endforeach()
+    add_custom_target(orvane_man_pages ALL DEPENDS ${orvane_man_pages})
+    install(FILES ${orvane_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    message(STATUS "scdoc not found: no man pages (scripts/setup.sh package installs it)")
+  endif()
+
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/orvane-encode.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orvane-encode)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/orvane-tags.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME orvane-tags)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/_orvane-encode ${PROJECT_SOURCE_DIR}/completion/_orvane-tags
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+  # Debian's documentation folder: the copyright file as it is, the changelog
+  # compressed.
+  set(orvane_docdir ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
+  set(orvane_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${orvane_changelog}
+    COMMAND sh -c "\"$0\" -9n <\"$1\" >\"$2\"" ${ORVANE_GZIP} ${PROJECT_SOURCE_DIR}/doc/changelog ${orvane_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog
+    VERBATIM)
+  add_custom_target(orvane_changelog ALL DEPENDS ${orvane_changelog})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${orvane_changelog} DESTINATION ${orvane_docdir})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+  # The synopsis, then the extended description: CPack indents its lines.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+The plug-in that the Orvane player loads to encode MP3 files through the
+LAME encoder library, with two programs: orvane-encode encodes WAV, AIFF
+and FLAC files through the plug-in as the player does, with tags and
+ReplayGain; orvane-tags shows and edits the APEv2 and ID3v1 tags at the
+end of a file and adds ReplayGain items to MP3 files.")
+  # The run-time dependencies from what the binaries link (dpkg-shlibdeps);
+  # the plug-in and the encoder library are loaded at run time, not linked.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+endif()
+
+include(CPack)
