@@ -507,7 +507,8 @@ def case_version():
     with open(os.path.join(marked, plugin_name), "rb") as f:
         module = f.read()
     mark = b"@(#)orvane_mp3 " + version.encode() + b"\0"
-    check(module.count(mark) == 1, "the plug-in carries its version mark once")
+    # Debug information may repeat the mark: every copy is changed.
+    check(module.count(mark) >= 1, "the plug-in carries no version mark")
     other = re.sub(r"\d", "7", version)
     with open(os.path.join(marked, plugin_name), "wb") as f:
         f.write(module.replace(mark, b"@(#)orvane_mp3 " + other.encode() + b"\0"))
