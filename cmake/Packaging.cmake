@@ -84,9 +84,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION sound)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-  # The synopsis, then the extended description: CPack indents its lines.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-The plug-in that the Orvane player loads to encode MP3 files through the
+  # The extended description; CPack puts the summary before it as the
+  # synopsis and indents the lines.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The plug-in that the Orvane player loads to encode MP3 files through the
 LAME encoder library, with two programs: orvane-encode encodes WAV, AIFF
 and FLAC files through the plug-in as the player does, with tags and
 ReplayGain; orvane-tags shows and edits the APEv2 and ID3v1 tags at the
