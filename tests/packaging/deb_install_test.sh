@@ -39,15 +39,26 @@ printf '%s\n' "$lintian_out" | sed 's/^/  /'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-deb-test.XXXXXX")
 installed=0
+# dpkg_waiting ARGS...: dpkg ARGS, waiting up to five minutes while another
+# program (apt-get on a shared machine) holds dpkg's lock.
+dpkg_waiting() {
+  local tries=0
+  while true; do
+    if dpkg "$@" >"$work/dpkg.log" 2>&1; then return 0; fi
+    if ! grep -q 'lock' "$work/dpkg.log" || [ "$tries" -ge 60 ]; then return 1; fi
+    tries=$((tries + 1))
+    sleep 5
+  done
+}
 cleanup() {
-  if [ "$installed" -eq 1 ]; then dpkg -r "$name" >/dev/null 2>&1 || true; fi
+  if [ "$installed" -eq 1 ]; then dpkg_waiting -r "$name" || echo "could not remove $name: $(cat "$work/dpkg.log")"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 echo "== dpkg -i"
-if ! dpkg -i "$deb" >"$work/dpkg-i.log" 2>&1; then
-  sed 's/^/  /' "$work/dpkg-i.log"
+if ! dpkg_waiting -i "$deb"; then
+  sed 's/^/  /' "$work/dpkg.log"
   installed=1
   fail "dpkg -i"
   exit 1
@@ -130,11 +141,11 @@ for f in /usr/share/zsh/vendor-completions/_orvane-encode /usr/share/zsh/vendor-
 done
 
 echo "== dpkg -r"
-if dpkg -r "$name" >"$work/dpkg-r.log" 2>&1; then
+if dpkg_waiting -r "$name"; then
   installed=0
   pass "dpkg -r $name"
 else
-  sed 's/^/  /' "$work/dpkg-r.log"
+  sed 's/^/  /' "$work/dpkg.log"
   fail "dpkg -r"
 fi
 left=()
