@@ -67,7 +67,7 @@ package_deb() {
     step package-deb.log "configuring build/package-deb (Release, prefix /usr)" \
       cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}"
   )
-  step package-deb.log "building" quiet_build "$build" -j "$jobs"
+  step package-deb.log "building" cmake --build "$build" -j "$jobs"
   local deb
   deb=$(cpack_into "$build" DEB)
   [ -n "$deb" ] || { echo "package: CPack made no .deb" >&2; return 1; }
@@ -99,7 +99,7 @@ package_zip() {
   step lame-dll-$arch.log "building the $arch LAME DLL" scripts/build-lame-dll.sh "$arch"
   step package-$width.log "configuring build/package-$width (Release)" \
     cmake --preset "$width" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF "${launcher[@]}"
-  step package-$width.log "building" quiet_build "$build" -j "$jobs"
+  step package-$width.log "building" cmake --build "$build" -j "$jobs"
   local zip
   zip=$(cpack_into "$build" ZIP)
   [ -n "$zip" ] || { echo "package: CPack made no .zip" >&2; return 1; }
