@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/utf8_path.h"
 #include "plugin/resources/version_mark.h"
@@ -27,10 +26,11 @@ bool IsVersionChar(char c) {
 const char kProgramVersion[] = ORVANE_VERSION;
 
 std::string PluginVersion(const std::string& path) {
-  std::ifstream in(platform::FromUtf8(path), std::ios::binary);
-  if (!in) return {};
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
+  std::ifstream in(platform::FromUtf8(path), std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) return {};
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (!in.seekg(0) || !in.read(bytes.data(), size)) return {};
   const std::string prefix = plugin::kVersionMarkPrefix;
   for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
     const size_t first = at + prefix.size();
