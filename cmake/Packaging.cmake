@@ -35,6 +35,15 @@ if(WIN32)
       ${orvane_lame_dir}/LAME-SOURCE.txt ${orvane_lame_dir}/LAME-COPYING.txt
       ${orvane_lame_dir}/LAME-LICENSE.txt
     DESTINATION . OPTIONAL)
+  # lame_enc.dll is installed as a file, not as a target, so CPack's strip
+  # passes it by; it carries the debug information of the libraries it was
+  # linked from.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANE_INSTALL_PLUGINDIR}/lame_enc.dll\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
   configure_file(${PROJECT_SOURCE_DIR}/doc/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
     NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
