@@ -18,7 +18,7 @@ namespace {
 using plugin::encoderState;
 
 // About what LAME gives at 128 kbit/s: 417 bytes per 1152 stereo frames.
-uint32_t ORVANE_CDECL FakeEncodeChunk(lame::StreamHandle, uint32_t sampleCount, const int16_t*,
+uint32_t ORVANE_CDECL FakeEncodeChunk(lame_enc::StreamHandle, uint32_t sampleCount, const int16_t*,
                                       uint8_t* output, uint32_t* outputLength) {
   *outputLength = sampleCount * 417 / 2304;
   std::memset(output, 0x5A, *outputLength);

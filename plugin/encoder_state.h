@@ -37,13 +37,13 @@ inline constexpr uint16_t kDefaultChannelCount = 2;
 // Close leaves stale values that mean nothing until the next Open.
 struct EncoderState {
   platform::ModuleHandle library;
-  lame::BeInitStreamFn beInitStream;
-  lame::BeEncodeChunkFn beEncodeChunk;
-  lame::BeDeinitStreamFn beDeinitStream;
-  lame::BeCloseStreamFn beCloseStream;
-  lame::BeWriteVbrHeaderFn beWriteVBRHeader;
-  lame::BeWriteInfoTagFn beWriteInfoTag;  // may stay null
-  lame::StreamHandle stream;
+  lame_enc::BeInitStreamFn beInitStream;
+  lame_enc::BeEncodeChunkFn beEncodeChunk;
+  lame_enc::BeDeinitStreamFn beDeinitStream;
+  lame_enc::BeCloseStreamFn beCloseStream;
+  lame_enc::BeWriteVbrHeaderFn beWriteVBRHeader;
+  lame_enc::BeWriteInfoTagFn beWriteInfoTag;  // may stay null
+  lame_enc::StreamHandle stream;
   FILE* output;
   uint8_t outputBuffer[kOutputBufferSize];
   uint8_t outputGuard[kOutputGuardSize];

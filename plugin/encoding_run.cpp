@@ -14,16 +14,16 @@ namespace {
 
 constexpr char kExtension[] = ".mp3";
 
-lame::BE_CONFIG BuildConfig() {
-  lame::BE_CONFIG config;
+lame_enc::BE_CONFIG BuildConfig() {
+  lame_enc::BE_CONFIG config;
   std::memset(&config, 0, sizeof config);
-  config.configKind = lame::kConfigKindLame;
-  config.layoutVersion = lame::kConfigLayoutVersion;
+  config.configKind = lame_enc::kConfigKindLame;
+  config.layoutVersion = lame_enc::kConfigLayoutVersion;
   config.recordSize = sizeof config;
   config.sampleRate = encoderState.sampleRate;
-  config.mode = encoderState.channelCount == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.mode = encoderState.channelCount == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.writeVbrHeader = 1;
-  config.qualityWord = lame::kQualityWord;
+  config.qualityWord = lame_enc::kQualityWord;
   ApplyQualityIndex(config);
   return config;
 }
@@ -80,12 +80,12 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 
   LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
-  s.beInitStream = LookUp<lame::BeInitStreamFn>(library.get(), "beInitStream");
-  s.beEncodeChunk = LookUp<lame::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
-  s.beDeinitStream = LookUp<lame::BeDeinitStreamFn>(library.get(), "beDeinitStream");
-  s.beCloseStream = LookUp<lame::BeCloseStreamFn>(library.get(), "beCloseStream");
-  s.beWriteVBRHeader = LookUp<lame::BeWriteVbrHeaderFn>(library.get(), "beWriteVBRHeader");
-  s.beWriteInfoTag = LookUp<lame::BeWriteInfoTagFn>(library.get(), "beWriteInfoTag");
+  s.beInitStream = LookUp<lame_enc::BeInitStreamFn>(library.get(), "beInitStream");
+  s.beEncodeChunk = LookUp<lame_enc::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
+  s.beDeinitStream = LookUp<lame_enc::BeDeinitStreamFn>(library.get(), "beDeinitStream");
+  s.beCloseStream = LookUp<lame_enc::BeCloseStreamFn>(library.get(), "beCloseStream");
+  s.beWriteVBRHeader = LookUp<lame_enc::BeWriteVbrHeaderFn>(library.get(), "beWriteVBRHeader");
+  s.beWriteInfoTag = LookUp<lame_enc::BeWriteInfoTagFn>(library.get(), "beWriteInfoTag");
   if (s.beInitStream == nullptr || s.beEncodeChunk == nullptr || s.beDeinitStream == nullptr ||
       s.beCloseStream == nullptr || s.beWriteVBRHeader == nullptr) {
     return nullptr;
@@ -93,7 +93,7 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 
   s.trackInfo = trackInfo;
   LoadQualityIndex();
-  lame::BE_CONFIG config = BuildConfig();
+  lame_enc::BE_CONFIG config = BuildConfig();
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
   // The stream is not closed when the encoder refuses to open it.

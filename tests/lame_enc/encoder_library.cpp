@@ -40,30 +40,30 @@ const EncoderLibrary& Encoder() {
   return library;
 }
 
-lame::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels) {
-  lame::BE_CONFIG config{};
-  config.configKind = lame::kConfigKindLame;
-  config.layoutVersion = lame::kConfigLayoutVersion;
-  config.recordSize = sizeof(lame::BE_CONFIG);
+lame_enc::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels) {
+  lame_enc::BE_CONFIG config{};
+  config.configKind = lame_enc::kConfigKindLame;
+  config.layoutVersion = lame_enc::kConfigLayoutVersion;
+  config.recordSize = sizeof(lame_enc::BE_CONFIG);
   config.sampleRate = sampleRate;
-  config.mode = channels == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.mode = channels == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.bitrate = row.bitrate;
   config.preset = row.preset;
   config.writeVbrHeader = 1;
   config.enableVbr = row.enableVbr;
   config.vbrQuality = row.vbrQuality;
-  config.qualityWord = lame::kQualityWord;
+  config.qualityWord = lame_enc::kQualityWord;
   return config;
 }
 
-std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG config,
+std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame_enc::BE_CONFIG config,
                                   std::span<const int16_t> samples,
                                   std::span<const uint32_t> chunkSamples,
-                                  lame::StreamHandle* stream) {
+                                  lame_enc::StreamHandle* stream) {
   std::vector<uint8_t> encoded;
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
-  lame::StreamHandle handle = kUnwrittenHandle;
+  lame_enc::StreamHandle handle = kUnwrittenHandle;
   const uint32_t init = library.beInitStream(&config, &samplesPerChunk, &minOutputBytes, &handle);
   EXPECT_EQ(init, 0u) << "beInitStream";
   if (init != 0) return encoded;

@@ -17,7 +17,7 @@ namespace {
 
 TEST(LameEncDll, ReportsEngineVersion3_100) {
   ASSERT_TRUE(Encoder().complete());
-  lame::BE_VERSION version;
+  lame_enc::BE_VERSION version;
   std::memset(&version, 0xFF, sizeof version);
   Encoder().beVersion(&version);
   EXPECT_EQ(version.engineMajor, 3);
@@ -33,7 +33,7 @@ TEST(LameEncDll, ShortEncodeGivesFramesAndTheInfoHeader) {
   ASSERT_FALSE(dir.path().empty());
   const std::vector<int16_t> samples = Chirp(44100, 2, 44100);
   const uint32_t chunks[] = {4608};
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   const std::vector<uint8_t> bytes =
       EncodeStream(Encoder(), MakeConfig(Row{12, 128, 0, 0}, 44100, 2), samples, chunks, &stream);
 

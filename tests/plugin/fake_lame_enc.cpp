@@ -16,9 +16,9 @@
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-using orvane::lame::BE_CONFIG;
-using orvane::lame::BE_VERSION;
-using orvane::lame::StreamHandle;
+using orvane::lame_enc::BE_CONFIG;
+using orvane::lame_enc::BE_VERSION;
+using orvane::lame_enc::StreamHandle;
 
 namespace fake_lame {
 namespace {

@@ -25,13 +25,13 @@ struct Fields {
 };
 
 // The quality fields read back from the record's bytes at their offsets.
-Fields QualityFields(const lame::BE_CONFIG& config) {
+Fields QualityFields(const lame_enc::BE_CONFIG& config) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&config);
   return {ReadLE32(b + 32), ReadLE32(b + 24), ReadLE32(b + 68), ReadLE32(b + 72)};
 }
 
 // True when every byte outside the four quality fields is still zero.
-bool RestIsZero(const lame::BE_CONFIG& config) {
+bool RestIsZero(const lame_enc::BE_CONFIG& config) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&config);
   for (size_t i = 0; i < sizeof config; ++i) {
     const bool quality = (i >= 24 && i < 28) || (i >= 32 && i < 36) || (i >= 68 && i < 76);
@@ -42,7 +42,7 @@ bool RestIsZero(const lame::BE_CONFIG& config) {
 
 Fields Apply(int32_t index) {
   QualityIndex = index;
-  lame::BE_CONFIG config;
+  lame_enc::BE_CONFIG config;
   std::memset(&config, 0, sizeof config);
   ApplyQualityIndex(config);
   EXPECT_TRUE(RestIsZero(config)) << index;

@@ -242,7 +242,7 @@ TEST_F(PluginRunTest, RunCallsEncoderInOrderAndFileHoldsItsBytes) {
   Load();
   // Every bit of the pointer-sized handle must come back, the top one too:
   // 0xDEADBEEF with 32-bit pointers, all sixteen digits with 64-bit ones.
-  const auto handle = static_cast<orvane::lame::StreamHandle>(0xCAFEF00DDEADBEEFull);
+  const auto handle = static_cast<orvane::lame_enc::StreamHandle>(0xCAFEF00DDEADBEEFull);
   Configure("stream " + std::to_string(handle) + "\n");
   const std::string base = Base("song");
   const char* path = OpenEx(base, nullptr, 44100, 2);
