@@ -35,7 +35,7 @@ inline constexpr uint16_t kDefaultChannelCount = 2;
 
 // Plain fields without destructors on purpose: nothing may run at unload, and
 // Close leaves stale values that mean nothing until the next Open.
-struct EncoderState {
+struct EncoderStateRecord {
   platform::ModuleHandle library;
   lame_enc::BeInitStreamFn beInitStream;
   lame_enc::BeEncodeChunkFn beEncodeChunk;
@@ -63,10 +63,10 @@ struct EncoderState {
   bool encoderBroken;
 };
 
-static_assert(offsetof(EncoderState, outputGuard) ==
-                  offsetof(EncoderState, outputBuffer) + kOutputBufferSize,
+static_assert(offsetof(EncoderStateRecord, outputGuard) ==
+                  offsetof(EncoderStateRecord, outputBuffer) + kOutputBufferSize,
               "the guard follows the output buffer without a gap");
 
-extern EncoderState encoderState;
+extern EncoderStateRecord EncoderState;
 
 }  // namespace orvane::plugin

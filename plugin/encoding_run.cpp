@@ -20,8 +20,8 @@ lame_enc::BE_CONFIG BuildConfig() {
   config.configKind = lame_enc::kConfigKindLame;
   config.layoutVersion = lame_enc::kConfigLayoutVersion;
   config.recordSize = sizeof config;
-  config.sampleRate = encoderState.sampleRate;
-  config.mode = encoderState.channelCount == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
+  config.sampleRate = EncoderState.sampleRate;
+  config.mode = EncoderState.channelCount == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.writeVbrHeader = 1;
   config.qualityWord = lame_enc::kQualityWord;
   ApplyQualityIndex(config);
@@ -31,22 +31,22 @@ lame_enc::BE_CONFIG BuildConfig() {
 // Appends the first length bytes of the output buffer to the file. Flushed at
 // once so that a full disk shows in the result of this chunk, not a later one.
 bool AppendOutput(uint32_t length) {
-  FILE* output = encoderState.output;
-  const size_t written = std::fwrite(encoderState.outputBuffer, 1, length, output);
+  FILE* output = EncoderState.output;
+  const size_t written = std::fwrite(EncoderState.outputBuffer, 1, length, output);
   return written == length && std::fflush(output) == 0;
 }
 
 void FillGuard() {
-  std::memcpy(encoderState.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize);
+  std::memcpy(EncoderState.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize);
 }
 
 // After every encoder call: the encoder stayed inside the buffer and reports
 // no more than it holds. Otherwise the run is marked broken.
 bool OutputStayedInBuffer() {
-  const EncoderState& s = encoderState;
+  const EncoderStateRecord& s = EncoderState;
   const bool intact = s.outputLength <= kOutputBufferSize &&
                       std::memcmp(s.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize) == 0;
-  if (!intact) encoderState.encoderBroken = true;
+  if (!intact) EncoderState.encoderBroken = true;
   return intact;
 }
 
@@ -57,7 +57,7 @@ bool OutputStayedInBuffer() {
 // The stream is not flushed: a stream refused for its output size could
 // overrun the buffer doing so.
 void AbandonStream() {
-  EncoderState& s = encoderState;
+  EncoderStateRecord& s = EncoderState;
   s.beCloseStream(s.stream);
   if (s.beWriteInfoTag != nullptr) s.beWriteInfoTag(s.stream, "");
 }
@@ -68,15 +68,15 @@ const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sam
                       uint32_t channelCount, uint32_t flags) {
   if ((flags & 0xFFFF) != 0) return nullptr;
   // Checked before the format is stored: a refused call changes nothing.
-  if (encoderState.runOpen) return nullptr;
-  encoderState.sampleRate = sampleRate;
-  encoderState.channelCount = static_cast<uint16_t>(channelCount & 0xFFFF);
+  if (EncoderState.runOpen) return nullptr;
+  EncoderState.sampleRate = sampleRate;
+  EncoderState.channelCount = static_cast<uint16_t>(channelCount & 0xFFFF);
   return OpenRun(path, trackInfo);
 }
 
 const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
-  if (encoderState.runOpen) return nullptr;
-  EncoderState& s = encoderState;
+  if (EncoderState.runOpen) return nullptr;
+  EncoderStateRecord& s = EncoderState;
 
   LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
@@ -132,10 +132,10 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 }
 
 int32_t WriteRun(const void* samples, uint32_t byteCount) {
-  if (!encoderState.runOpen || encoderState.encoderBroken) return 0;
+  if (!EncoderState.runOpen || EncoderState.encoderBroken) return 0;
   // No samples to read behind a null pointer: the encoder would read from it.
   if (samples == nullptr && byteCount / 2 != 0) return 0;
-  EncoderState& s = encoderState;
+  EncoderStateRecord& s = EncoderState;
   const int16_t* piece = static_cast<const int16_t*>(samples);
   uint32_t remaining = byteCount / 2;
   // A chunk goes to the encoder in pieces, each appended to the file as soon
@@ -160,8 +160,8 @@ int32_t WriteRun(const void* samples, uint32_t byteCount) {
 }
 
 void CloseRun() {
-  if (!encoderState.runOpen) return;
-  EncoderState& s = encoderState;
+  if (!EncoderState.runOpen) return;
+  EncoderStateRecord& s = EncoderState;
   s.runOpen = false;
   LibraryHandle library(s.library);
 

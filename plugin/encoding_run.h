@@ -1,5 +1,5 @@
 // The encoding run behind the exports Open, Write and Close. Every function
-// works on encoderState; none throws except std::bad_alloc from the tagging.
+// works on EncoderState; none throws except std::bad_alloc from the tagging.
 #pragma once
 
 #include <cstdint>

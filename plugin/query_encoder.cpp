@@ -19,9 +19,9 @@ const char* QueryEncoderVersion() {
   lame_enc::BE_VERSION version;
   std::memset(&version, 0, sizeof version);
   beVersion(&version);
-  std::snprintf(encoderState.versionText, sizeof encoderState.versionText, "LAME %d.%02d",
+  std::snprintf(EncoderState.versionText, sizeof EncoderState.versionText, "LAME %d.%02d",
                 static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
-  return encoderState.versionText;
+  return EncoderState.versionText;
 }
 
 }  // namespace orvane::plugin

@@ -4,7 +4,7 @@
 namespace orvane::plugin {
 
 // Loads the encoder for the length of the call and formats "LAME %d.%02d"
-// from its engine version into encoderState.versionText. Null when the
+// from its engine version into EncoderState.versionText. Null when the
 // library cannot be loaded or has no beVersion.
 const char* QueryEncoderVersion();
 

@@ -56,17 +56,18 @@ namespace {
 
 constexpr WORD kButtonClicked = 0;  // BN_CLICKED
 
-DialogConsole* g_console = nullptr;  // set by ScopedDialogConsole
-std::vector<HWND> g_running;         // innermost last
+DialogConsole* InstalledConsole = nullptr;  // set by ScopedDialogConsole
+std::vector<HWND> RunningDialogs;           // innermost last
 
 bool IsRunning(HWND window) {
-  return window != nullptr && std::find(g_running.begin(), g_running.end(), window) != g_running.end();
+  return window != nullptr &&
+         std::find(RunningDialogs.begin(), RunningDialogs.end(), window) != RunningDialogs.end();
 }
 
 class RunningDialog {
  public:
-  explicit RunningDialog(HWND dialog) { g_running.push_back(dialog); }
-  ~RunningDialog() { g_running.pop_back(); }
+  explicit RunningDialog(HWND dialog) { RunningDialogs.push_back(dialog); }
+  ~RunningDialog() { RunningDialogs.pop_back(); }
   RunningDialog(const RunningDialog&) = delete;
   RunningDialog& operator=(const RunningDialog&) = delete;
 };
@@ -229,11 +230,11 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
 
 }  // namespace
 
-ScopedDialogConsole::ScopedDialogConsole(DialogConsole& console) : previous_(g_console) {
-  g_console = &console;
+ScopedDialogConsole::ScopedDialogConsole(DialogConsole& console) : previous_(InstalledConsole) {
+  InstalledConsole = &console;
 }
 
-ScopedDialogConsole::~ScopedDialogConsole() { g_console = previous_; }
+ScopedDialogConsole::~ScopedDialogConsole() { InstalledConsole = previous_; }
 
 }  // namespace orvane::win32compat
 
@@ -248,7 +249,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC proc, LPAR
     if (found == nullptr) return -1;
 
     TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO);
-    DialogConsole& console = g_console != nullptr ? *g_console : terminal;
+    DialogConsole& console = InstalledConsole != nullptr ? *InstalledConsole : terminal;
     if (!console.Begin()) return -1;
     ConsoleLease lease(console);
 
