@@ -1,7 +1,8 @@
 # orvane_add_test(NAME name SOURCES ... LIBS ...)
 #
 # On Linux each GoogleTest case becomes its own ctest test. Under wine one
-# ctest test runs the whole binary: a wine start per case would cost minutes.
+# ctest test runs the whole binary: a wine start per case would multiply the
+# leg's time by the number of cases.
 
 # Debian's python3, which has mutagen; another python3 earlier on the PATH
 # may not.

@@ -51,9 +51,9 @@ bool OutputStayedInBuffer() {
 }
 
 // Ends a stream that Open refuses after the encoder opened it. The LAME DLL
-// frees a stream's memory (some 370 KB) only in beWriteInfoTag, which the
-// interface calls after beCloseStream; without it every refused Open would
-// keep that for good. The empty name opens no file, so nothing is written.
+// frees a stream's memory (all of the encoder's state) only in
+// beWriteInfoTag, which the interface calls after beCloseStream; without it
+// every refused Open would keep that for good. The empty name opens no file, so nothing is written.
 // The stream is not flushed: a stream refused for its output size could
 // overrun the buffer doing so.
 void AbandonStream() {

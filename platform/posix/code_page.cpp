@@ -60,8 +60,8 @@ bool IsUndefinedIn1252(unsigned value) {
 
 enum class Direction { kToWide, kFromWide };
 
-// Opening a descriptor costs about a microsecond and several allocations, and
-// a tag's commit converts each item name twice; so descriptors are kept for
+// Opening a descriptor costs iconv's set-up and several allocations, and a
+// tag's commit converts each item name twice; so descriptors are kept for
 // reuse, a few per direction and set. The plug-in may be called from several
 // threads and a descriptor serves one conversion at a time: a conversion takes
 // one out of the cache under the lock and gives it back afterwards. No
