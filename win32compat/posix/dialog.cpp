@@ -159,6 +159,19 @@ void DispatchPosted(HWND dialog, DLGPROC proc) {
   }
 }
 
+// Draws the dialog at the console's present size. Returns the rows per column
+// of the list that the keys move in, which the arrows step by.
+int32_t DrawDialog(HWND dialog, DialogConsole& console, int32_t focus,
+                   const ComboList* keyboardList) {
+  const DialogTemplate& t = dialog->dialogTemplate;
+  std::vector<const ComboList*> lists;
+  for (const HWND__::List& l : dialog->lists) lists.push_back(&l.list);
+  const ConsoleSize size = console.Size();
+  const DialogView view{size.columns, size.rows, focus};
+  console.Draw(RenderDialog(t, lists, view));
+  return keyboardList ? LayoutList(t, *keyboardList, view).rowsPerColumn : 1;
+}
+
 INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init) {
   proc(dialog, WM_INITDIALOG, 0, init);
   ComboList* keyboardList = dialog->lists.empty() ? nullptr : &dialog->lists.front().list;
@@ -172,14 +185,7 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
     DispatchPosted(dialog, proc);
     if (dialog->ended) return dialog->result;
 
-    std::vector<const ComboList*> lists;
-    for (const HWND__::List& l : dialog->lists) lists.push_back(&l.list);
-    const ConsoleSize size = console.Size();
-    const DialogView view{size.columns, size.rows, focus};
-    console.Draw(RenderDialog(t, lists, view));
-    const int32_t rowsPerColumn =
-        keyboardList ? LayoutList(t, *keyboardList, view).rowsPerColumn : 1;
-
+    const int32_t rowsPerColumn = DrawDialog(dialog, console, focus, keyboardList);
     const Key key = console.ReadKey();
     if (key.code != KeyCode::kDigit) typed.Reset();
     switch (key.code) {
