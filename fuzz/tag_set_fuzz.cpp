@@ -105,6 +105,43 @@ std::string Folded(const std::string& name) {
   return folded;
 }
 
+// The names and values that `orvane-tags set` is given, as on a command line;
+// *lastPut gets the value that each name (case folded) ends with.
+std::vector<orvane::tags_tool::ItemPut> Puts(InputReader& in,
+                                             std::map<std::string, std::string>* lastPut) {
+  std::vector<orvane::tags_tool::ItemPut> puts;
+  const size_t putCount = 1 + in.Byte() % 6;
+  for (size_t i = 0; i < putCount; ++i) {
+    std::string name = ItemName(in);
+    // A command-line argument: any bytes but zero.
+    std::string value = in.Bytes(in.Byte() % 50);
+    value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
+    // The tool takes no reserved key.
+    if (orvane::tags_tool::IsReservedItemName(name)) continue;
+    (*lastPut)[Folded(name)] = value;
+    puts.push_back({std::move(name), std::move(value)});
+  }
+  return puts;
+}
+
+// Each name's last value is in the store under that name, whatever its case;
+// an empty value removed it.
+void CheckPutsStored(tags::FileTags& fileTags,
+                     const std::map<std::string, std::string>& lastPut) {
+  for (const auto& [folded, value] : lastPut) {
+    bool found = false;
+    for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
+      std::string name;
+      for (const char16_t* c = fileTags.ItemAt(i)->name(); *c != 0; ++c) name.push_back(static_cast<char>(*c));
+      if (Folded(name) != folded) continue;
+      found = true;
+      const tags::TagItem& item = *fileTags.ItemAt(i);
+      FUZZ_CHECK(std::string(reinterpret_cast<const char*>(item.value()), static_cast<size_t>(item.valueSize())) == value);
+    }
+    FUZZ_CHECK(found == !value.empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -133,19 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withId3v1) tail += Id3v1Block(in);
   if (spoiled && !tail.empty()) tail[spoilAt % tail.size()] = static_cast<char>(spoilWith);
 
-  std::vector<orvane::tags_tool::ItemPut> puts;
   std::map<std::string, std::string> lastPut;  // folded name -> value
-  const size_t putCount = 1 + in.Byte() % 6;
-  for (size_t i = 0; i < putCount; ++i) {
-    std::string name = ItemName(in);
-    // A command-line argument: any bytes but zero.
-    std::string value = in.Bytes(in.Byte() % 50);
-    value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
-    // The tool takes no reserved key.
-    if (orvane::tags_tool::IsReservedItemName(name)) continue;
-    lastPut[Folded(name)] = value;
-    puts.push_back({std::move(name), std::move(value)});
-  }
+  const std::vector<orvane::tags_tool::ItemPut> puts = Puts(in, &lastPut);
   if (puts.empty()) return 0;
 
   const std::vector<uint8_t> before(front.begin(), front.end());
@@ -165,18 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (done) {
     if (!asId3v1) {
       // Every put is in the store that was written, and a second scan loads it.
-      for (const auto& [folded, value] : lastPut) {
-        bool found = false;
-        for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
-          std::string name;
-          for (const char16_t* c = fileTags.ItemAt(i)->name(); *c != 0; ++c) name.push_back(static_cast<char>(*c));
-          if (Folded(name) != folded) continue;
-          found = true;
-          const tags::TagItem& item = *fileTags.ItemAt(i);
-          FUZZ_CHECK(std::string(reinterpret_cast<const char*>(item.value()), static_cast<size_t>(item.valueSize())) == value);
-        }
-        FUZZ_CHECK(found == !value.empty());
-      }
+      CheckPutsStored(fileTags, lastPut);
       orvane::fuzz::CheckReadsBack(file, fileTags);
     }
   }
