@@ -15,9 +15,9 @@
 namespace orvane::platform::lame_enc {
 namespace {
 
-using testing::Chirp;
-using testing::MakeConfig;
-using testing::Row;
+using test_support::Chirp;
+using test_support::MakeConfig;
+using test_support::Row;
 
 std::unique_ptr<LameStream> NewStream() {
   uint32_t result = kResultEncoderFailed;

@@ -24,12 +24,12 @@
 #include "platform/text_convert.h"
 #include "plugin/exports.h"
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -460,4 +460,4 @@ std::string RowName(const ::testing::TestParamInfo<Row>& param) {
 INSTANTIATE_TEST_SUITE_P(Exports, BadInputTest, ::testing::ValuesIn(Rows()), RowName);
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -26,13 +26,13 @@
 #include "plugin/exports.h"
 #include "tags/file_tags.h"
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "win32compat/registry.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -1017,4 +1017,4 @@ TEST_F(PluginRunTest, OverlongTextsAreCutSoTheTagIsFound) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
 using platform::kCodePageWindows1252;
 using platform::ScopedAnsiCodePage;
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::kFills;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::kFills;
+using test_support::MemoryFile;
 
 // A store loaded from a version-2000 tag.
 class Reads : public ::testing::Test {

@@ -4,22 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Footer;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Footer;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 std::string Value(const TagItem* item) {
   return item ? std::string(reinterpret_cast<const char*>(item->value()), item->valueSize())

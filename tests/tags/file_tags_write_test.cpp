@@ -4,22 +4,22 @@
 
 #include <string>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Footer;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Footer;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 const Bytes kAudio = Audio(400);
 
@@ -93,7 +93,7 @@ TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
   // the rest of the tag stayed glued to the audio.
   const std::string comment = "Lead TAG" + std::string(93, 'c');
   const Bytes before = Join({kAudio, ApeTag({Item("Comment", comment)})});
-  ASSERT_EQ(testing::Text("TAG"), Bytes(before.end() - 128, before.end() - 125));
+  ASSERT_EQ(test_support::Text("TAG"), Bytes(before.end() - 128, before.end() - 125));
   MemoryFile file(before);
   FileTags tags(&file, false);
   EXPECT_EQ(0, tags.Strip(false));
@@ -586,15 +586,15 @@ TEST(AppendBytes, WritesAtTheEndAndKeepsThePosition) {
   file.position = 3;
   FileTags tags(&file, false);
   EXPECT_EQ(0, tags.AppendBytes("xyz", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   EXPECT_EQ(3, file.position);
   file.failWrites = true;
   EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("xyz", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   file.failWrites = false;
   file.shortWriteBy = 1;  // "ab" goes out and is taken back
   EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("abc", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   EXPECT_EQ(3, file.position);
 }
 
