@@ -141,8 +141,9 @@ TEST(ApeItem, RegressionDecodeRejectsMalformedHeads) {
       {"no terminator in room", noTerminator, 13},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     DecodedItem d;
-    EXPECT_FALSE(DecodeItem(row.bytes.data(), row.left, &d)) << row.why;
+    EXPECT_FALSE(DecodeItem(row.bytes.data(), row.left, &d));
   }
 }
 

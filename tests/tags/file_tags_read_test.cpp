@@ -243,6 +243,7 @@ TEST(ReadsText, RegressionTextTheStoreMadeReadsAsUtf8WhateverTheTag) {
       {"an APE tag of version 1000", Join({Audio(100), ApeTag({Item("Album", "A")}, false, 1000)})},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(row.file);
     FileTags tags(&file, true);
     tags.PutText(u"Title", "\xC3\xA9", true);
@@ -251,8 +252,8 @@ TEST(ReadsText, RegressionTextTheStoreMadeReadsAsUtf8WhateverTheTag) {
     for (const char16_t* name : {u"Title", u"Artist", u"Album"}) {
       char buffer[8];
       int32_t length = 8;
-      EXPECT_EQ(0, tags.ReadText(name, buffer, &length, true)) << row.why;
-      EXPECT_EQ("\xC3\xA9", std::string(buffer)) << row.why;
+      EXPECT_EQ(0, tags.ReadText(name, buffer, &length, true));
+      EXPECT_EQ("\xC3\xA9", std::string(buffer));
     }
   }
   // The fields that an ID3v1 block loads are text the store made.

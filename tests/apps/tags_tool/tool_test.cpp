@@ -205,13 +205,14 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
        "only 1 of the 3 items"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const Bytes before = Join({Audio(100), row.tag});
     WriteFile(before);
-    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"})) << row.why;
+    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"}));
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
     EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
-    EXPECT_EQ(before, ReadFile()) << row.why;
+    EXPECT_EQ(before, ReadFile());
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
   }
