@@ -14,7 +14,7 @@
 #include "tags/ape_item.h"
 #include "tags/file_tags.h"
 #include "tags/id3v1_block.h"
-#include "tests/tags/memory_file.h"
+#include "tests/support/memory_file.h"
 
 namespace orvane::fuzz {
 
@@ -55,7 +55,7 @@ inline int64_t TagSize(tags::FileTags& fileTags, bool asId3v1) {
 }
 
 // A fresh scan of the file finds the store's items, in slot order.
-inline void CheckReadsBack(tags::testing::MemoryFile& file, tags::FileTags& fileTags) {
+inline void CheckReadsBack(test_support::MemoryFile& file, tags::FileTags& fileTags) {
   tags::FileTags again(&file, true);
   FUZZ_CHECK(again.itemCount() == fileTags.itemCount());
   for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
@@ -72,7 +72,7 @@ inline void CheckReadsBack(tags::testing::MemoryFile& file, tags::FileTags& file
 // most the new tag; nothing at all when Commit refused (-1), or when only its
 // first write failed (the old tags go back); on success the new tag is all
 // that follows the kept part.
-inline void CheckCommit(tags::testing::MemoryFile& file, tags::FileTags& fileTags, bool asId3v1) {
+inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags, bool asId3v1) {
   const std::vector<uint8_t> before = file.bytes;
   const int64_t position = file.position;
   const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);

@@ -19,9 +19,10 @@
 #include "fuzz/file_tags_checks.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
-#include "tests/tags/tag_bytes.h"
+#include "tests/support/tag_bytes.h"
 
 namespace tags = orvane::tags;
+namespace test_support = orvane::test_support;
 namespace {
 
 // Bytes of the input, then zeros once it runs out.
@@ -56,16 +57,16 @@ std::string ItemName(InputReader& in) {
   return name;
 }
 
-std::string AsString(const tags::testing::Bytes& bytes) {
+std::string AsString(const test_support::Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
 // An APEv2 tag as common taggers write it: header flags 0xA0000000, footer
 // 0x80000000 when there is a header, 0 when not.
 std::string ApeTag(const std::vector<Item>& items, uint32_t version, bool withHeader) {
-  using tags::testing::Footer;
+  using test_support::Footer;
   std::string area;
-  for (const Item& item : items) area += AsString(tags::testing::Item(item.name, item.value, item.flags));
+  for (const Item& item : items) area += AsString(test_support::Item(item.name, item.value, item.flags));
   const auto tagSize = static_cast<int32_t>(area.size() + 32);
   const auto count = static_cast<int32_t>(items.size());
   const auto v = static_cast<int32_t>(version);
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (puts.empty()) return 0;
 
   const std::vector<uint8_t> before(front.begin(), front.end());
-  tags::testing::MemoryFile file(before);
+  test_support::MemoryFile file(before);
   file.bytes.insert(file.bytes.end(), tail.begin(), tail.end());
   const std::vector<uint8_t> whole = file.bytes;
 

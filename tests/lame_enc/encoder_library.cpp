@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 template <typename Fn>
 void Lookup(void* module, const char* name, Fn* fn) {
-  *fn = reinterpret_cast<Fn>(ModuleSymbol(module, name));
+  *fn = reinterpret_cast<Fn>(platform::ModuleSymbol(module, name));
 }
 
 EncoderLibrary Load() {
   EncoderLibrary library;
   // The library that users get, in bin/, seen from this program's folder.
-  library.module.reset(LoadModuleBesideSelf(ORVANE_ENCODER_LIBRARY_FROM_TEST));
+  library.module.reset(platform::LoadModuleBesideSelf(ORVANE_ENCODER_LIBRARY_FROM_TEST));
   void* module = library.module.get();
   if (module == nullptr) return library;
   Lookup(module, "beVersion", &library.beVersion);
@@ -94,4 +94,4 @@ std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame_enc::BE_CO
   return encoded;
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

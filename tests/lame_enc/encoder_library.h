@@ -10,11 +10,11 @@
 #include "lame_enc/encoder_api.h"
 #include "platform/module.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 struct EncoderLibrary {
   struct ModuleFree {
-    void operator()(void* module) const { UnloadModule(module); }
+    void operator()(void* module) const { platform::UnloadModule(module); }
   };
   std::unique_ptr<void, ModuleFree> module;
   lame_enc::BeVersionFn beVersion = nullptr;
@@ -58,4 +58,4 @@ std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame_enc::BE_CO
                                   std::span<const uint32_t> chunkSamples,
                                   lame_enc::StreamHandle* stream = nullptr);
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -17,10 +17,12 @@
 #include "lame_enc/result_codes.h"
 #include "tests/lame_enc/command_line.h"
 #include "tests/lame_enc/encoder_library.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/lame_enc/test_signal.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 using namespace orvane::lame_enc;
@@ -50,7 +52,7 @@ class LameEncApi : public ::testing::Test {
     return stream;
   }
 
-  TempDir dir_;
+  TempFolder dir_{"orvane-lame-"};
 };
 
 TEST_F(LameEncApi, VersionGivesTheEngineInBytesTwoAndThree) {
@@ -310,9 +312,9 @@ TEST_F(LameEncApi, ManyStreamsAtOnceStayApart) {
 TEST_F(LameEncApi, InfoTagReplacesThePlaceholderFrame) {
   const auto mp3 = File("a.mp3");
   const lame_enc::StreamHandle stream = EncodeClosed(kVbr2, mp3);
-  const std::vector<uint8_t> before = ReadFile(mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
   ASSERT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  const std::vector<uint8_t> after = ReadFile(mp3);
+  const std::vector<uint8_t> after = ReadBytes(mp3);
   ASSERT_EQ(after.size(), before.size());
   const auto framesBefore = SplitFrames(before);
   const auto framesAfter = SplitFrames(after);
@@ -339,7 +341,7 @@ TEST_F(LameEncApi, VbrHeaderUsesTheMostRecentlyClosedStream) {
   // not the CBR one's.
   const lame_enc::StreamHandle again = EncodeClosed(kVbr2, reference);
   ASSERT_EQ(lib().beWriteInfoTag(again, reference.string().c_str()), kResultOk);
-  EXPECT_TRUE(ReadFile(second) == ReadFile(reference));
+  EXPECT_TRUE(ReadBytes(second) == ReadBytes(reference));
   // The most recent stream's header is written: nothing is left to write.
   EXPECT_EQ(lib().beWriteVBRHeader(second.string().c_str()), kResultInvalidHandle);
 }
@@ -347,7 +349,7 @@ TEST_F(LameEncApi, VbrHeaderUsesTheMostRecentlyClosedStream) {
 TEST_F(LameEncApi, HeaderDataLastsUntilTheNextStreamStarts) {
   const auto mp3 = File("a.mp3");
   const lame_enc::StreamHandle stream = EncodeClosed(kCbr128, mp3);
-  const std::vector<uint8_t> before = ReadFile(mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
   lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
   lame_enc::StreamHandle next = 0;
@@ -355,7 +357,7 @@ TEST_F(LameEncApi, HeaderDataLastsUntilTheNextStreamStarts) {
   EXPECT_NE(next, stream);
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultInvalidHandle);
   EXPECT_EQ(lib().beWriteVBRHeader(mp3.string().c_str()), kResultInvalidHandle);
-  EXPECT_TRUE(ReadFile(mp3) == before);
+  EXPECT_TRUE(ReadBytes(mp3) == before);
   EXPECT_EQ(lib().beCloseStream(next), 0u);
 }
 
@@ -366,9 +368,9 @@ TEST_F(LameEncApi, NoHeaderBeforeTheFlush) {
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &stream), 0u);
   const auto mp3 = File("a.mp3");
   EncodeClosed(kCbr128, mp3);  // a valid file to aim at
-  const std::vector<uint8_t> before = ReadFile(mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultInvalidHandle);
-  EXPECT_TRUE(ReadFile(mp3) == before);
+  EXPECT_TRUE(ReadBytes(mp3) == before);
   EXPECT_EQ(lib().beCloseStream(stream), 0u);
 }
 
@@ -383,7 +385,7 @@ TEST_F(LameEncApi, WithoutTheFlagThereIsNoHeaderToWrite) {
   ASSERT_FALSE(frames.empty());
   EXPECT_FALSE(IsInfoFrame(frames[0]));
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  EXPECT_TRUE(ReadFile(mp3) == bytes);
+  EXPECT_TRUE(ReadBytes(mp3) == bytes);
 }
 
 // A file that is missing, not MPEG audio, or shorter than the frame is left
@@ -391,7 +393,7 @@ TEST_F(LameEncApi, WithoutTheFlagThereIsNoHeaderToWrite) {
 TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
   const auto mp3 = File("a.mp3");
   const lame_enc::StreamHandle stream = EncodeClosed(kCbr128, mp3);
-  const std::vector<uint8_t> good = ReadFile(mp3);
+  const std::vector<uint8_t> good = ReadBytes(mp3);
   const size_t firstFrame = SplitFrames(good).at(0).size();
 
   const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'm', 'p', '3', '\n', 'x'};
@@ -413,13 +415,13 @@ TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
     }
     EXPECT_EQ(lib().beWriteInfoTag(stream, path.string().c_str()), kResultFileFailed);
     if (row.content) {
-      EXPECT_TRUE(ReadFile(path) == *row.content);
+      EXPECT_TRUE(ReadBytes(path) == *row.content);
     } else {
       EXPECT_FALSE(std::filesystem::exists(path));
     }
   }
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  EXPECT_TRUE(IsInfoFrame(SplitFrames(ReadFile(mp3)).at(0)));
+  EXPECT_TRUE(IsInfoFrame(SplitFrames(ReadBytes(mp3)).at(0)));
 }
 
 // An ID3v2 tag in front of the stream is stepped over, as the lame command
@@ -435,15 +437,15 @@ TEST_F(LameEncApi, HeaderGoesBehindAnId3v2Tag) {
   std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
   tag.resize(30, 0x55);
   std::vector<uint8_t> content = tag;
-  const std::vector<uint8_t> stream = ReadFile(tagged);
+  const std::vector<uint8_t> stream = ReadBytes(tagged);
   content.insert(content.end(), stream.begin(), stream.end());
   ASSERT_TRUE(WriteFile(tagged, content));
   ASSERT_EQ(lib().beWriteInfoTag(second, tagged.string().c_str()), kResultOk);
 
   std::vector<uint8_t> expected = tag;
-  const std::vector<uint8_t> finished = ReadFile(plain);
+  const std::vector<uint8_t> finished = ReadBytes(plain);
   expected.insert(expected.end(), finished.begin(), finished.end());
-  EXPECT_TRUE(ReadFile(tagged) == expected);
+  EXPECT_TRUE(ReadBytes(tagged) == expected);
 }
 
 // Only the seven entry points leave the library.
@@ -457,7 +459,7 @@ TEST(LameEncLibrary, ExportsOnlyTheEntryPoints) {
   std::set<std::string> names;
   std::string text;
   {
-    const std::vector<uint8_t> bytes = ReadFile(list);
+    const std::vector<uint8_t> bytes = ReadBytes(list);
     text.assign(bytes.begin(), bytes.end());
   }
   std::filesystem::remove(list);
@@ -479,4 +481,4 @@ TEST(LameEncLibrary, ExportsOnlyTheEntryPoints) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -9,10 +9,12 @@
 
 #include "tests/lame_enc/command_line.h"
 #include "tests/lame_enc/encoder_library.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/lame_enc/test_signal.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 constexpr uint32_t kTwoSeconds = 88200;  // frames at 44.1 kHz
@@ -97,7 +99,7 @@ size_t DecodedFrames(const std::filesystem::path& mp3, uint32_t channels,
                      const std::filesystem::path& pcm) {
   const std::string command = "mpg123 -q -s " + ShellQuote(mp3) + " >" + ShellQuote(pcm) + " 2>/dev/null";
   EXPECT_EQ(RunCommand(command), 0) << command;
-  return ReadFile(pcm).size() / (2 * size_t{channels});
+  return ReadBytes(pcm).size() / (2 * size_t{channels});
 }
 
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -108,7 +110,7 @@ size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
   ASSERT_TRUE(Encoder().complete());
-  TempDir dir;
+  TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name + " / lame " + c.lameOptions);
@@ -122,8 +124,8 @@ TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
     EncodeFile(c, samples, ours);
     EncodeWithCommandLine(c, raw, theirs);
 
-    const std::vector<uint8_t> a = ReadFile(ours);
-    const std::vector<uint8_t> b = ReadFile(theirs);
+    const std::vector<uint8_t> a = ReadBytes(ours);
+    const std::vector<uint8_t> b = ReadBytes(theirs);
     ASSERT_GT(a.size(), 0u);
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "first difference at byte " << FirstDifference(a, b);
@@ -139,7 +141,7 @@ TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
 
 TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
   ASSERT_TRUE(Encoder().complete());
-  TempDir dir;
+  TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
   const struct {
     const char* name;
@@ -170,4 +172,4 @@ TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

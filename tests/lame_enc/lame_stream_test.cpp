@@ -15,9 +15,9 @@
 namespace orvane::lame_enc {
 namespace {
 
-using platform::testing::Chirp;
-using platform::testing::MakeConfig;
-using platform::testing::Row;
+using test_support::Chirp;
+using test_support::MakeConfig;
+using test_support::Row;
 
 std::unique_ptr<LameStream> NewStream() {
   uint32_t result = kResultEncoderFailed;

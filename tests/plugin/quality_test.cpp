@@ -18,7 +18,7 @@ namespace orvane::plugin {
 namespace {
 
 using platform::ReadLE32;
-using test::QualityDword;
+using test_support::QualityDword;
 
 struct Fields {
   uint32_t preset, bitrate, enableVbr, vbrQuality;
@@ -93,18 +93,18 @@ TEST(QualityMappingTest, TablesBehindTheRows) {
 class QualityStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::UseStoreIn(temp_.path());
-    test::ClearStore();
+    test_support::UseStoreIn(temp_.path());
+    test_support::ClearStore();
     QualityIndex = kDefaultQualityIndex;
   }
   void TearDown() override {
-    test::ClearStore();
+    test_support::ClearStore();
     QualityIndex = kDefaultQualityIndex;
   }
 
-  // Unlike test::StoreQuality, a write that fails is fatal here too.
+  // Unlike test_support::StoreQuality, a write that fails is fatal here too.
   static void Store(DWORD type, const std::vector<uint8_t>& data) {
-    const test::QualityKey key;
+    const test_support::QualityKey key;
     ASSERT_EQ(key.created(), ERROR_SUCCESS);
     ASSERT_EQ(key.Set(type, data), ERROR_SUCCESS);
   }

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,4 +208,4 @@ TEST_F(PluginSoakTest, LoadingAndUnloadingKeepsMemoryAndHandlesFlat) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -4,22 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Footer;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Footer;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 std::string Value(const TagItem* item) {
   return item ? std::string(reinterpret_cast<const char*>(item->value()), item->valueSize())
@@ -136,13 +136,14 @@ TEST(Scan, RegressionApeTagBeforeAnId3v1BlockLoadsToo) {
       {"footer below 32 bytes", Join({Footer(8, 1), block}), blockItems, 128, -1, 2},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({Audio(300), row.tags}));
     FileTags tags(&file, true);
-    EXPECT_EQ(row.items, Dump(tags)) << row.why;
-    EXPECT_EQ(static_cast<int32_t>(row.tagBytes), tags.TagBytes()) << row.why;
-    EXPECT_EQ(row.apeVersion, tags.apeVersion()) << row.why;
-    EXPECT_TRUE(tags.hasId3v1()) << row.why;
-    EXPECT_EQ(row.reads, file.reads) << row.why << ": block, footer, items";
+    EXPECT_EQ(row.items, Dump(tags));
+    EXPECT_EQ(static_cast<int32_t>(row.tagBytes), tags.TagBytes());
+    EXPECT_EQ(row.apeVersion, tags.apeVersion());
+    EXPECT_TRUE(tags.hasId3v1());
+    EXPECT_EQ(row.reads, file.reads) << "block, footer, items";
   }
 }
 
@@ -175,10 +176,11 @@ TEST(Scan, ClaimedHeaderIsCountedOnlyWhenItIsThere) {
                                           Footer(47, 1, 0x80000000)}), 47},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({Audio(300), row.tag}));
     FileTags tags(&file, true);
-    EXPECT_EQ(row.tagBytes, tags.TagBytes()) << row.why;
-    EXPECT_EQ("Title=T;", Dump(tags)) << row.why;
+    EXPECT_EQ(row.tagBytes, tags.TagBytes());
+    EXPECT_EQ("Title=T;", Dump(tags));
   }
 }
 
@@ -213,15 +215,15 @@ TEST(Scan, RegressionHowTheLoadingEndedIsRecorded) {
       {"no APE tag", Id3v1({.title = "T"}), 0, ApeLoadEnd::kNone, 0, 0},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({Audio(300), row.tag}));
     file.failReadAt = row.failReadAt;
     FileTags tags(&file, true);
-    EXPECT_EQ(row.end, tags.apeLoad().end) << row.why;
-    EXPECT_EQ(row.counted, tags.apeLoad().itemsCounted) << row.why;
-    EXPECT_EQ(row.read, tags.apeLoad().itemsRead) << row.why;
+    EXPECT_EQ(row.end, tags.apeLoad().end);
+    EXPECT_EQ(row.counted, tags.apeLoad().itemsCounted);
+    EXPECT_EQ(row.read, tags.apeLoad().itemsRead);
     EXPECT_EQ(row.end != ApeLoadEnd::kComplete && row.end != ApeLoadEnd::kNone,
-              tags.apeLoad().stoppedEarly())
-        << row.why;
+              tags.apeLoad().stoppedEarly());
   }
 }
 
@@ -294,12 +296,13 @@ TEST(Scan, ReadFailuresFindNothing) {
       {"item area read short", 0, 3, 47, 0},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(bytes);
     file.failReadAt = row.failReadAt;
     file.shortReadAt = row.shortReadAt;
     FileTags tags(&file, true);
-    EXPECT_EQ(row.tagBytes, tags.TagBytes()) << row.why;
-    EXPECT_EQ(row.items, tags.itemCount()) << row.why;
+    EXPECT_EQ(row.tagBytes, tags.TagBytes());
+    EXPECT_EQ(row.items, tags.itemCount());
   }
 }
 

@@ -4,22 +4,22 @@
 
 #include <string>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Footer;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Footer;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 const Bytes kAudio = Audio(400);
 
@@ -42,10 +42,11 @@ TEST(Strip, RemovesStackedTagsInAnyOrder) {
       {"old version", ApeTag({Item("Title", "T")}, false, 1000)},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({kAudio, row.tags}));
     FileTags tags(&file, false);
-    EXPECT_EQ(0, tags.Strip(false)) << row.why;
-    EXPECT_EQ(kAudio, file.bytes) << row.why;
+    EXPECT_EQ(0, tags.Strip(false));
+    EXPECT_EQ(kAudio, file.bytes);
   }
 }
 
@@ -63,11 +64,12 @@ TEST(Strip, LeavesWhatIsNoTag) {
       {"tagSize too large for the checks", Join({kAudio, Footer(16777249, 0)})},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(row.bytes);
     FileTags tags(&file, false);
-    EXPECT_EQ(0, tags.Strip(false)) << row.why;
-    EXPECT_EQ(row.bytes, file.bytes) << row.why;
-    EXPECT_EQ(0, file.truncates) << row.why;
+    EXPECT_EQ(0, tags.Strip(false));
+    EXPECT_EQ(row.bytes, file.bytes);
+    EXPECT_EQ(0, file.truncates);
   }
 }
 
@@ -93,7 +95,7 @@ TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
   // the rest of the tag stayed glued to the audio.
   const std::string comment = "Lead TAG" + std::string(93, 'c');
   const Bytes before = Join({kAudio, ApeTag({Item("Comment", comment)})});
-  ASSERT_EQ(testing::Text("TAG"), Bytes(before.end() - 128, before.end() - 125));
+  ASSERT_EQ(test_support::Text("TAG"), Bytes(before.end() - 128, before.end() - 125));
   MemoryFile file(before);
   FileTags tags(&file, false);
   EXPECT_EQ(0, tags.Strip(false));
@@ -143,10 +145,11 @@ TEST(Strip, RegressionFooterExtentsThatCannotBeATagCutNoAudio) {
       {"real header", Join({realHeader, item, Footer(47, 1, 0x80000000)}), {}},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({kAudio, row.tail}));
     FileTags tags(&file, true);
-    EXPECT_EQ(0, tags.Strip(false)) << row.why;
-    EXPECT_EQ(Join({kAudio, row.left}), file.bytes) << row.why;
+    EXPECT_EQ(0, tags.Strip(false));
+    EXPECT_EQ(Join({kAudio, row.left}), file.bytes);
   }
   // The whole file is the tag but for the claimed header: the tag goes.
   MemoryFile whole(Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0, 0x80000000)}));
@@ -188,15 +191,16 @@ TEST(Strip, FailedTruncation) {
       {"second pass fails", Join({ape, v1, ape}), 2, Join({ape, v1})},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({kAudio, row.tags}));
     file.failTruncateAt = row.failTruncateAt;
     file.position = 5;
     FileTags tags(&file, true);
     tags.PutText(u"Kept", "k", true);
-    EXPECT_EQ(-1, tags.Strip(true)) << row.why;
-    EXPECT_EQ(Join({kAudio, row.left}), file.bytes) << row.why;
-    EXPECT_EQ(5, file.position) << row.why;
-    EXPECT_NE(nullptr, tags.ItemNamed(u"Kept")) << row.why << ": no rescan after a failure";
+    EXPECT_EQ(-1, tags.Strip(true));
+    EXPECT_EQ(Join({kAudio, row.left}), file.bytes);
+    EXPECT_EQ(5, file.position);
+    EXPECT_NE(nullptr, tags.ItemNamed(u"Kept")) << "no rescan after a failure";
   }
 }
 
@@ -221,12 +225,13 @@ TEST(Strip, RegressionFootersWithNoCutPositionEndTheStripping) {
       {"extent larger than the file", Footer(16777248, 0)},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const Bytes bytes = Join({kAudio, row.footer});
     MemoryFile file(bytes);
     FileTags tags(&file, false);
-    EXPECT_EQ(0, tags.Strip(false)) << row.why;
-    EXPECT_EQ(bytes, file.bytes) << row.why << ": neither cut nor lengthened";
-    EXPECT_EQ(0, file.truncates) << row.why;
+    EXPECT_EQ(0, tags.Strip(false));
+    EXPECT_EQ(bytes, file.bytes) << "neither cut nor lengthened";
+    EXPECT_EQ(0, file.truncates);
   }
   // A block in front of such a footer is not reached either: the stripping ends.
   const Bytes stacked = Join({kAudio, Id3v1({}), Footer(0, 0)});
@@ -388,6 +393,7 @@ TEST(Commit, Failures) {
        Join({kAudio, partial})},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(Join({kAudio, old}));
     file.failTruncateAt = row.failTruncateAt;
     file.failWriteAt = row.failWriteAt;
@@ -397,9 +403,9 @@ TEST(Commit, Failures) {
     file.position = 21;
     FileTags tags(&file, true);
     tags.PutText(u"Title", "New", true);
-    EXPECT_EQ(row.result, tags.Commit(false)) << row.why;
-    EXPECT_EQ(row.left, file.bytes) << row.why;
-    EXPECT_EQ(21, file.position) << row.why;
+    EXPECT_EQ(row.result, tags.Commit(false));
+    EXPECT_EQ(row.left, file.bytes);
+    EXPECT_EQ(21, file.position);
   }
 }
 
@@ -586,15 +592,15 @@ TEST(AppendBytes, WritesAtTheEndAndKeepsThePosition) {
   file.position = 3;
   FileTags tags(&file, false);
   EXPECT_EQ(0, tags.AppendBytes("xyz", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   EXPECT_EQ(3, file.position);
   file.failWrites = true;
   EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("xyz", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   file.failWrites = false;
   file.shortWriteBy = 1;  // "ab" goes out and is taken back
   EXPECT_EQ(platform::kWriteShort, tags.AppendBytes("abc", 3));
-  EXPECT_EQ(Join({kAudio, testing::Text("xyz")}), file.bytes);
+  EXPECT_EQ(Join({kAudio, test_support::Text("xyz")}), file.bytes);
   EXPECT_EQ(3, file.position);
 }
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tags/tag_bytes.h"
 
 namespace orvane::tags_tool {
 namespace {
 
 namespace fs = std::filesystem;
-using tags::testing::ApeTag;
-using tags::testing::Audio;
-using tags::testing::Bytes;
-using tags::testing::Id3v1;
-using tags::testing::Item;
-using tags::testing::Join;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
 
 class TagsTool : public ::testing::Test {
  protected:
@@ -150,7 +150,7 @@ TEST_F(TagsTool, ShowText) {
 
 TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
   // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
-  const Bytes id3v2 = Join({tags::testing::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
+  const Bytes id3v2 = Join({test_support::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
   const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
   WriteFile(Join({id3v2, Audio(400),
                   ApeTag({Item("Artist", twoValues), Item("Link", "http://e.org/a", 0x4),
@@ -181,7 +181,7 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
       "no APE tag or ID3v1 block at the end, 0 items\n"
       "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
       out_);
-  WriteFile(Join({tags::testing::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
+  WriteFile(Join({test_support::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ("no tags, 0 items\n", out_);  // a size byte of 0x80: no ID3v2 header
 }
@@ -198,20 +198,21 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
     const char* said;
   };
   const Row rows[] = {
-      {"300 items", Join({items, tags::testing::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
+      {"300 items", Join({items, test_support::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
        "only 256 of the 300 items"},
       {"a name that is not ASCII",
        ApeTag({Item("Title", "T"), Item("Caf\xC3\xA9", "x"), Item("Album", "A")}),
        "only 1 of the 3 items"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const Bytes before = Join({Audio(100), row.tag});
     WriteFile(before);
-    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"})) << row.why;
+    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"}));
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
     EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
-    EXPECT_EQ(before, ReadFile()) << row.why;
+    EXPECT_EQ(before, ReadFile());
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
   }

@@ -1,5 +1,5 @@
-// Small builders for the byte fixtures of the tag tests: footers, items,
-// whole APE tags and ID3v1 blocks, assembled byte by byte.
+// Small builders for the byte fixtures of the tests that handle tags: footers,
+// items, whole APE tags and ID3v1 blocks, assembled byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::tags::testing {
+namespace orvane::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -108,4 +108,4 @@ inline Bytes Audio(size_t n) {
   return out;
 }
 
-}  // namespace orvane::tags::testing
+}  // namespace orvane::test_support
