@@ -137,14 +137,13 @@ TEST_F(TagsTool, ShowText) {
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
+  // The block's track 0 and genre 255 say none: no items.
   WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
-      "APE tag version 2000 and ID3v1 block, 179 bytes, 4 items\n"
+      "APE tag version 2000 and ID3v1 block, 179 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
-      "  \"Year\" = \"1999\"\n"
-      "  \"Track\" = \"0\"\n"
-      "  \"Genre\" = \"Undefined\"\n",
+      "  \"Year\" = \"1999\"\n",
       out_);
 }
 
