@@ -64,7 +64,9 @@ TEST(EncoderFolder, RegressionAPlantedLibraryInTheNewCurrentFolderIsNotLoaded) {
   PluginExports exports;
   ASSERT_TRUE(exports.LookUp(library));
   // The host moves on to another folder, where "a/" holds the planted copy.
+  current.reset();
   current = std::make_unique<CurrentFolder>(root / "x");
+  ASSERT_EQ(fs::canonical(root / "x"), fs::current_path());
 
   EXPECT_NE(nullptr, exports.queryEncoder());
   const std::string base = (root / "song").string();
