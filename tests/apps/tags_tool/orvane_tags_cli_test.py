@@ -142,7 +142,7 @@ class OrvaneTagsCli(SongFileCase):
     def test_a_tail_that_is_no_whole_tag_is_refused_and_kept(self):
         # A lone APE header (a tag write stopped after it) and a footer whose
         # size claims the whole file: cutting either took audio.
-        header = b"APETAGEX" + struct.pack("<iiiI", 2000, 100032, 1, 0xA0000000) + bytes(8)
+        header = b"APETAGEX" + struct.pack("<iiiI", 2000, 1032, 1, 0xA0000000) + bytes(8)
         footer = b"APETAGEX" + struct.pack("<iiiI", 2000, self.AUDIO_BYTES + 32, 1,
                                            0x40000000) + bytes(8)
         for tail in (header, footer):

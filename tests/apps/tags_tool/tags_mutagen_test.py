@@ -314,10 +314,12 @@ class Crosscheck(SongFileCase):
         # (the header), and a footer whose size claims the whole file. Its
         # delete refuses both; so do strip and set, and the file stays.
         tag = APEv2()
-        tag["Title"] = "T" * 100000
+        tag["Title"] = "T" * 100
         tag.save(self.file)
         header = self.contents()[len(self.audio):len(self.audio) + 32]
         self.assertEqual(b"APETAGEX", header[:8])
+        # It claims fewer bytes than the audio has: cut as a tag, they were audio.
+        self.assertLess(int.from_bytes(header[12:16], "little") + 32, len(self.audio))
         tails = {
             "lone header": header,
             "whole-file footer": ape_tag([], count=1, size=len(self.audio) + 32),
