@@ -66,8 +66,10 @@ class FileTags {
   FileTags& operator=(const FileTags&) = delete;
 
   // Loads the tags at the file's end: an APEv2 tag, an ID3v1 block, or an
-  // APEv2 tag followed by an ID3v1 block, whose fields then fill in only the
-  // names that the APE items lack. A file whose last 32 bytes are an APE
+  // APEv2 tag followed by an ID3v1 block (with a Lyrics3 v2.00 block between
+  // them or not), whose fields then fill in only the names that the APE items
+  // lack. An ID3v1.0 block (byte 125 not zero) has a 30-byte comment and no
+  // track; track 0 and genre 255 load no item. A file whose last 32 bytes are an APE
   // record ends in an APE tag and has no block, whatever stands 128 bytes
   // before the end. Empties the store first; the position stays. A file whose
   // size cannot be had (2 GiB or more) shows no tags. Always 0.
