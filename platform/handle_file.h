@@ -47,9 +47,9 @@ class HandleFile final : public ByteFile {
   // Held until Close, so it covers everything done through this object
   // meanwhile; a second Lock while one is held fails. Once locked, the size
   // and end kept since the open are measured again: another holder may have
-  // changed the file in between. kLocked, kBusy when
-  // another still held it at the end of the wait, kFailed when no file is
-  // open or the system cannot lock it.
+  // changed the file in between. kLocked, kBusy when another still held it
+  // at the end of the wait, kFailed when no file is open or the system
+  // cannot lock it.
   FileLockResult Lock(FileLockMode mode, int32_t waitMs);
 
   // The end of the file that small reads are served from.
