@@ -14,7 +14,7 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Hex;
+using test_support::Hex;
 
 TEST(Utf8TextToWide, Table) {
   struct Row {
