@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_lock.h"
+#include "platform/handle_file.h"
 #include "platform/utf8_name.h"
 #include "tags/file_tags.h"
 
@@ -64,6 +66,9 @@ std::string RewriteRefusal(tags::FileTags& tags) {
     return "it ends in an APE tag of " + std::to_string(oversize) +
            " bytes, larger than this tool reads, and a new tag would hide it";
   }
+  if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
+    return tags::TailFaultText(fault);
+  }
   return {};
 }
 
@@ -88,7 +93,15 @@ std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures
 std::string WriteGainItems(const std::string& utf8Path, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album) {
   const std::u16string path = platform::Utf8NameToWide(utf8Path);
-  tags::FileTags tags(path.c_str(), true);
+  platform::HandleFile file;
+  if (file.Open(path.c_str()) != 0) return "the file cannot be opened";
+  // From the scan to the commit no other editor's change may come between. A
+  // file system that takes no locks is edited unlocked.
+  if (file.Lock(platform::FileLockMode::kExclusive, platform::kEditorLockWaitMs) ==
+      platform::FileLockResult::kBusy) {
+    return "another program has been changing its tags for too long";
+  }
+  tags::FileTags tags(&file, true);
   return WriteGainItems(tags, track, album);
 }
 

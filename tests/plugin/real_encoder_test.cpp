@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "plugin/exports.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,15 +108,15 @@ class RealEncoderTest : public ::testing::Test {
     const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
     ASSERT_TRUE(tag.has_value());
     size_t rest = 0;
-    const auto frames = platform::testing::SplitFrames(
+    const auto frames = test_support::SplitFrames(
         std::span<const uint8_t>(file.data(), tag->start), &rest);
     EXPECT_EQ(rest, 0u);
     ASSERT_GT(frames.size(), 1u);
-    const bool hasInfo = platform::testing::IsInfoFrame(frames.front());
+    const bool hasInfo = test_support::IsInfoFrame(frames.front());
     if (c.strict) {
       EXPECT_TRUE(hasInfo);
     }
-    const auto first = platform::testing::ParseFrameHeader(frames.front());
+    const auto first = test_support::ParseFrameHeader(frames.front());
     ASSERT_TRUE(first.has_value());
     // Never above the rate the output buffer was planned for.
     EXPECT_LE(first->sampleRate, static_cast<int>(RaisedRate(c.rate)));
@@ -125,7 +125,7 @@ class RealEncoderTest : public ::testing::Test {
     }
     const uint64_t frameSamples = first->sampleRate >= 32000 ? 1152 : 576;
     for (const auto& frame : frames) {
-      const auto header = platform::testing::ParseFrameHeader(frame);
+      const auto header = test_support::ParseFrameHeader(frame);
       ASSERT_TRUE(header.has_value());
       ASSERT_EQ(header->sampleRate, first->sampleRate);
     }
@@ -159,6 +159,19 @@ TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithTheLargestChunks) {
   }
 }
 
+// The same rates with large writes that are still many times what one call
+// into the encoder takes, so that the largest calls are made, at a fraction of
+// the audio. The 32-bit leg runs this case alone where it runs under
+// emulation, which makes the encoder many times slower.
+TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithLargeWrites) {
+  const std::vector<int16_t> noise = Noise(kMiB / 2 + 4096);
+  for (const uint32_t rate : {4000u, 12001u, 28000u, 96000u}) {
+    for (const Case c : {Case{rate, 13, kMiB}, Case{rate, 25, kMiB / 4}}) {
+      Encode(c, noise);
+    }
+  }
+}
+
 TEST_F(RealEncoderTest, FullSweepOfRatesAndRows) {
   if (std::getenv("ORVANE_FULL_SWEEP") == nullptr) GTEST_SKIP() << "set ORVANE_FULL_SWEEP=1";
   const std::vector<int16_t> noise = Noise(16 * kMiB / 2 + 4096);
@@ -184,4 +197,4 @@ TEST_F(RealEncoderTest, FullSweepOfRatesAndRows) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support
