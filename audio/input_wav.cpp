@@ -46,7 +46,8 @@ class WavInput final : public InputAudio {
 const char kInputFormatsText[] =
     "Reads 16-bit PCM WAV files (plain or extensible header), mono or stereo.\n";
 
-std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::string* error) {
+std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
+                                             const InputOptions& /*options*/, std::string* error) {
   std::ifstream in(platform::FromUtf8(utf8Path), std::ios::binary);
   if (!in.is_open()) {
     *error = "cannot be read";

@@ -14,8 +14,11 @@
 namespace orvane::encode {
 
 struct BatchInput {
-  std::string input;       // UTF-8
-  std::string outputBase;  // UTF-8, without ".mp3"
+  std::string input;   // UTF-8
+  std::string target;  // UTF-8, the output's full name
+  // Why the input is left alone (its output is there already); "" to encode.
+  std::string skip;
+  bool refused = false;  // and that counts as a failure (--no-clobber)
 };
 
 // Each input through api in turn, with the settings' per-run quality store

@@ -57,14 +57,13 @@ class PluginSlot {
   std::unique_ptr<LoadedPlugin> plugin_;
 };
 
-int Workers(const EncodeOptions& options) {
+int Workers(const EncodeOptions& options, size_t files) {
   int jobs = options.jobs;
   if (jobs == 0) {
     const unsigned cores = std::thread::hardware_concurrency();
     jobs = cores == 0 ? 1 : static_cast<int>(cores > kMaxJobs ? kMaxJobs : cores);
   }
-  return options.inputs.size() < static_cast<size_t>(jobs) ? static_cast<int>(options.inputs.size())
-                                                           : jobs;
+  return files < static_cast<size_t>(jobs) ? static_cast<int>(files) : jobs;
 }
 
 // Each input's length in seconds, for the progress line; 0 when unknown.
@@ -82,6 +81,22 @@ std::vector<double> Lengths(const std::vector<std::string>& inputs) {
   return seconds;
 }
 
+// The inputs with their targets, each to encode or left alone as the
+// policy for existing outputs says.
+std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
+                                    const std::vector<std::string>& targets) {
+  const ExistingOutput policy = options.noClobber      ? ExistingOutput::kRefuse
+                                : options.skipExisting ? ExistingOutput::kSkipNewer
+                                                       : ExistingOutput::kOverwrite;
+  std::vector<BatchInput> inputs;
+  for (size_t i = 0; i < options.inputs.size(); ++i) {
+    BatchInput item{options.inputs[i], targets[i], {}, false};
+    item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
+    inputs.push_back(std::move(item));
+  }
+  return inputs;
+}
+
 int Run(const std::vector<std::string>& args) {
   EncodeOptions options;
   const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
@@ -92,8 +107,9 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (options.worker) return RunWorker();
-  std::vector<std::string> bases;
-  problem = PlanOutputs(options.inputs, options.output, &bases);
+  for (const std::string& note : options.notes) Error("note: " + note);
+  std::vector<std::string> targets;
+  problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
   if (!problem.empty()) return UsageError(problem);
 
   PluginSlot plugin(options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath);
@@ -137,6 +153,12 @@ int Run(const std::vector<std::string>& args) {
   if (options.listQualities) std::fputs(QualityListing(StoredQualityRow()).c_str(), stdout);
 
   if (options.inputs.empty()) return status;
+  // Before any work: a name that cannot be written stops the run here.
+  problem = PrepareTargets(targets, !options.output.empty() && NamesFolder(options.output));
+  if (!problem.empty()) {
+    Error(problem);
+    return kExitFailed;
+  }
   LoadedPlugin* loaded = plugin.Get();
   if (loaded == nullptr) return kExitFailed;
 
@@ -146,6 +168,9 @@ int Run(const std::vector<std::string>& args) {
   settings.runQuality = options.runQuality;
   settings.tags = options.HasTags();
   settings.track = options.track;
+  settings.trackTotal = options.trackTotal;
+  settings.dither = options.dither;
+  settings.allowLossy = options.allowLossy;
   settings.title = options.title;
   settings.artist = options.artist;
   settings.album = options.album;
@@ -154,19 +179,21 @@ int Run(const std::vector<std::string>& args) {
   settings.comment = options.comment;
   settings.replayGain = options.replayGain;
 
-  std::vector<BatchInput> inputs;
-  for (size_t i = 0; i < options.inputs.size(); ++i) inputs.push_back({options.inputs[i], bases[i]});
+  const std::vector<BatchInput> inputs = BatchInputs(options, targets);
   const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
   BatchReport report(options.inputs,
                      showProgress ? Lengths(options.inputs) : std::vector<double>(), options.quiet,
                      showProgress);
   CatchInterrupts();
-  const int workers = Workers(options);
+  size_t toEncode = 0;
+  for (const BatchInput& item : inputs) toEncode += item.skip.empty() ? 1 : 0;
+  const int workers = Workers(options, toEncode);
   const int batchStatus = workers > 1 ? RunParallel(workers, inputs, settings, &report)
                                       : RunSequential(loaded->api(), inputs, settings, &report);
   if (const std::string failed = report.FailureLine(); !failed.empty() && batchStatus == kExitFailed) {
     report.Error(failed);
   }
+  if (inputs.size() > 1) report.Note(report.CountsLine());
   return batchStatus != kExitOk ? batchStatus : status;
 }
 

@@ -198,6 +198,30 @@ def ape_footer(path):
     return struct.unpack("<IIII", footer[8:24])
 
 
+def temporaries(folder):
+    """The program's temporary outputs in folder."""
+    return sorted(n for n in os.listdir(folder) if re.fullmatch(r"\.orvane-encode-\d+-\d+\.mp3", n))
+
+
+def wait_for_temporary(folder, size, seconds=60):
+    """Waits until a temporary output in folder has grown past size bytes."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for name in temporaries(folder):
+            try:
+                if os.path.getsize(os.path.join(folder, name)) > size:
+                    return True
+            except OSError:
+                pass
+        time.sleep(0.05)
+    return False
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def new_folder(name):
     folder = tempfile.mkdtemp(prefix=name + "-", dir=ARGS.work)
     FOLDERS.append(folder)
@@ -873,16 +897,14 @@ def case_interrupt():
         proc = subprocess.Popen(p.command(extra + ["-o", program_path(outdir), program_path(done), program_path(wav)]),
                                 cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Wait until the long file is being written, then press Ctrl-C.
-        deadline = time.time() + 60
         target = os.path.join(outdir, "long.mp3")
-        while time.time() < deadline and not (os.path.exists(target) and os.path.getsize(target) > 100000):
-            time.sleep(0.05)
-        check(os.path.exists(target), "%s: the long file was never started" % name)
+        check(wait_for_temporary(outdir, 100000), "%s: the long file was never started" % name)
         proc.send_signal(sig)
         out, err = proc.communicate(timeout=60)
         err = err.decode("utf-8", "replace")
         check(proc.returncode == 130, "%s: exit %d after signal %d: %r" % (name, proc.returncode, sig, err))
         check(not os.path.exists(target), "%s: the interrupted MP3 was left" % name)
+        check(not temporaries(outdir), "%s: a temporary was left: %r" % (name, temporaries(outdir)))
         check(os.path.exists(os.path.join(outdir, "done.mp3")), "%s: the finished file was removed" % name)
         check("interrupted" in err, "%s: nothing said about the interrupt: %r" % (name, err))
     check(os.path.getsize(wav) == before, "the input changed")
@@ -1093,6 +1115,214 @@ def case_replaygain():
               got["REPLAYGAIN_TRACK_GAIN"] == items[name]["REPLAYGAIN_TRACK_GAIN"], "%s, track mode: %r" % (name, got))
 
 
+def case_keep_old():
+    """A re-encode over an existing MP3 that is interrupted (Ctrl-C) or killed keeps the old file
+    byte for byte; Ctrl-C leaves no temporary, and the temporary a SIGKILL leaves is removed by
+    the next run in that folder."""
+    folder = new_folder("keep")
+    p = Program(folder)
+    short = write_wav(os.path.join(folder, "short.wav"), 22050, 2)
+    wav = long_wav(os.path.join(folder, "long.wav"), 600)
+    keep = os.path.join(folder, "keep.mp3")
+    p.ok("-q", program_path(short), program_path(keep))
+    old = file_bytes(keep)
+    check(decoded_frames(keep) == 22050, "the first run's file is not whole")
+    kills = [(signal.SIGINT, 130)]
+    if not ARGS.wine:
+        kills.append((signal.SIGKILL, -9))
+    for sig, status in kills:
+        proc = subprocess.Popen(p.command(["-q", program_path(wav), program_path(keep)]), cwd=folder,
+                                env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(wait_for_temporary(folder, 100000), "signal %d: the re-encode never started" % sig)
+        proc.send_signal(sig)
+        proc.communicate(timeout=60)
+        check(proc.returncode == status, "signal %d: exit %d" % (sig, proc.returncode))
+        check(file_bytes(keep) == old, "signal %d: the previous keep.mp3 changed" % sig)
+        if sig == signal.SIGINT:
+            check(not temporaries(folder), "Ctrl-C left a temporary: %r" % temporaries(folder))
+    if not ARGS.wine:
+        check(len(temporaries(folder)) == 1, "SIGKILL should leave its temporary: %r" % temporaries(folder))
+        p.ok("-q", program_path(short), program_path(os.path.join(folder, "other.mp3")))
+        check(not temporaries(folder), "the next run did not remove the stale temporary: %r" % temporaries(folder))
+    check(file_bytes(keep) == old, "keep.mp3 changed")
+
+
+def case_full_disk():
+    """A file system that fills up while Close writes the tag: exit 1 naming the file and the
+    reason, the previous file kept, no temporary left; with --replaygain too (the gain items alone
+    must not pass for a whole tag). The limit is RLIMIT_FSIZE, set just above the audio's size."""
+    import resource
+    folder = new_folder("fulldisk")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 88200, 2)
+    plain = os.path.join(folder, "plain.mp3")
+    p.ok("-q", program_path(wav), program_path(plain))
+    audio_size = os.path.getsize(plain)
+    keep = os.path.join(folder, "keep.mp3")
+    with open(keep, "wb") as f:
+        f.write(b"the previous file")
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (audio_size + 20, audio_size + 20))
+
+    for extra in ([], ["--replaygain", "track"]):
+        result = subprocess.run(p.command(["--artist", "Someone", "--title", "A title"] + extra + [wav, keep]),
+                                cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                preexec_fn=limited, timeout=120)
+        err = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 1, "%r: exit %d with a full disk at the tag: %r" % (extra, result.returncode, err))
+        check(keep in err and "tag" in err, "%r: the error does not name the file and the tag: %r" % (extra, err))
+        check(file_bytes(keep) == b"the previous file", "%r: the previous file was replaced" % extra)
+        check(not temporaries(folder), "%r: a temporary was left: %r" % (extra, temporaries(folder)))
+    # With room, the same command writes the tag and exits 0.
+    p.ok("-q", "--artist", "Someone", "--title", "A title", wav, keep)
+    check(mutagen.apev2.APEv2(keep)["Artist"][0] == "Someone", "the tag is not whole with room")
+
+
+def case_lame_habits():
+    """lame's forms give what ours give: the same bytes for each alias, the second name as the
+    output whatever its extension, notes for the options that mean encoder quality."""
+    folder = new_folder("lame")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    out = lambda name: os.path.join(folder, name)
+    pairs = [
+        (["--title", "T", "--artist", "A", "--album", "L", "--year", "1999", "--comment", "C", "--track", "3"],
+         ["--tt", "T", "--ta", "A", "--tl", "L", "--ty", "1999", "--tc", "C", "--tn", "3"], "tag options"),
+        (["--genre", "Rock"], ["--tg", "17"], "a genre number"),
+        (["-V", "2"], ["-V", "2.5"], "a fractional -V"),
+        (["-b", "128"], ["-b", "128", "-h"], "-h"),
+        (["-V", "4"], ["-V", "4", "-q", "2"], "-q 2"),
+        ([], ["--nohist"], "--nohist"),
+    ]
+    for n, (ours, lames, why) in enumerate(pairs):
+        a, b = out("ours%d.mp3" % n), out("lame%d.mp3" % n)
+        p.ok(*(["-q"] + ours + [program_path(wav), program_path(a)]))
+        code, _, err = p.run(*(["--silent"] + lames + [program_path(wav), program_path(b)]))
+        check(code == 0, "%s: exit %d: %s" % (why, code, err))
+        check(os.path.exists(b) and file_bytes(a) == file_bytes(b), "%s: not the same bytes as ours" % why)
+    code, _, err = p.run("--silent", "-V", "2.5", program_path(wav), program_path(out("n.mp3")))
+    check("using -V 2" in err, "-V 2.5 does not say which level it took: %r" % err)
+    code, _, err = p.run("--silent", "-q", "2", program_path(wav), program_path(out("q.mp3")))
+    check(code == 0 and "encoder quality" in err and not os.path.exists(out("2.mp3")),
+          "-q 2 is not lame's quality: %d %r" % (code, err))
+    # The second name is the output, exactly.
+    p.ok("-q", program_path(wav), program_path(out("newname")))
+    check(os.path.exists(out("newname")) and not os.path.exists(out("in.mp3")), "in.wav newname wrote elsewhere")
+    check(decoded_frames(out("newname")) == 44100, "newname is not the whole MP3")
+    tagged = mutagen.apev2.APEv2(out("lame0.mp3"))
+    check(tagged["Title"][0] == "T" and tagged["Track"][0] == "3", "--tt/--tn tag: %r" % dict(tagged))
+    p.ok("-q", "--tn", "3/12", program_path(wav), program_path(out("total.mp3")))
+    check(mutagen.apev2.APEv2(out("total.mp3"))["Track"][0] == "3/12", "--tn 3/12 lost its total")
+    code, _, err = p.run("--resample", "32", program_path(wav))
+    check(code == 2 and "cannot be honoured" in err, "--resample: %d %r" % (code, err))
+    code, listing, _ = p.run("--list-qualities")
+    check("-q 2 -b 128" in listing and "-q 2 --preset standard" in listing,
+          "--list-qualities does not name lame's -q 2: %r" % listing)
+    # As lame -q 2 -b 128 makes it.
+    if not ARGS.wine:
+        subprocess.run(["lame", "--quiet", "-q", "2", "-b", "128", wav, out("lame.mp3")], check=True, timeout=120)
+        p.ok("-q", "-b", "128", program_path(wav), program_path(out("b128.mp3")))
+        check(file_bytes(out("lame.mp3"))[-2000:] == file_bytes(out("b128.mp3"))[-2000:],
+              "-b 128 does not end as lame -q 2 -b 128 does")
+
+
+def write_pcm24(path, frames, sample, rate=44100):
+    """A 24-bit stereo WAV whose samples come from sample(n) in -1..1."""
+    data = bytearray()
+    for n in range(frames):
+        value = int(round(sample(n) * 8388607))
+        data += struct.pack("<i", value)[:3] * 2
+    fmt = struct.pack("<HHIIHH", 1, 2, rate, rate * 6, 6, 24)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + bytes(data)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def case_depth():
+    """Depths above 16 bits are rounded, not dithered: 24-bit silence encodes as silence, and a
+    24-bit music-like file encodes to within 2 % of lame's size at the same quality (--dither
+    asks for dither and gets a larger file)."""
+    folder = new_folder("depth")
+    p = Program(folder)
+    silence = write_pcm24(os.path.join(folder, "silence.wav"), 441000, lambda n: 0.0)
+    rate = 44100
+    music = write_pcm24(os.path.join(folder, "music.wav"), rate * 8, lambda n: (
+        0.3 * math.sin(2 * math.pi * 220 * n / rate) * (0.6 + 0.4 * math.sin(2 * math.pi * 0.5 * n / rate))
+        + 0.15 * math.sin(2 * math.pi * 330.0 * n / rate + math.sin(2 * math.pi * 3 * n / rate))
+        + 0.05 * math.sin(2 * math.pi * 1318.5 * n / rate) * (n % 11025 < 5000)))
+    figures = []
+    for wav in (silence, music):
+        mp3 = wav[:-4] + ".mp3"
+        p.ok("-q", "-V", "2", program_path(wav), program_path(mp3))
+        lame_mp3 = wav[:-4] + "-lame.mp3"
+        subprocess.run(["lame", "--quiet", "-q", "2", "-V", "2", wav, lame_mp3], check=True, timeout=300)
+        ours, theirs = os.path.getsize(mp3), os.path.getsize(lame_mp3)
+        figures.append("%s: ours %d bytes, lame %d bytes, ratio %.4f" % (os.path.basename(wav), ours, theirs,
+                                                                        ours / theirs))
+        check(abs(ours / theirs - 1) <= 0.02, "%s: %d bytes against lame's %d" % (wav, ours, theirs))
+    print("\n".join(figures))
+    pcm = subprocess.run(["mpg123", "-q", "-s", os.path.join(folder, "silence.mp3")], stdout=subprocess.PIPE,
+                         timeout=120).stdout
+    check(len(pcm) > 0 and pcm.count(0) == len(pcm), "24-bit silence did not decode as silence")
+    p.ok("-q", "--dither", "-V", "2", program_path(silence), program_path(os.path.join(folder, "dithered.mp3")))
+    check(os.path.getsize(os.path.join(folder, "dithered.mp3")) > 2 * os.path.getsize(os.path.join(folder, "silence.mp3")),
+          "--dither made no noise")
+
+
+def case_existing():
+    """An output that is there: replaced by default, left with --skip-existing when newer than its
+    input (a second run encodes nothing), refused with --no-clobber; the counts line says which."""
+    folder = new_folder("existing")
+    p = Program(folder)
+    src = os.path.join(folder, "src")
+    os.makedirs(src)
+    inputs = [write_wav(os.path.join(src, "t%d.wav" % i), 4410, 2) for i in range(3)]
+    out = os.path.join(folder, "out") + "/"
+    first = p.ok("-j", "2", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    check("3 encoded, 0 skipped, 0 copied, 0 failed" in first, "first run's counts: %r" % first)
+    before = {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}
+    second = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    check("0 encoded, 3 skipped" in second, "second run's counts: %r" % second)
+    check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}, "a skipped file was touched")
+    os.utime(inputs[0])  # newer than its MP3 now
+    time.sleep(0.01)
+    third = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    check("1 encoded, 2 skipped" in third, "a changed input was not encoded again: %r" % third)
+    code, text, err = p.run("--no-clobber", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    check(code == 1 and "0 encoded, 0 skipped, 0 copied, 3 failed" in text and "--no-clobber" in err,
+          "--no-clobber: %d %r %r" % (code, text, err))
+    code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "nowhere", "x.mp3")))
+    check(code == 1 and "does not exist" in err, "a missing folder for one output: %d %r" % (code, err))
+    os.makedirs(os.path.join(folder, "taken.mp3"))
+    code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "taken.mp3")))
+    check(code != 0 and "folder" in err, "a folder where the file goes: %d %r" % (code, err))
+
+
+def case_codecs():
+    """Codecs that libsndfile decodes (A-law, u-law, IMA and MS ADPCM in WAV, u-law AIFF-C) are
+    encoded; each MP3 decodes to the input's length."""
+    folder = new_folder("codecs")
+    p = Program(folder)
+    source = write_wav(os.path.join(folder, "source.wav"), 22050, 2)
+    for codec, ext in (("pcm_alaw", "wav"), ("pcm_mulaw", "wav"), ("adpcm_ima_wav", "wav"), ("adpcm_ms", "wav"),
+                       ("pcm_mulaw", "aifc")):
+        name = os.path.join(folder, "%s.%s" % (codec, ext))
+        fmt = ["-f", "aiff"] if ext == "aifc" else []
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", source, "-c:a", codec] + fmt + [name],
+                       check=True, timeout=120)
+        mp3 = name + ".mp3"
+        code, _, err = p.run("-q", program_path(name), program_path(mp3))
+        check(code == 0, "%s: exit %d: %s" % (codec, code, err))
+        if code == 0:
+            frames = decoded_frames(mp3)
+            # ADPCM blocks may pad the end to a whole block.
+            check(22050 <= frames <= 22050 + 2048, "%s: %d frames decoded" % (codec, frames))
+
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -1109,6 +1339,12 @@ CASES = {
     "interrupt": case_interrupt,
     "damage": case_damage,
     "replaygain": case_replaygain,
+    "keep_old": case_keep_old,
+    "full_disk": case_full_disk,
+    "lame_habits": case_lame_habits,
+    "depth": case_depth,
+    "existing": case_existing,
+    "codecs": case_codecs,
 }
 
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "audio/loudness.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 
 namespace orvane::encode {
 namespace {
@@ -138,7 +142,7 @@ TEST(EncodeOptions, DoubleDashEndsOptions) {
 
 TEST(EncodeOptions, HelpNeedsNothingElse) {
   EncodeOptions o;
-  ASSERT_EQ(ParseOptions({"-h"}, &o), "");
+  ASSERT_EQ(ParseOptions({"--help"}, &o), "");
   EXPECT_TRUE(o.help);
 }
 
@@ -215,7 +219,8 @@ TEST(EncodeOptions, UsageErrors) {
       // Quality for one run: a value without a row lists the choices.
       {{"x", "-b", "100"}, "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320"},
       {{"x", "-V", "10"}, "0 (best) to 9"},
-      {{"x", "-V", "2.5"}, "0 (best) to 9"},
+      {{"x", "-V", "9.7"}, "0 (best) to 9"},
+      {{"x", "-V", "2.5.1"}, "0 (best) to 9"},
       {{"x", "--preset", "fast"}, "medium, standard, extreme or insane"},
       {{"x", "--preset", "Standard"}, "medium, standard"},  // lame's names are lower case
       {{"x", "--quality", "28"}, "0 to 27"},
@@ -225,8 +230,17 @@ TEST(EncodeOptions, UsageErrors) {
       {{"a.wav", "b.wav", "out.mp3"}, "out.mp3 names one output, but 2 inputs"},
       {{"a.wav", "out.mp3", "-o", "o.mp3"}, "named twice"},
       // One title or track for many files is a slip.
-      {{"--title", "t", "a.wav", "b.wav"}, "--title names one track, but 2 inputs"},
-      {{"--track", "1", "a.wav", "b.wav"}, "--track names one track"},
+      {{"--title", "t", "a.wav", "b.wav", "c.wav"}, "--title names one track, but 3 inputs"},
+      {{"--track", "1", "a.wav", "b.wav", "c.wav"}, "--track names one track"},
+      {{"--tn", "1/x", "a.wav"}, "--tn takes a track number N or N/M"},
+      {{"--tg", "148", "a.wav"}, "0 to 147"},
+      // lame options that cannot be honoured say what there is instead.
+      {{"x", "--resample", "32"}, "--resample (as in lame) cannot be honoured: the plug-in keeps"},
+      {{"x", "--abr", "128"}, "choose -V 0..9 (VBR) or -b KBPS"},
+      {{"x", "-m", "j"}, "-m (as in lame) cannot be honoured"},
+      {{"x", "--lowpass", "16"}, "another row"},
+      {{"x", "--ti", "c.jpg"}, "APEv2"},
+      {{"x", "--skip-existing", "--no-clobber"}, "give one"},
       {{"x", "-j", "0"}, "-j takes"},
       {{"x", "-j", "65"}, "-j takes"},
       {{"x", "--replaygain", "both"}, "--replaygain takes track or album"},
@@ -241,6 +255,85 @@ TEST(EncodeOptions, UsageErrors) {
     const std::string error = ParseOptions(c.args, &o);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+TEST(EncodeOptions, LameHabits) {
+  const struct {
+    Args args;
+    std::function<bool(const EncodeOptions&)> expected;
+    std::string note;  // part of the one note; "" for none
+    const char* why;
+  } rows[] = {
+      {{"in.wav", "newname"},
+       [](const EncodeOptions& o) {
+         return o.inputs == Args{"in.wav"} && o.output == "newname" && o.outputExact;
+       },
+       "", "a second name that is not audio is the output, exactly"},
+      {{"in.wav", "out.mp3"},
+       [](const EncodeOptions& o) { return o.output == "out.mp3" && o.outputExact; }, "",
+       "a second name ending in .mp3"},
+      {{"--tt", "T", "--ta", "A", "--tl", "L", "--ty", "1999", "--tc", "C", "in.wav"},
+       [](const EncodeOptions& o) {
+         return o.title == "T" && o.artist == "A" && o.album == "L" && o.year == "1999" &&
+                o.comment == "C";
+       },
+       "", "lame's tag options are ours"},
+      {{"--tn", "3/12", "in.wav"},
+       [](const EncodeOptions& o) { return o.track == 3 && o.trackTotal == 12; }, "",
+       "--tn N/M keeps the total"},
+      {{"--tn", "7", "in.wav"},
+       [](const EncodeOptions& o) { return o.track == 7 && !o.trackTotal; }, "", "--tn N"},
+      {{"--tg", "17", "in.wav"}, [](const EncodeOptions& o) { return o.genre == "Rock"; }, "",
+       "a genre number is its ID3v1 name"},
+      {{"--genre", "hip-hop", "in.wav"},
+       [](const EncodeOptions& o) { return o.genre == "Hip-Hop"; }, "",
+       "a known name takes its own spelling"},
+      {{"--tg", "Nu Jazz", "in.wav"}, [](const EncodeOptions& o) { return o.genre == "Nu Jazz"; },
+       "", "any other text stays"},
+      {{"-V", "2.5", "in.wav"}, [](const EncodeOptions& o) { return o.runQuality == 21; },
+       "using -V 2", "a tie takes the better level"},
+      {{"-V", "4.6", "in.wav"}, [](const EncodeOptions& o) { return o.runQuality == 18; },
+       "using -V 5", "the nearest level"},
+      {{"--silent", "in.wav"}, [](const EncodeOptions& o) { return o.quiet; }, "",
+       "--silent is --quiet"},
+      {{"--nohist", "in.wav"}, [](const EncodeOptions& o) { return !o.quiet && !o.help; }, "",
+       "no histogram to turn off"},
+      {{"-h", "in.wav"}, [](const EncodeOptions& o) { return !o.help && o.inputs.size() == 1; },
+       "-h is lame's encoder quality", "-h encodes, with a note"},
+      {{"-q", "2", "in.wav"},
+       [](const EncodeOptions& o) { return !o.quiet && o.inputs == Args{"in.wav"}; },
+       "-q 2 is lame's encoder quality", "-q N is not quiet, and N is no input"},
+      {{"-q0", "in.wav"}, [](const EncodeOptions& o) { return !o.quiet; }, "-q 0",
+       "-qN in one word"},
+      {{"-q", "in.wav"}, [](const EncodeOptions& o) { return o.quiet; }, "", "-q alone is quiet"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(row.args, &o), "");
+    EXPECT_TRUE(row.expected(o));
+    if (row.note.empty()) {
+      EXPECT_TRUE(o.notes.empty());
+    } else {
+      ASSERT_EQ(o.notes.size(), 1u);
+      EXPECT_NE(o.notes[0].find(row.note), std::string::npos) << o.notes[0];
+    }
+  }
+}
+
+TEST(EncodeOptions, ASecondNameThatIsAudioStaysAnInput) {
+  test_support::TempFolder folder("orvane-options-");
+  const std::string first = (folder.path() / "a.wav").string();
+  const std::string second = (folder.path() / "b").string();  // audio, whatever its name
+  for (const std::string& name : {first, second}) {
+    const test_support::Bytes wav = test_support::PcmWav(10, 2);
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  }
+  EncodeOptions o;
+  ASSERT_EQ(ParseOptions({first, second}, &o), "");
+  EXPECT_EQ(o.inputs, (Args{first, second}));
+  EXPECT_EQ(o.output, "");
 }
 
 }  // namespace

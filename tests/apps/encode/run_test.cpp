@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "apps/encode/interrupt.h"
+#include "apps/encode/process.h"
+#include "apps/encode/staging.h"
 #include "platform/code_page.h"
+#include "platform/utf8_path.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
 
@@ -76,6 +79,17 @@ std::string Utf8(const fs::path& p) {
 }
 
 class EncodeRunTest : public ::testing::Test {
+ public:
+  // base (what the plug-in was handed) names one of our temporaries in the
+  // test's folder.
+  void ExpectTemporaryInFolder(const std::string& base) const {
+    const fs::path handed = platform::FromUtf8(base + ".mp3");
+    EXPECT_EQ(handed.parent_path(), folder_) << base;
+    uint32_t pid = 0;
+    EXPECT_TRUE(IsTemporaryName(Utf8(handed.filename()), &pid)) << base;
+    EXPECT_EQ(pid, ThisProcessId());
+  }
+
  protected:
   void SetUp() override {
     g = &recorder_;
@@ -95,7 +109,7 @@ class EncodeRunTest : public ::testing::Test {
   EncodeJob Job(const std::string& input, size_t chunkBytes = 8192) {
     EncodeJob job;
     job.input = input;
-    job.outputBase = Utf8(folder_ / "out");
+    job.target = Utf8(folder_ / "out.mp3");
     job.track = &track_;
     job.chunkBytes = chunkBytes;
     return job;
@@ -116,7 +130,8 @@ TEST_F(EncodeRunTest, DrivesThePlugInInThePlayersOrder) {
   EXPECT_EQ(recorder_.calls.back(), "Close");
   EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "Close"), 1);
   EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "QueryEncoder"), 0);
-  EXPECT_EQ(recorder_.openPath, Utf8(folder_ / "out"));  // the plug-in adds ".mp3"
+  // A temporary beside the target; the plug-in adds ".mp3".
+  ExpectTemporaryInFolder(recorder_.openPath);
   EXPECT_EQ(recorder_.track, &track_);
   EXPECT_EQ(recorder_.reserved, 0u);
   EXPECT_EQ(recorder_.rate, 32000u);
@@ -127,7 +142,8 @@ TEST_F(EncodeRunTest, DrivesThePlugInInThePlayersOrder) {
     EXPECT_LE(size, 8192u);
     EXPECT_EQ(size % 4, 0u);
   }
-  EXPECT_EQ(result.outputPath, Utf8(folder_ / "out.mp3"));
+  EXPECT_EQ(result.outputPath, recorder_.openPath + ".mp3");
+  EXPECT_FALSE(fs::exists(folder_ / "out.mp3")) << "the target waits for FinishFile";
   EXPECT_EQ(result.frames, 5000u);
   EXPECT_EQ(result.sampleRate, 32000u);
   EXPECT_EQ(result.channels, 2);
@@ -148,7 +164,7 @@ TEST_F(EncodeRunTest, TellsWhenTheOutputIsOpenAndHowFarItGot) {
   };
   const EncodeResult result = EncodeFile(kFake, job);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(opened, std::vector<std::string>{Utf8(folder_ / "out.mp3")});
+  EXPECT_EQ(opened, std::vector<std::string>{recorder_.openPath + ".mp3"});
   EXPECT_EQ(frames, (std::vector<uint64_t>{1000, 2000, 3000, 4000, 5000}));
   EXPECT_TRUE(result.warnings.empty());
   EXPECT_EQ(result.outputRate, 0u);  // the double writes no MPEG frames
@@ -194,8 +210,9 @@ TEST_F(EncodeRunTest, AnInterruptClosesTheRunAndRemovesTheOutput) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.interrupted);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"OpenEx", "Write", "Write", "Close"}));
+  EXPECT_EQ(result.outputPath, recorder_.openPath + ".mp3");  // what was removed
+  EXPECT_FALSE(fs::exists(platform::FromUtf8(result.outputPath)));
   EXPECT_FALSE(fs::exists(folder_ / "out.mp3"));
-  EXPECT_EQ(result.outputPath, Utf8(folder_ / "out.mp3"));  // what was removed
 }
 
 TEST_F(EncodeRunTest, AnInterruptBeforeTheStartTouchesNothing) {
@@ -298,9 +315,10 @@ TEST_F(EncodeRunTest, AFailedOpenIsExplained) {
 
   recorder_.queryFails = false;
   EncodeJob job = Job(input);
-  job.outputBase = Utf8(folder_ / "no-such-folder" / "out");
+  job.target = Utf8(folder_ / "no-such-folder" / "out.mp3");
   result = EncodeFile(kFake, job);
-  EXPECT_NE(result.error.find("cannot create the output"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("cannot create a file in the output's folder"), std::string::npos)
+      << result.error;
   EXPECT_NE(result.error.find("folder does not exist"), std::string::npos) << result.error;
 
   result = EncodeFile(kFake, Job(input));
@@ -319,6 +337,7 @@ TEST_F(EncodeRunTest, AFailedWriteClosesTheRunAndRemovesTheCutOutput) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("disk full"), std::string::npos) << result.error;
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"OpenEx", "Write", "Write", "Close"}));
+  EXPECT_FALSE(fs::exists(recorder_.outputPath));
   EXPECT_FALSE(fs::exists(folder_ / "out.mp3"));
 }
 
@@ -330,35 +349,48 @@ TEST_F(EncodeRunTest, RefusesToOverwriteItsInput) {
   EXPECT_EQ(fs::file_size(folder_ / "out.mp3"), test_support::PcmWav(10, 2).size());
 }
 
-TEST_F(EncodeRunTest, OutputNamesGoToThePlugInInTheAnsiCodePage) {
+TEST_F(EncodeRunTest, TheTemporaryGoesToThePlugInInTheAnsiCodePage) {
   const std::string input = WriteFile("in.wav", test_support::PcmWav(10, 2));
   platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
-  EncodeJob job = Job(input);
-  const std::string folder = Utf8(folder_ / "");
-  job.outputBase = folder + "Caf\xC3\xA9";  // é in UTF-8
-  const EncodeResult ok = EncodeFile(kFake, job);
-  EXPECT_EQ(recorder_.openPath, folder + "Caf\xE9");  // é in Windows-1252
-  EXPECT_EQ(ok.outputPath, folder + "Caf\xC3\xA9.mp3");  // shown back in UTF-8
-
-  recorder_.calls.clear();
-  job.outputBase = "\xE6\x9D\xB1\xE4\xBA\xAC";  // 東京: no such letters in 1252
-  const EncodeResult refused = EncodeFile(kFake, job);
-  EXPECT_NE(refused.error.find("code page"), std::string::npos) << refused.error;
-  EXPECT_TRUE(recorder_.calls.empty());
+  const struct {
+    std::string folder;  // UTF-8, under the test's folder
+    std::string handed;  // what the plug-in must be handed in front of the name; "" refused
+    const char* why;
+  } rows[] = {
+      {"Caf\xC3\xA9", "Caf\xE9", "an \xC3\xA9 in Windows-1252"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "", "no such letters in 1252: refused, nothing opened"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    recorder_ = Recorder{};
+    EncodeJob job = Job(input);
+    job.target = Utf8(folder_) + "/" + row.folder + "/out.mp3";
+    const EncodeResult result = EncodeFile(kFake, job);
+    if (row.handed.empty()) {
+      EXPECT_NE(result.error.find("code page"), std::string::npos) << result.error;
+      EXPECT_TRUE(recorder_.calls.empty());
+    } else {
+      EXPECT_EQ(recorder_.openPath.rfind(Utf8(folder_) + "/" + row.handed + "/", 0), 0u)
+          << recorder_.openPath;
+    }
+  }
 }
 
-TEST_F(EncodeRunTest, OutputNamesLongerThanThePlugInTakesAreRefused) {
+TEST_F(EncodeRunTest, OnlyTheFolderCountsTowardsThePlugInsLimit) {
   const std::string input = WriteFile("in.wav", test_support::PcmWav(10, 2));
   EncodeJob job = Job(input);
-  job.outputBase = std::string(kMaxOutputBaseBytes + 1, 'a');
+  job.target = std::string(kMaxOutputBaseBytes + 1, 'a') + "/out.mp3";
   const EncodeResult refused = EncodeFile(kFake, job);
   EXPECT_NE(refused.error.find("too long"), std::string::npos) << refused.error;
   EXPECT_TRUE(recorder_.calls.empty());
 
-  job.outputBase = Utf8(folder_ / "x");
-  job.outputBase += std::string(kMaxOutputBaseBytes - job.outputBase.size(), 'b');
-  EncodeFile(kFake, job);  // the file itself may be beyond the system's limits
-  EXPECT_EQ(recorder_.openPath, job.outputBase);  // 255 bytes are still handed over
+  // A file name the plug-in could never take: it only ever sees the short
+  // temporary, and the rename gives the long name.
+  job.target = Utf8(folder_ / (std::string(250, 'b') + ".mp3"));
+  const EncodeResult ok = EncodeFile(kFake, job);
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_LE(recorder_.openPath.size(), kMaxOutputBaseBytes);
+  ExpectTemporaryInFolder(recorder_.openPath);
 }
 
 }  // namespace
