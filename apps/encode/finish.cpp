@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/encode/staging.h"
+#include "apps/encode/track_item.h"
 #include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
 #include "tags/file_tags.h"
@@ -53,17 +54,16 @@ std::string Narrow(const char16_t* name) {
 
 // The Track item as the settings ask: the plug-in writes the record's
 // number whether or not one was given, and cannot write a total.
-std::string FixTrackItem(const BatchSettings& settings, tags::FileTags& file) {
+std::string FixTrackItem(const BatchSettings& settings, const std::string& path) {
   if (!settings.tags) return {};
   const std::string wanted = TrackItemText(settings);
   if (wanted.empty()) {
-    if (file.IndexOf(u"Track") < 0) return {};
-    if (file.Drop(u"Track") != 0) return "its Track item could not be removed";
-  } else if (!settings.trackTotal) {
-    return {};
-  } else if (file.PutText(u"Track", wanted.c_str(), true) != 0) {
-    return "its Track item could not be set";
+    return DropTrackItem(path) ? std::string() : "its Track item could not be removed";
   }
+  if (!settings.trackTotal) return {};
+  const std::u16string wide = platform::Utf8NameToWide(path);
+  tags::FileTags file(wide.c_str(), true);
+  if (file.PutText(u"Track", wanted.c_str(), true) != 0) return "its Track item could not be set";
   return file.Commit(false) == 0 ? std::string() : "the tag could not be written (disk full?)";
 }
 
@@ -87,11 +87,7 @@ std::string CheckTag(tags::FileTags& file, const std::vector<ExpectedItem>& expe
 // The tag steps in order; "" or the first reason to give up the file.
 std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
                         const std::string& path) {
-  const std::u16string wide = platform::Utf8NameToWide(path);
-  {
-    tags::FileTags file(wide.c_str(), true);
-    if (std::string why = FixTrackItem(settings, file); !why.empty()) return why;
-  }
+  if (std::string why = FixTrackItem(settings, path); !why.empty()) return why;
   if (gain.track || gain.album) {
     if (std::string why = audio::WriteGainItems(path, gain.track, gain.album); !why.empty()) {
       return "the gain items were not written: " + why;
@@ -99,6 +95,7 @@ std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
   }
   const std::vector<ExpectedItem> expected = ExpectedItems(settings, gain);
   if (expected.empty()) return {};
+  const std::u16string wide = platform::Utf8NameToWide(path);
   tags::FileTags file(wide.c_str(), true);
   return CheckTag(file, expected);
 }

@@ -19,6 +19,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import select
 import shutil
@@ -1249,10 +1250,15 @@ def case_depth():
     p = Program(folder)
     silence = write_pcm24(os.path.join(folder, "silence.wav"), 441000, lambda n: 0.0)
     rate = 44100
+    # Music-like: tones that move, over the noise floor of a real recording (about -55 dBFS).
+    # A synth without any floor is another matter: there the plug-in's 16-bit input itself is
+    # what lame's 24-bit reading does not have.
+    noise = random.Random(7)
     music = write_pcm24(os.path.join(folder, "music.wav"), rate * 8, lambda n: (
         0.3 * math.sin(2 * math.pi * 220 * n / rate) * (0.6 + 0.4 * math.sin(2 * math.pi * 0.5 * n / rate))
         + 0.15 * math.sin(2 * math.pi * 330.0 * n / rate + math.sin(2 * math.pi * 3 * n / rate))
-        + 0.05 * math.sin(2 * math.pi * 1318.5 * n / rate) * (n % 11025 < 5000)))
+        + 0.05 * math.sin(2 * math.pi * 1318.5 * n / rate) * (n % 11025 < 5000)
+        + noise.gauss(0.0, 0.0018)))
     figures = []
     for wav in (silence, music):
         mp3 = wav[:-4] + ".mp3"
@@ -1296,9 +1302,10 @@ def case_existing():
           "--no-clobber: %d %r %r" % (code, text, err))
     code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "nowhere", "x.mp3")))
     check(code == 1 and "does not exist" in err, "a missing folder for one output: %d %r" % (code, err))
-    os.makedirs(os.path.join(folder, "taken.mp3"))
-    code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "taken.mp3")))
-    check(code != 0 and "folder" in err, "a folder where the file goes: %d %r" % (code, err))
+    os.makedirs(os.path.join(src, "t1.mp3"))
+    code, _, err = p.run(*[program_path(i) for i in inputs])
+    check(code == 1 and "is a folder" in err and not os.path.exists(os.path.join(src, "t0.mp3")),
+          "a folder where a file goes is not refused before any work: %d %r" % (code, err))
 
 
 def case_codecs():

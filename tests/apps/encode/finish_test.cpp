@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +28,9 @@ std::string Utf8(const fs::path& p) {
 }
 
 std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(static_cast<size_t>(fs::file_size(path)), '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 // A file as the plug-in leaves it: audio bytes, then the tag it managed to write.
@@ -107,7 +107,9 @@ TEST(FinishFile, ATagAsAskedReplacesTheTargetAndOnlyThen) {
       EXPECT_EQ(result.outputPath, Utf8(target));
       EXPECT_EQ(ItemText(target, u"Track"), row.track);
       EXPECT_EQ(result.outputBytes, fs::file_size(target));
-      if (row.gain.album) EXPECT_EQ(ItemText(target, u"REPLAYGAIN_ALBUM_GAIN"), "+1.00 dB");
+      if (row.gain.album) {
+        EXPECT_EQ(ItemText(target, u"REPLAYGAIN_ALBUM_GAIN"), "+1.00 dB");
+      }
     } else {
       EXPECT_EQ(Contents(target), "the previous run's file") << "the old file is kept";
       EXPECT_EQ(result.error.rfind(Utf8(target) + ": ", 0), 0u) << result.error;

@@ -59,10 +59,10 @@ TEST(EncodeOptions, EverySpellingOfValues) {
 TEST(EncodeOptions, TagsThatFitEveryFileApplyToSeveralInputs) {
   EncodeOptions o;
   ASSERT_EQ(ParseOptions({"--artist", "A", "--album", "B", "--genre", "G", "--year", "1999",
-                          "--comment", "c", "a.wav", "b.wav"},
+                          "--comment", "c", "a.wav", "b.wav", "c.wav"},
                          &o),
             "");
-  EXPECT_EQ(o.inputs, (Args{"a.wav", "b.wav"}));
+  EXPECT_EQ(o.inputs, (Args{"a.wav", "b.wav", "c.wav"}));
   EXPECT_TRUE(o.HasTags());
   ASSERT_EQ(ParseOptions({"--track", "0", "a.wav"}, &o), "");
   EXPECT_TRUE(o.HasTags());  // a number given, even 0, is a tag asked for
@@ -99,7 +99,8 @@ TEST(EncodeOptions, ASecondNameEndingInMp3IsTheOutput) {
   } cases[] = {
       {{"in.wav", "out.mp3"}, {"in.wav"}, "out.mp3"},
       {{"in.wav", "OUT.MP3"}, {"in.wav"}, "OUT.MP3"},
-      {{"a.wav", "b.wav"}, {"a.wav", "b.wav"}, ""},  // two inputs, as before
+      {{"a.wav", "b.wav"}, {"a.wav"}, "b.wav"},  // no audio file b.wav: the output, as in lame
+      {{"a.wav", "b.wav", "c.wav"}, {"a.wav", "b.wav", "c.wav"}, ""},  // three: all inputs
       {{"in.wav", "-o", "x.mp3"}, {"in.wav"}, "x.mp3"},
       {{"song.mp3"}, {"song.mp3"}, ""},  // a lone name is an input
   };
@@ -136,8 +137,8 @@ TEST(EncodeOptions, Actions) {
 
 TEST(EncodeOptions, DoubleDashEndsOptions) {
   EncodeOptions o;
-  ASSERT_EQ(ParseOptions({"--", "-odd.wav", "--title"}, &o), "");
-  EXPECT_EQ(o.inputs, (Args{"-odd.wav", "--title"}));
+  ASSERT_EQ(ParseOptions({"--", "-odd.wav", "--title", "-x"}, &o), "");
+  EXPECT_EQ(o.inputs, (Args{"-odd.wav", "--title", "-x"}));
 }
 
 TEST(EncodeOptions, HelpNeedsNothingElse) {
