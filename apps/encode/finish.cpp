@@ -74,10 +74,11 @@ std::string CheckTag(tags::FileTags& file, const std::vector<ExpectedItem>& expe
       return "the finished file lacks the tag item " + Narrow(item.name) +
              " (was the tag cut short? disk full?)";
     }
-    std::vector<char> value(item.value.size() + 2, '\0');
-    auto length = static_cast<int32_t>(value.size());
-    if (file.ReadText(item.name, value.data(), &length, true) != 0 ||
-        std::string(value.data()) != item.value) {
+    // The value's bytes as stored: the plug-in stores the texts byte for byte.
+    std::vector<char> value(item.value.size() + 8, '\0');
+    auto size = static_cast<int32_t>(value.size());
+    if (file.ReadBinary(item.name, value.data(), &size) != 0 ||
+        std::string(value.data(), static_cast<size_t>(size)) != item.value) {
       return "the finished file's tag item " + Narrow(item.name) + " is not what was asked";
     }
   }

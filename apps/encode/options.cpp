@@ -1,12 +1,15 @@
 #include "apps/encode/options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "apps/encode/outputs.h"
 #include "apps/encode/quality.h"
 #include "audio/input.h"
 #include "audio/loudness.h"
+#include "platform/utf8_path.h"
 #include "plugin/quality.h"
 #include "tags/genre_names.h"
 
@@ -135,11 +138,25 @@ std::string ParseTrack(const std::string& value, EncodeOptions* o) {
   return {};
 }
 
-// True when name is an audio file this program can read: lame's second name
-// is an input only then.
-bool IsReadableAudio(const std::string& name) {
+// True when lame's second name is the output: not an audio file this
+// program can read, and nothing that replacing would lose (missing, a
+// folder, or an MP3 from an earlier run). Another file that is there stays
+// an input, which then fails, rather than be overwritten by a slip.
+bool IsSecondNameOutput(const std::string& name) {
   std::string ignored;
-  return audio::InputAudio::Open(name, &ignored) != nullptr;
+  if (audio::InputAudio::Open(name, &ignored) != nullptr) return false;
+  std::error_code error;
+  const std::filesystem::path path = platform::FromUtf8(name);
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (status.type() == std::filesystem::file_type::directory) return true;
+  unsigned char head[3] = {};
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() != static_cast<std::streamsize>(sizeof head)) return in.gcount() == 0;
+  const bool id3 = head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+  const bool frameSync = head[0] == 0xFF && (head[1] & 0xE0) == 0xE0;
+  return id3 || frameSync;
 }
 
 const KnownOption* FindLong(const std::string& name) {
@@ -359,9 +376,10 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
   }
   if (options->help) return {};
   // As with lame, a second name ending in ".mp3" is the output, and so is
-  // the second of two names that is not an audio file, whatever its name.
+  // the second of two names that is not an audio file, whatever its name
+  // (unless it is a file of another kind that replacing would lose).
   if (names.size() == 2 && options->output.empty() && !HasMp3Extension(names.back()) &&
-      !IsReadableAudio(names.back())) {
+      IsSecondNameOutput(names.back())) {
     options->output = names.back();
     options->outputExact = !NamesFolder(names.back());
     names.pop_back();

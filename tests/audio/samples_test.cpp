@@ -128,7 +128,8 @@ TEST(DepthTo16, WithoutDitherFloatsRoundAndSilenceStaysSilence) {
   } rows[] = {
       {0.0f, 0, "silence"},
       {-0.0f, 0, "negative zero is silence too"},
-      {1.0f / 65536.0f, 0, "half a step's half: 0"},
+      {1.0f / 131072.0f, 0, "a quarter step: 0"},
+      {1.0f / 65536.0f, 1, "half a step rounds up"},
       {0.5f, 16384, "exactly on a step"},
       {-0.5f, -16384, "negative, on a step"},
       {1.0f, 32767, "+1.0 clamps to the top"},

@@ -270,11 +270,11 @@ def case_quality():
     lines = [l for l in listing.splitlines() if l.strip()]
     check(len(lines) == 28, "--list-qualities gives %d lines" % len(lines))
     marked = [l for l in lines if l.startswith("*")]
-    check(marked == ["* 25  Preset Standard  --preset standard (as row 21)"],
+    check(marked == ["* 25  Preset Standard  -q 2 --preset standard (as row 21)"],
           "with nothing stored row 25 is in force: %r" % marked)
-    check(lines[0] == "   0  CBR 32 kbps      -b 32" and lines[14] == "  14  VBR Quality 9    -V 9"
-          and lines[21] == "  21  VBR Quality 2    -V 2 (as row 25)"
-          and lines[27] == "  27  Preset Insane    --preset insane (as row 13)",
+    check(lines[0] == "   0  CBR 32 kbps      -q 2 -b 32" and lines[14] == "  14  VBR Quality 9    -q 2 -V 9"
+          and lines[21] == "  21  VBR Quality 2    -q 2 -V 2 (as row 25)"
+          and lines[27] == "  27  Preset Insane    -q 2 --preset insane (as row 13)",
           "row texts: %r" % [lines[0], lines[14], lines[21], lines[27]])
 
     write_wav(os.path.join(folder, "in.wav"), 88200, 2)
@@ -309,7 +309,7 @@ def case_quality():
     check(abs(info.bitrate - 32000) <= 1000 and info.sample_rate < 44100,
           "row 0: %d bps at %d Hz" % (info.bitrate, info.sample_rate))
     marked = [l for l in p.ok("--list-qualities").splitlines() if l.startswith("*")]
-    check(marked == ["*  0  CBR 32 kbps      -b 32"], "after --set-quality 0: %r" % marked)
+    check(marked == ["*  0  CBR 32 kbps      -q 2 -b 32"], "after --set-quality 0: %r" % marked)
 
 
 TAGS = [
@@ -465,9 +465,10 @@ def case_errors():
             fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
             f.write(b"RIFF" + struct.pack("<I", 4 + 8 + 16 + 8 + 100) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
                     + b"data" + struct.pack("<I", 100) + bytes(100))
-        expect_exit(p, 1, r"ulaw\.wav: unsupported codec", pp("ulaw.wav"))
-        refused.append("ulaw.wav")
-    expect_exit(p, 1, r"cannot create the output .*folder does not exist", "-o", pp("nowhere/x"), good)
+        # libsndfile decodes it, so it is encoded.
+        p.ok("-q", pp("ulaw.wav"))
+        check(os.path.exists(os.path.join(folder, "ulaw.mp3")), "the u-law WAV was not encoded")
+    expect_exit(p, 1, r"the folder .*nowhere.* does not exist", "-o", pp("nowhere/x"), good)
     for name in refused:
         check(not os.path.exists(os.path.join(folder, name[:-4] + ".mp3")), "an output was left for " + name)
 
@@ -735,12 +736,12 @@ def case_run_quality():
     for m in many:
         info = mutagen.mp3.MP3(m[:-4] + ".mp3").info
         check(abs(info.bitrate - 256000) <= 1000, "%s with -j 2 -b 256: bitrate %d" % (m, info.bitrate))
-    check(out.count("row 12 (CBR 256 kbps)") == 3, "-j 2 summaries: %r" % out)
+    check(out.count("row 12 (CBR 256 kbps, as lame -q 2 -b 256)") == 3, "-j 2 summaries: %r" % out)
     check(store_snapshot(p) == before, "-j 2 with -b changed the stored choice")
     # Without an option the stored row is in force, as before.
     out = p.ok("-o", program_path(os.path.join(folder, "stored.mp3")), program_path(wav))
     info = mutagen.mp3.MP3(os.path.join(folder, "stored.mp3")).info
-    check(abs(info.bitrate - 64000) <= 1000 and "row 4 (CBR 64 kbps)" in out, "the stored row: %d %r" % (info.bitrate, out))
+    check(abs(info.bitrate - 64000) <= 1000 and "row 4 (CBR 64 kbps, as lame -q 2 -b 64)" in out, "the stored row: %d %r" % (info.bitrate, out))
     check(p.stored_row() == 4, "the store holds %r" % p.stored_row())
     err = expect_exit(p, 2, r"-b takes one of the constant bitrates 32, 40, .* 320", "-b", "100", program_path(wav))
     check("--help" in err, "a usage error does not point at --help: %r" % err)
@@ -949,7 +950,7 @@ def case_damage():
     check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)
     check(mutagen.mp3.MP3(os.path.join(folder, "hi.mp3")).info.sample_rate == 48000, "hi.mp3 is not at 48000 Hz")
     plain = p.ok(program_path(write_wav(os.path.join(folder, "plain.wav"), 4410, 2)))
-    check(re.search(r"plain\.wav -> .*plain\.mp3: 0:00\.10, [\d.]+ kB, \d+ kbps average, row 25 \(Preset Standard\), "
+    check(re.search(r"plain\.wav -> .*plain\.mp3: 0:00\.10, [\d.]+ kB, \d+ kbps average, row 25 \(Preset Standard, as lame -q 2 --preset standard\), "
                     r"44100 Hz stereo$", plain.strip()) is not None, "summary %r" % plain)
 
 

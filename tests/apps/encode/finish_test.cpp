@@ -53,10 +53,11 @@ std::string ItemText(const fs::path& path, const char16_t* name) {
   return value;
 }
 
-BatchSettings Tagged(std::optional<int32_t> track, std::optional<int32_t> total) {
+BatchSettings Tagged(std::optional<int32_t> track, std::optional<int32_t> total,
+                     const std::string& artist = "Someone") {
   BatchSettings settings;
   settings.tags = true;
-  settings.artist = "Someone";
+  settings.artist = artist;
   settings.track = track;
   settings.trackTotal = total;
   return settings;
@@ -89,6 +90,9 @@ TEST(FinishFile, ATagAsAskedReplacesTheTargetAndOnlyThen) {
        GainItems{audio::GainFigures{-20.0, 0.5}, audio::GainFigures{-19.0, 0.7}}, true, "3", "",
        "track and album gain beside the plug-in's items"},
       {{}, BatchSettings{}, {}, true, "(none)", "", "no tag asked, none checked"},
+      {{{u"Artist", "made with \xF0\x9F\x8E\xB9"}, {u"Track", "3"}},
+       Tagged(3, std::nullopt, "made with \xF0\x9F\x8E\xB9"), {}, true, "3", "",
+       "a character beyond the 16-bit plane is compared as the bytes stored"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -319,6 +320,31 @@ TEST(EncodeOptions, LameHabits) {
       ASSERT_EQ(o.notes.size(), 1u);
       EXPECT_NE(o.notes[0].find(row.note), std::string::npos) << o.notes[0];
     }
+  }
+}
+
+TEST(EncodeOptions, ASecondNameThatReplacingWouldLoseStaysAnInput) {
+  test_support::TempFolder folder("orvane-options-");
+  const struct {
+    std::string contents;  // of the second name; "-" for none
+    bool output;
+    const char* why;
+  } rows[] = {
+      {"-", true, "missing: the output"},
+      {"", true, "empty: nothing to lose"},
+      {"ID3\x04", true, "an MP3 from an earlier run, with an ID3v2 tag"},
+      {"\xFF\xFB\x90\x00", true, "an MP3 from an earlier run, a frame first"},
+      {"my notes, not audio", false, "a document: an input, which then fails; never overwritten"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string second = (folder.path() / "second").string();
+    std::filesystem::remove(second);
+    if (row.contents != "-") std::ofstream(second, std::ios::binary) << row.contents;
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions({"in.wav", second}, &o), "");
+    EXPECT_EQ(o.output, row.output ? second : "");
+    EXPECT_EQ(o.inputs.size(), row.output ? 1u : 2u);
   }
 }
 
