@@ -417,13 +417,19 @@ def case_paths():
     p.ok("-q", "-o", program_path(outdir), program_path(a), program_path(b))
     check(sorted(os.listdir(outdir)) == ["a.mp3", "b.mp3"], "folder output: %r" % os.listdir(outdir))
 
-    # A name the ANSI code page cannot hold (Windows); on Linux it is UTF-8 and fine.
+    # A file name the ANSI code page cannot hold: the plug-in is handed only the short temporary
+    # name, and the rename gives the file its own name, on Windows too.
     cjk = write_wav(os.path.join(folder, "東京.wav"), 4410, 2)
     code, out, err = p.run("-q", program_path(cjk))
+    check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK output name: %d %r" % (code, err))
+    # A folder that the code page cannot hold is still refused on Windows: the temporary is in it.
+    cjk_dir = os.path.join(folder, "大阪")
+    os.makedirs(cjk_dir)
+    code, out, err = p.run("-q", "-o", program_path(os.path.join(cjk_dir, "x.mp3")), program_path(a))
     if ARGS.wine:
-        check(code == 1 and "code page" in err, "a CJK output name under 1252: exit %d, %r" % (code, err))
+        check(code == 1 and "code page" in err, "a CJK folder under 1252: exit %d, %r" % (code, err))
     else:
-        check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK name on Linux: %d %r" % (code, err))
+        check(code == 0 and os.path.exists(os.path.join(cjk_dir, "x.mp3")), "a CJK folder on Linux: %d %r" % (code, err))
 
 
 def expect_exit(p, want, pattern, *args):
@@ -1288,17 +1294,18 @@ def case_existing():
     os.makedirs(src)
     inputs = [write_wav(os.path.join(src, "t%d.wav" % i), 4410, 2) for i in range(3)]
     out = os.path.join(folder, "out") + "/"
-    first = p.ok("-j", "2", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    out_arg = program_path(out) + ("\\" if ARGS.wine else "")  # a trailing separator: a folder to make
+    first = p.ok("-j", "2", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check("3 encoded, 0 skipped, 0 copied, 0 failed" in first, "first run's counts: %r" % first)
     before = {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}
-    second = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    second = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check("0 encoded, 3 skipped" in second, "second run's counts: %r" % second)
     check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}, "a skipped file was touched")
     os.utime(inputs[0])  # newer than its MP3 now
     time.sleep(0.01)
-    third = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    third = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check("1 encoded, 2 skipped" in third, "a changed input was not encoded again: %r" % third)
-    code, text, err = p.run("--no-clobber", *([program_path(i) for i in inputs] + ["-o", program_path(out)]))
+    code, text, err = p.run("--no-clobber", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check(code == 1 and "0 encoded, 0 skipped, 0 copied, 3 failed" in text and "--no-clobber" in err,
           "--no-clobber: %d %r %r" % (code, text, err))
     code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "nowhere", "x.mp3")))

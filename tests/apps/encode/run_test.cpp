@@ -370,8 +370,10 @@ TEST_F(EncodeRunTest, TheTemporaryGoesToThePlugInInTheAnsiCodePage) {
       EXPECT_NE(result.error.find("code page"), std::string::npos) << result.error;
       EXPECT_TRUE(recorder_.calls.empty());
     } else {
-      EXPECT_EQ(recorder_.openPath.rfind(Utf8(folder_) + "/" + row.handed + "/", 0), 0u)
+      // The folder as given, then the system's separator and the temporary's name.
+      EXPECT_EQ(recorder_.openPath.rfind(Utf8(folder_) + "/" + row.handed, 0), 0u)
           << recorder_.openPath;
+      EXPECT_NE(recorder_.openPath.find(".orvane-encode-"), std::string::npos) << recorder_.openPath;
     }
   }
 }
