@@ -37,13 +37,9 @@ bool AskForFloat(mpg123_handle* handle) {
   return true;
 }
 
-}  // namespace
-
-std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* error) {
-  if (!InitOnce()) {
-    *error = "the MP3 decoder library could not be initialised";
-    return nullptr;
-  }
+// A decoder over the file that gives float samples; null, with *error set,
+// when it cannot be set up or the file cannot be opened.
+Handle OpenDecoder(const std::string& utf8Path, std::string* error) {
   int status = MPG123_OK;
   Handle handle(mpg123_new(nullptr, &status));
   if (!handle || mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
@@ -55,33 +51,55 @@ std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::stri
     *error = "cannot be opened for decoding";
     return nullptr;
   }
+  return handle;
+}
+
+// The format that the decoder now reports: the meter is made for the first
+// one; a format that is not float, or that changes the rate or channels
+// midway, is refused (false, *error set).
+bool TakeFormat(mpg123_handle* decoder, std::unique_ptr<LoudnessMeter>* meter, long* rate,
+                int* channels, std::string* error) {
+  long newRate = 0;
+  int newChannels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(decoder, &newRate, &newChannels, &encoding) != MPG123_OK ||
+      encoding != MPG123_ENC_FLOAT_32) {
+    *error = "the decoder gives no float samples for this stream";
+    return false;
+  }
+  if (*meter && (newRate != *rate || newChannels != *channels)) {
+    *error = "the stream changes its sample rate or channels midway";
+    return false;
+  }
+  *rate = newRate;
+  *channels = newChannels;
+  if (!*meter) {
+    *meter = LoudnessMeter::Create(static_cast<uint32_t>(newRate),
+                                   static_cast<uint16_t>(newChannels), error);
+    if (!*meter) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* error) {
+  if (!InitOnce()) {
+    *error = "the MP3 decoder library could not be initialised";
+    return nullptr;
+  }
+  const Handle handle = OpenDecoder(utf8Path, error);
+  if (!handle) return nullptr;
   std::unique_ptr<LoudnessMeter> meter;
   std::vector<float> buffer(16384);
   long rate = 0;
   int channels = 0;
   for (;;) {
     size_t bytes = 0;
-    status = mpg123_read(handle.get(), buffer.data(), buffer.size() * sizeof(float), &bytes);
-    if (status == MPG123_NEW_FORMAT) {
-      long newRate = 0;
-      int newChannels = 0;
-      int encoding = 0;
-      if (mpg123_getformat(handle.get(), &newRate, &newChannels, &encoding) != MPG123_OK ||
-          encoding != MPG123_ENC_FLOAT_32) {
-        *error = "the decoder gives no float samples for this stream";
-        return nullptr;
-      }
-      if (meter && (newRate != rate || newChannels != channels)) {
-        *error = "the stream changes its sample rate or channels midway";
-        return nullptr;
-      }
-      rate = newRate;
-      channels = newChannels;
-      if (!meter) {
-        meter = LoudnessMeter::Create(static_cast<uint32_t>(rate),
-                                      static_cast<uint16_t>(channels), error);
-        if (!meter) return nullptr;
-      }
+    const int status =
+        mpg123_read(handle.get(), buffer.data(), buffer.size() * sizeof(float), &bytes);
+    if (status == MPG123_NEW_FORMAT && !TakeFormat(handle.get(), &meter, &rate, &channels, error)) {
+      return nullptr;
     }
     if (bytes > 0) {
       if (!meter) {

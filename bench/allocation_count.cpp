@@ -18,8 +18,8 @@ void __libc_free(void* block);
 }
 
 namespace {
-std::atomic<uint64_t> allocations{0};
-void Count() { allocations.fetch_add(1, std::memory_order_relaxed); }
+std::atomic<uint64_t> Allocations{0};
+void Count() { Allocations.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace
 
 extern "C" {
@@ -44,7 +44,7 @@ void free(void* block) noexcept { __libc_free(block); }
 
 namespace orvane::bench {
 
-uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+uint64_t AllocationCount() { return Allocations.load(std::memory_order_relaxed); }
 
 void ReportAllocations(benchmark::State& state, uint64_t count, double expected) {
   const double perIteration = state.iterations() == 0 ? 0

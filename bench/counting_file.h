@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/byte_file.h"
-#include "tests/tags/memory_file.h"
+#include "tests/support/memory_file.h"
 
 namespace orvane::bench {
 
@@ -15,7 +15,7 @@ class CountingFile final : public platform::ByteFile {
  public:
   explicit CountingFile(std::vector<uint8_t> bytes) : file(std::move(bytes)) {}
 
-  tags::testing::MemoryFile file;  // holds the bytes and counts the calls
+  test_support::MemoryFile file;  // holds the bytes and counts the calls
   int64_t bytesRead = 0;
 
   int32_t Read(void* buffer, int32_t count, int32_t* got) override {

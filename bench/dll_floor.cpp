@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace lame = orvane::lame;
+namespace lame_enc = orvane::lame_enc;
 
 constexpr uint32_t kPresetStandard = 6;
 
@@ -49,26 +49,26 @@ int main(int argc, char** argv) {
 
   const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleCloser> dll(LoadLibraryA("lame_enc.dll"));
   if (!dll) return Fail("cannot load lame_enc.dll");
-  const auto init = LookUp<lame::BeInitStreamFn>(dll.get(), "beInitStream");
-  const auto encode = LookUp<lame::BeEncodeChunkFn>(dll.get(), "beEncodeChunk");
-  const auto deinit = LookUp<lame::BeDeinitStreamFn>(dll.get(), "beDeinitStream");
-  const auto close = LookUp<lame::BeCloseStreamFn>(dll.get(), "beCloseStream");
-  const auto header = LookUp<lame::BeWriteVbrHeaderFn>(dll.get(), "beWriteVBRHeader");
+  const auto init = LookUp<lame_enc::BeInitStreamFn>(dll.get(), "beInitStream");
+  const auto encode = LookUp<lame_enc::BeEncodeChunkFn>(dll.get(), "beEncodeChunk");
+  const auto deinit = LookUp<lame_enc::BeDeinitStreamFn>(dll.get(), "beDeinitStream");
+  const auto close = LookUp<lame_enc::BeCloseStreamFn>(dll.get(), "beCloseStream");
+  const auto header = LookUp<lame_enc::BeWriteVbrHeaderFn>(dll.get(), "beWriteVBRHeader");
   if (!init || !encode || !deinit || !close || !header) return Fail("lame_enc.dll lacks an entry point");
 
-  lame::BE_CONFIG config;
+  lame_enc::BE_CONFIG config;
   std::memset(&config, 0, sizeof config);
-  config.configKind = lame::kConfigKindLame;
-  config.layoutVersion = lame::kConfigLayoutVersion;
+  config.configKind = lame_enc::kConfigKindLame;
+  config.layoutVersion = lame_enc::kConfigLayoutVersion;
   config.recordSize = sizeof config;
   config.sampleRate = pcm.sampleRate;
-  config.mode = pcm.channels == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.mode = pcm.channels == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.writeVbrHeader = 1;
-  config.qualityWord = lame::kQualityWord;
+  config.qualityWord = lame_enc::kQualityWord;
   config.preset = kPresetStandard;
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   if (init(&config, &samplesPerChunk, &minOutputBytes, &stream) != 0 || samplesPerChunk == 0) {
     return Fail("beInitStream failed");
   }

@@ -15,10 +15,10 @@
 namespace orvane::bench {
 namespace {
 
-using plugin::encoderState;
+using plugin::EncoderState;
 
 // About what LAME gives at 128 kbit/s: 417 bytes per 1152 stereo frames.
-uint32_t ORVANE_CDECL FakeEncodeChunk(lame::StreamHandle, uint32_t sampleCount, const int16_t*,
+uint32_t ORVANE_CDECL FakeEncodeChunk(lame_enc::StreamHandle, uint32_t sampleCount, const int16_t*,
                                       uint8_t* output, uint32_t* outputLength) {
   *outputLength = sampleCount * 417 / 2304;
   std::memset(output, 0x5A, *outputLength);
@@ -29,22 +29,22 @@ uint32_t ORVANE_CDECL FakeEncodeChunk(lame::StreamHandle, uint32_t sampleCount, 
 class FakeRun {
  public:
   FakeRun() {
-    encoderState.output = std::fopen("/dev/null", "wb");
-    encoderState.beEncodeChunk = FakeEncodeChunk;
-    encoderState.channelCount = 2;
+    EncoderState.output = std::fopen("/dev/null", "wb");
+    EncoderState.beEncodeChunk = FakeEncodeChunk;
+    EncoderState.channelCount = 2;
     // What Open sets up besides: the piece size that it derives from the
     // encoder's chunk (1,152 stereo frames here) and the guard behind the
     // output buffer, in the run's own pattern, which Write checks after
     // every encoder call.
-    encoderState.samplesPerCall = 2304;
-    std::memcpy(encoderState.outputGuard, plugin::kOutputGuardPattern.data(),
+    EncoderState.samplesPerCall = 2304;
+    std::memcpy(EncoderState.outputGuard, plugin::kOutputGuardPattern.data(),
                 plugin::kOutputGuardSize);
-    encoderState.encoderBroken = false;
-    encoderState.runOpen = encoderState.output != nullptr;
+    EncoderState.encoderBroken = false;
+    EncoderState.runOpen = EncoderState.output != nullptr;
   }
   ~FakeRun() {
-    encoderState.runOpen = false;
-    if (encoderState.output != nullptr) std::fclose(encoderState.output);
+    EncoderState.runOpen = false;
+    if (EncoderState.output != nullptr) std::fclose(EncoderState.output);
   }
   FakeRun(const FakeRun&) = delete;
   FakeRun& operator=(const FakeRun&) = delete;

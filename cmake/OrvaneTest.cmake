@@ -1,7 +1,8 @@
 # orvane_add_test(NAME name SOURCES ... LIBS ...)
 #
 # On Linux each GoogleTest case becomes its own ctest test. Under wine one
-# ctest test runs the whole binary: a wine start per case would cost minutes.
+# ctest test runs the whole binary: a wine start per case would multiply the
+# leg's time by the number of cases.
 
 # Debian's python3, which has mutagen; another python3 earlier on the PATH
 # may not.
@@ -14,14 +15,20 @@ function(orvane_wine_environment prefix)
     ENVIRONMENT "WINEPREFIX=${prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
 endfunction()
 
-# Under wine, a setup test creates the prefix first (fixture orvane_wineprefix)
-# so that test programs started in parallel do not race to create it.
-if(CMAKE_CROSSCOMPILING)
-  add_test(NAME wineprefix_setup
-    COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${ORVANE_WINEPREFIX}
+# orvane_wineprefix_setup(TEST FIXTURE PREFIX): a setup test that creates the
+# wine prefix PREFIX before the tests that require FIXTURE, so that test
+# programs started in parallel do not race to create it.
+function(orvane_wineprefix_setup test fixture prefix)
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DWINEPREFIX=${prefix}
       -DWINE=${CMAKE_CROSSCOMPILING_EMULATOR} -DWINESERVER=${ORVANE_WINESERVER}
-      -P ${CMAKE_CURRENT_LIST_DIR}/WinePrefix.cmake)
-  set_tests_properties(wineprefix_setup PROPERTIES FIXTURES_SETUP orvane_wineprefix TIMEOUT 300)
+      -P ${PROJECT_SOURCE_DIR}/cmake/WinePrefix.cmake)
+  set_tests_properties(${test} PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 300)
+endfunction()
+
+# Under wine, the tests' shared prefix (fixture orvane_wineprefix).
+if(CMAKE_CROSSCOMPILING)
+  orvane_wineprefix_setup(wineprefix_setup orvane_wineprefix ${ORVANE_WINEPREFIX})
 endif()
 
 function(orvane_add_test)

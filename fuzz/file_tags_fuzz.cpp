@@ -12,6 +12,7 @@
 #include "platform/code_page.h"
 
 namespace tags = orvane::tags;
+namespace test_support = orvane::test_support;
 using orvane::fuzz::CheckCommit;
 using orvane::fuzz::Contents;
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t control = data[0];
   const orvane::platform::ScopedAnsiCodePage pin(
       control & 1 ? orvane::platform::kCodePageUtf8 : orvane::platform::kCodePageWindows1252);
-  tags::testing::MemoryFile file(Contents(data + 1, size - 1));
+  test_support::MemoryFile file(Contents(data + 1, size - 1));
   file.position = static_cast<int64_t>(file.bytes.size() / 2);
   file.failReadAt = control >> 1 & 7;
   file.failTruncateAt = control >> 4 & 3;
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t position = file.position;
   const int readsBefore = file.reads;
   const bool stripped = fileTags.Strip(true) == 0;
+  // A refusal, or a cut that failed, changes nothing: all the tags go in one cut.
+  FUZZ_CHECK(stripped || file.bytes == before);
   // A failed read counts as no tag there, so a tag may stay behind it.
   const bool readFailed = readsBefore < file.failReadAt && file.failReadAt <= file.reads;
   if (stripped && !readFailed) {

@@ -2,7 +2,8 @@
 // the tag; over files as other taggers write them. The input describes the
 // file: an optional ID3v2 tag at the start, audio, then an APE tag with or
 // without a header, optionally behind an older stacked APE tag and in front
-// of an ID3v1 block, all rendered here byte by byte; then the items to put.
+// of an ID3v1 block (with a Lyrics3 block between them when a byte after the
+// puts says so), all rendered here byte by byte; then the items to put.
 // An input may also spoil one byte of the tags.
 //
 // Whatever happens, the file never grows by more than the new tag, and a
@@ -11,6 +12,7 @@
 // the tags ever changes, and a set that fails leaves the file as it was.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,9 +21,10 @@
 #include "fuzz/file_tags_checks.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
-#include "tests/tags/tag_bytes.h"
+#include "tests/support/tag_bytes.h"
 
 namespace tags = orvane::tags;
+namespace test_support = orvane::test_support;
 namespace {
 
 // Bytes of the input, then zeros once it runs out.
@@ -56,16 +59,16 @@ std::string ItemName(InputReader& in) {
   return name;
 }
 
-std::string AsString(const tags::testing::Bytes& bytes) {
+std::string AsString(const test_support::Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
 // An APEv2 tag as common taggers write it: header flags 0xA0000000, footer
 // 0x80000000 when there is a header, 0 when not.
 std::string ApeTag(const std::vector<Item>& items, uint32_t version, bool withHeader) {
-  using tags::testing::Footer;
+  using test_support::Footer;
   std::string area;
-  for (const Item& item : items) area += AsString(tags::testing::Item(item.name, item.value, item.flags));
+  for (const Item& item : items) area += AsString(test_support::Item(item.name, item.value, item.flags));
   const auto tagSize = static_cast<int32_t>(area.size() + 32);
   const auto count = static_cast<int32_t>(items.size());
   const auto v = static_cast<int32_t>(version);
@@ -105,6 +108,43 @@ std::string Folded(const std::string& name) {
   return folded;
 }
 
+// The names and values that `orvane-tags set` is given, as on a command line;
+// *lastPut gets the value that each name (case folded) ends with.
+std::vector<orvane::tags_tool::ItemPut> Puts(InputReader& in,
+                                             std::map<std::string, std::string>* lastPut) {
+  std::vector<orvane::tags_tool::ItemPut> puts;
+  const size_t putCount = 1 + in.Byte() % 6;
+  for (size_t i = 0; i < putCount; ++i) {
+    std::string name = ItemName(in);
+    // A command-line argument: any bytes but zero.
+    std::string value = in.Bytes(in.Byte() % 50);
+    value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
+    // The tool takes no reserved key.
+    if (orvane::tags_tool::IsReservedItemName(name)) continue;
+    (*lastPut)[Folded(name)] = value;
+    puts.push_back({std::move(name), std::move(value)});
+  }
+  return puts;
+}
+
+// Each name's last value is in the store under that name, whatever its case;
+// an empty value removed it.
+void CheckPutsStored(tags::FileTags& fileTags,
+                     const std::map<std::string, std::string>& lastPut) {
+  for (const auto& [folded, value] : lastPut) {
+    bool found = false;
+    for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
+      std::string name;
+      for (const char16_t* c = fileTags.ItemAt(i)->name(); *c != 0; ++c) name.push_back(static_cast<char>(*c));
+      if (Folded(name) != folded) continue;
+      found = true;
+      const tags::TagItem& item = *fileTags.ItemAt(i);
+      FUZZ_CHECK(std::string(reinterpret_cast<const char*>(item.value()), static_cast<size_t>(item.valueSize())) == value);
+    }
+    FUZZ_CHECK(found == !value.empty());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -127,29 +167,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withId3v2) front = std::string("ID3\x04\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0');
   for (std::string audio = in.Bytes(in.Byte()); char c : audio) front.push_back(static_cast<char>(c & 0x3F));
 
-  std::string tail;
-  if (stacked) tail += ApeTag(Items(in, 4), version, !withHeader);
-  tail += ApeTag(Items(in, 12), version, withHeader);
-  if (withId3v1) tail += Id3v1Block(in);
+  std::string apeTags;
+  if (stacked) apeTags += ApeTag(Items(in, 4), version, !withHeader);
+  apeTags += ApeTag(Items(in, 12), version, withHeader);
+  const std::string block = withId3v1 ? Id3v1Block(in) : std::string();
+
+  std::map<std::string, std::string> lastPut;  // folded name -> value
+  const std::vector<orvane::tags_tool::ItemPut> puts = Puts(in, &lastPut);
+  if (puts.empty()) return 0;
+  // A byte after the puts (none in older inputs) puts a Lyrics3 block between
+  // the APE tags and the ID3v1 block, as other taggers do.
+  std::string lyrics;
+  if (withId3v1 && (in.Byte() & 1) != 0) {
+    std::string text = in.Bytes(5);
+    text.resize(5, ' ');
+    const std::string body = "LYRICSBEGININD0000210LYR00005" + text;
+    char digits[8] = {};
+    std::snprintf(digits, sizeof digits, "%06zu", body.size());
+    lyrics = body + digits + "LYRICS200";
+  }
+  std::string tail = apeTags + lyrics + block;
   if (spoiled && !tail.empty()) tail[spoilAt % tail.size()] = static_cast<char>(spoilWith);
 
-  std::vector<orvane::tags_tool::ItemPut> puts;
-  std::map<std::string, std::string> lastPut;  // folded name -> value
-  const size_t putCount = 1 + in.Byte() % 6;
-  for (size_t i = 0; i < putCount; ++i) {
-    std::string name = ItemName(in);
-    // A command-line argument: any bytes but zero.
-    std::string value = in.Bytes(in.Byte() % 50);
-    value.erase(std::remove(value.begin(), value.end(), '\0'), value.end());
-    // The tool takes no reserved key.
-    if (orvane::tags_tool::IsReservedItemName(name)) continue;
-    lastPut[Folded(name)] = value;
-    puts.push_back({std::move(name), std::move(value)});
-  }
-  if (puts.empty()) return 0;
-
   const std::vector<uint8_t> before(front.begin(), front.end());
-  tags::testing::MemoryFile file(before);
+  test_support::MemoryFile file(before);
   file.bytes.insert(file.bytes.end(), tail.begin(), tail.end());
   const std::vector<uint8_t> whole = file.bytes;
 
@@ -165,18 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (done) {
     if (!asId3v1) {
       // Every put is in the store that was written, and a second scan loads it.
-      for (const auto& [folded, value] : lastPut) {
-        bool found = false;
-        for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
-          std::string name;
-          for (const char16_t* c = fileTags.ItemAt(i)->name(); *c != 0; ++c) name.push_back(static_cast<char>(*c));
-          if (Folded(name) != folded) continue;
-          found = true;
-          const tags::TagItem& item = *fileTags.ItemAt(i);
-          FUZZ_CHECK(std::string(reinterpret_cast<const char*>(item.value()), static_cast<size_t>(item.valueSize())) == value);
-        }
-        FUZZ_CHECK(found == !value.empty());
-      }
+      CheckPutsStored(fileTags, lastPut);
       orvane::fuzz::CheckReadsBack(file, fileTags);
     }
   }
@@ -186,7 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::equal(before.begin(), before.end(), file.bytes.begin()));
   if (!done) FUZZ_CHECK(file.bytes == whole);
   if (done) {
-    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize));
+    // The lyrics stay, with a block behind them.
+    const size_t kept = lyrics.empty() ? 0 : lyrics.size() + (asId3v1 ? 0 : tags::kId3v1Bytes);
+    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize) + kept);
   }
   return 0;
 }

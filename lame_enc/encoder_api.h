@@ -11,7 +11,7 @@
 #define ORVANE_CDECL
 #endif
 
-namespace orvane::lame {
+namespace orvane::lame_enc {
 
 inline constexpr uint32_t kConfigKindLame = 256;
 inline constexpr uint32_t kConfigLayoutVersion = 1;
@@ -78,4 +78,4 @@ using BeCloseStreamFn = uint32_t(ORVANE_CDECL*)(StreamHandle stream);
 using BeWriteVbrHeaderFn = uint32_t(ORVANE_CDECL*)(const char* fileName);
 using BeWriteInfoTagFn = uint32_t(ORVANE_CDECL*)(StreamHandle stream, const char* fileName);
 
-}  // namespace orvane::lame
+}  // namespace orvane::lame_enc

@@ -5,10 +5,8 @@
 
 #include "lame_enc/result_codes.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 namespace {
-
-using orvane::lame::BE_CONFIG;
 
 // The record's preset numbers.
 constexpr uint32_t kPresetNone = 0;
@@ -74,11 +72,11 @@ bool ApplyQuality(lame_t lame, const BE_CONFIG& config) {
 }  // namespace
 
 int InputChannels(const BE_CONFIG& config) {
-  return config.mode == orvane::lame::kModeMono ? 1 : 2;
+  return config.mode == kModeMono ? 1 : 2;
 }
 
 uint32_t ApplyConfig(lame_t lame, const BE_CONFIG& config) {
-  if (config.configKind != orvane::lame::kConfigKindLame || config.recordSize < kFieldsEnd) {
+  if (config.configKind != kConfigKindLame || config.recordSize < kFieldsEnd) {
     return kResultInvalidFormat;
   }
   if (config.sampleRate == 0 || !FitsInt(config.sampleRate) || !FitsInt(config.outputSampleRate)) {
@@ -90,7 +88,7 @@ uint32_t ApplyConfig(lame_t lame, const BE_CONFIG& config) {
     lame_set_out_samplerate(lame, static_cast<int>(config.outputSampleRate));
   }
   switch (config.mode) {
-    case orvane::lame::kModeStereo:
+    case kModeStereo:
       break;  // LAME's own choice for two channels (joint stereo), as the command line leaves it
     case kModeJointStereo:
       lame_set_mode(lame, JOINT_STEREO);
@@ -98,7 +96,7 @@ uint32_t ApplyConfig(lame_t lame, const BE_CONFIG& config) {
     case kModeDualChannel:
       lame_set_mode(lame, DUAL_CHANNEL);
       break;
-    case orvane::lame::kModeMono:
+    case kModeMono:
       lame_set_mode(lame, MONO);
       break;
     default:
@@ -125,4 +123,4 @@ uint32_t ApplyConfig(lame_t lame, const BE_CONFIG& config) {
   return kResultOk;
 }
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

@@ -7,11 +7,11 @@
 
 #include "lame_enc/encoder_api.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 
 // The number of interleaved channels the caller will hand over: 1 in mono
 // mode, 2 otherwise.
-int InputChannels(const orvane::lame::BE_CONFIG& config);
+int InputChannels(const BE_CONFIG& config);
 
 // Applies config to a fresh engine context, before lame_init_params. Read are
 // the kind, record size, input and output rate, mode, bitrate, preset, the
@@ -19,6 +19,6 @@ int InputChannels(const orvane::lame::BE_CONFIG& config);
 // other fields are ignored. Returns kResultOk, kResultInvalidFormat for a
 // record that is not a LAME configuration, or kResultInvalidParameters for
 // values outside what the encoder accepts.
-uint32_t ApplyConfig(lame_t lame, const orvane::lame::BE_CONFIG& config);
+uint32_t ApplyConfig(lame_t lame, const BE_CONFIG& config);
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

@@ -14,10 +14,10 @@
 
 #define LAME_ENC_EXPORT extern "C" __attribute__((visibility("default")))
 
-using orvane::lame::BE_CONFIG;
-using orvane::lame::BE_VERSION;
-using orvane::lame::StreamHandle;
-namespace le = orvane::platform::lame_enc;
+using orvane::lame_enc::BE_CONFIG;
+using orvane::lame_enc::BE_VERSION;
+using orvane::lame_enc::StreamHandle;
+namespace le = orvane::lame_enc;
 
 namespace {
 
@@ -175,10 +175,10 @@ LAME_ENC_EXPORT uint32_t beWriteVBRHeader(const char* fileName) {
 }
 
 // The entry points have exactly the types the plug-in looks them up as.
-static_assert(std::is_same_v<decltype(&beVersion), orvane::lame::BeVersionFn>);
-static_assert(std::is_same_v<decltype(&beInitStream), orvane::lame::BeInitStreamFn>);
-static_assert(std::is_same_v<decltype(&beEncodeChunk), orvane::lame::BeEncodeChunkFn>);
-static_assert(std::is_same_v<decltype(&beDeinitStream), orvane::lame::BeDeinitStreamFn>);
-static_assert(std::is_same_v<decltype(&beCloseStream), orvane::lame::BeCloseStreamFn>);
-static_assert(std::is_same_v<decltype(&beWriteVBRHeader), orvane::lame::BeWriteVbrHeaderFn>);
-static_assert(std::is_same_v<decltype(&beWriteInfoTag), orvane::lame::BeWriteInfoTagFn>);
+static_assert(std::is_same_v<decltype(&beVersion), orvane::lame_enc::BeVersionFn>);
+static_assert(std::is_same_v<decltype(&beInitStream), orvane::lame_enc::BeInitStreamFn>);
+static_assert(std::is_same_v<decltype(&beEncodeChunk), orvane::lame_enc::BeEncodeChunkFn>);
+static_assert(std::is_same_v<decltype(&beDeinitStream), orvane::lame_enc::BeDeinitStreamFn>);
+static_assert(std::is_same_v<decltype(&beCloseStream), orvane::lame_enc::BeCloseStreamFn>);
+static_assert(std::is_same_v<decltype(&beWriteVBRHeader), orvane::lame_enc::BeWriteVbrHeaderFn>);
+static_assert(std::is_same_v<decltype(&beWriteInfoTag), orvane::lame_enc::BeWriteInfoTagFn>);

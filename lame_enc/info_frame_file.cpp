@@ -5,7 +5,7 @@
 
 #include "lame_enc/result_codes.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 namespace {
 
 struct FileCloser {
@@ -61,4 +61,4 @@ uint32_t WriteInfoFrame(const char* fileName, std::span<const uint8_t> frame) {
   return std::fclose(file.release()) == 0 ? kResultOk : kResultFileFailed;
 }
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

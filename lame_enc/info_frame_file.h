@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 
 // Overwrites the first MPEG audio frame of the file named fileName (after an
 // ID3v2 tag, when the file starts with one) with frame. The file must start
@@ -12,4 +12,4 @@ namespace orvane::platform::lame_enc {
 // kResultOk, kResultInvalidParameters for a null name, or kResultFileFailed.
 uint32_t WriteInfoFrame(const char* fileName, std::span<const uint8_t> frame);
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

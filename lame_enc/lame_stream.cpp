@@ -8,7 +8,7 @@
 #include "lame_enc/encoder_config.h"
 #include "lame_enc/result_codes.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 namespace {
 
 // The engine counts in int; larger calls go in pieces of this many frames.
@@ -26,7 +26,7 @@ uint64_t WorstCaseOutputBytes(uint64_t samplesPerChannel) {
   return (samplesPerChannel * 5 + 3) / 4 + 7200;
 }
 
-std::unique_ptr<LameStream> LameStream::Create(const orvane::lame::BE_CONFIG& config,
+std::unique_ptr<LameStream> LameStream::Create(const BE_CONFIG& config,
                                                uint32_t* result) {
   LameHandle lame(lame_init());
   if (!lame) {
@@ -164,4 +164,4 @@ std::vector<uint8_t> LameStream::InfoFrame() const {
   return frame;
 }
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

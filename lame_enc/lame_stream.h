@@ -10,7 +10,7 @@
 
 #include "lame_enc/encoder_api.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 
 // libmp3lame's documented worst case for a call that makes samplesPerChannel
 // samples at the rate the engine encodes at: 1.25 bytes per sample and 7200
@@ -21,7 +21,7 @@ class LameStream {
  public:
   // Configures a stream from config. Null with *result set to the failure
   // (see result_codes.h); otherwise *result is kResultOk.
-  static std::unique_ptr<LameStream> Create(const orvane::lame::BE_CONFIG& config,
+  static std::unique_ptr<LameStream> Create(const BE_CONFIG& config,
                                             uint32_t* result);
 
   // The chunk the library suggests: one MPEG frame's samples, all channels
@@ -86,4 +86,4 @@ class LameStream {
   bool failed_ = false;
 };
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

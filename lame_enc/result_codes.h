@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 
 inline constexpr uint32_t kResultOk = 0;
 // The record is not a LAME configuration (wrong kind or too short).
@@ -26,4 +26,4 @@ inline constexpr uint32_t kResultFileFailed = 7;
 // no flush and no header (the engine is not called on it again).
 inline constexpr uint32_t kResultStreamFailed = 8;
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-namespace orvane::platform::lame_enc {
-
-using orvane::lame::StreamHandle;
+namespace orvane::lame_enc {
 
 StreamTable& StreamTable::Instance() {
   static StreamTable table;
@@ -46,4 +44,4 @@ void StreamTable::ReleaseIfClosed(StreamHandle handle) {
   if (lastClosed_ == handle) lastClosed_ = 0;
 }
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

@@ -11,7 +11,7 @@
 #include "lame_enc/lame_stream.h"
 #include "lame_enc/encoder_api.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 
 class StreamTable {
  public:
@@ -23,18 +23,18 @@ class StreamTable {
   // Adds a new open stream and returns its handle (never 0). Streams that
   // were closed earlier and still wait for their header are dropped first:
   // a header is written before the next stream starts.
-  orvane::lame::StreamHandle Add(std::unique_ptr<LameStream> stream);
+  StreamHandle Add(std::unique_ptr<LameStream> stream);
   // The open stream under handle, or null.
-  LameStream* FindOpen(orvane::lame::StreamHandle handle);
+  LameStream* FindOpen(StreamHandle handle);
   // The stream under handle, open or closed, or null.
-  LameStream* Find(orvane::lame::StreamHandle handle);
+  LameStream* Find(StreamHandle handle);
   // Marks the open stream under handle closed: it takes no more samples but
   // stays for its header. False when there is no open stream under handle.
-  bool Close(orvane::lame::StreamHandle handle);
+  bool Close(StreamHandle handle);
   // The handle of the most recently closed stream still held, or 0.
-  orvane::lame::StreamHandle LastClosed() const { return lastClosed_; }
+  StreamHandle LastClosed() const { return lastClosed_; }
   // Drops the stream under handle once it is closed (its header written).
-  void ReleaseIfClosed(orvane::lame::StreamHandle handle);
+  void ReleaseIfClosed(StreamHandle handle);
 
  private:
   struct Entry {
@@ -43,9 +43,9 @@ class StreamTable {
   };
 
   std::mutex mutex_;
-  std::map<orvane::lame::StreamHandle, Entry> entries_;
-  orvane::lame::StreamHandle next_ = 1;
-  orvane::lame::StreamHandle lastClosed_ = 0;
+  std::map<StreamHandle, Entry> entries_;
+  StreamHandle next_ = 1;
+  StreamHandle lastClosed_ = 0;
 };
 
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

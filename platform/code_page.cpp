@@ -5,16 +5,16 @@
 namespace orvane::platform {
 namespace {
 
-uint32_t pinnedCodePage = kCodePageActive;
+uint32_t PinnedCodePage = kCodePageActive;
 
 }  // namespace
 
-uint32_t AnsiCodePage() { return pinnedCodePage; }
+uint32_t AnsiCodePage() { return PinnedCodePage; }
 
-ScopedAnsiCodePage::ScopedAnsiCodePage(uint32_t codePage) : previous_(pinnedCodePage) {
-  pinnedCodePage = codePage;
+ScopedAnsiCodePage::ScopedAnsiCodePage(uint32_t codePage) : previous_(PinnedCodePage) {
+  PinnedCodePage = codePage;
 }
 
-ScopedAnsiCodePage::~ScopedAnsiCodePage() { pinnedCodePage = previous_; }
+ScopedAnsiCodePage::~ScopedAnsiCodePage() { PinnedCodePage = previous_; }
 
 }  // namespace orvane::platform

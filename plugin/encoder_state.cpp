@@ -3,7 +3,7 @@
 namespace orvane::plugin {
 
 // Constant-initialised, so it holds these values before any code runs.
-EncoderState encoderState = {
+EncoderStateRecord EncoderState = {
     .library = nullptr,
     .beInitStream = nullptr,
     .beEncodeChunk = nullptr,

@@ -35,15 +35,15 @@ inline constexpr uint16_t kDefaultChannelCount = 2;
 
 // Plain fields without destructors on purpose: nothing may run at unload, and
 // Close leaves stale values that mean nothing until the next Open.
-struct EncoderState {
+struct EncoderStateRecord {
   platform::ModuleHandle library;
-  lame::BeInitStreamFn beInitStream;
-  lame::BeEncodeChunkFn beEncodeChunk;
-  lame::BeDeinitStreamFn beDeinitStream;
-  lame::BeCloseStreamFn beCloseStream;
-  lame::BeWriteVbrHeaderFn beWriteVBRHeader;
-  lame::BeWriteInfoTagFn beWriteInfoTag;  // may stay null
-  lame::StreamHandle stream;
+  lame_enc::BeInitStreamFn beInitStream;
+  lame_enc::BeEncodeChunkFn beEncodeChunk;
+  lame_enc::BeDeinitStreamFn beDeinitStream;
+  lame_enc::BeCloseStreamFn beCloseStream;
+  lame_enc::BeWriteVbrHeaderFn beWriteVBRHeader;
+  lame_enc::BeWriteInfoTagFn beWriteInfoTag;  // may stay null
+  lame_enc::StreamHandle stream;
   FILE* output;
   uint8_t outputBuffer[kOutputBufferSize];
   uint8_t outputGuard[kOutputGuardSize];
@@ -63,10 +63,10 @@ struct EncoderState {
   bool encoderBroken;
 };
 
-static_assert(offsetof(EncoderState, outputGuard) ==
-                  offsetof(EncoderState, outputBuffer) + kOutputBufferSize,
+static_assert(offsetof(EncoderStateRecord, outputGuard) ==
+                  offsetof(EncoderStateRecord, outputBuffer) + kOutputBufferSize,
               "the guard follows the output buffer without a gap");
 
-extern EncoderState encoderState;
+extern EncoderStateRecord EncoderState;
 
 }  // namespace orvane::plugin

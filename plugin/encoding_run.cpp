@@ -14,16 +14,16 @@ namespace {
 
 constexpr char kExtension[] = ".mp3";
 
-lame::BE_CONFIG BuildConfig() {
-  lame::BE_CONFIG config;
+lame_enc::BE_CONFIG BuildConfig() {
+  lame_enc::BE_CONFIG config;
   std::memset(&config, 0, sizeof config);
-  config.configKind = lame::kConfigKindLame;
-  config.layoutVersion = lame::kConfigLayoutVersion;
+  config.configKind = lame_enc::kConfigKindLame;
+  config.layoutVersion = lame_enc::kConfigLayoutVersion;
   config.recordSize = sizeof config;
-  config.sampleRate = encoderState.sampleRate;
-  config.mode = encoderState.channelCount == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.sampleRate = EncoderState.sampleRate;
+  config.mode = EncoderState.channelCount == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.writeVbrHeader = 1;
-  config.qualityWord = lame::kQualityWord;
+  config.qualityWord = lame_enc::kQualityWord;
   ApplyQualityIndex(config);
   return config;
 }
@@ -31,33 +31,33 @@ lame::BE_CONFIG BuildConfig() {
 // Appends the first length bytes of the output buffer to the file. Flushed at
 // once so that a full disk shows in the result of this chunk, not a later one.
 bool AppendOutput(uint32_t length) {
-  FILE* output = encoderState.output;
-  const size_t written = std::fwrite(encoderState.outputBuffer, 1, length, output);
+  FILE* output = EncoderState.output;
+  const size_t written = std::fwrite(EncoderState.outputBuffer, 1, length, output);
   return written == length && std::fflush(output) == 0;
 }
 
 void FillGuard() {
-  std::memcpy(encoderState.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize);
+  std::memcpy(EncoderState.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize);
 }
 
 // After every encoder call: the encoder stayed inside the buffer and reports
 // no more than it holds. Otherwise the run is marked broken.
 bool OutputStayedInBuffer() {
-  const EncoderState& s = encoderState;
+  const EncoderStateRecord& s = EncoderState;
   const bool intact = s.outputLength <= kOutputBufferSize &&
                       std::memcmp(s.outputGuard, kOutputGuardPattern.data(), kOutputGuardSize) == 0;
-  if (!intact) encoderState.encoderBroken = true;
+  if (!intact) EncoderState.encoderBroken = true;
   return intact;
 }
 
 // Ends a stream that Open refuses after the encoder opened it. The LAME DLL
-// frees a stream's memory (some 370 KB) only in beWriteInfoTag, which the
-// interface calls after beCloseStream; without it every refused Open would
-// keep that for good. The empty name opens no file, so nothing is written.
+// frees a stream's memory (all of the encoder's state) only in
+// beWriteInfoTag, which the interface calls after beCloseStream; without it
+// every refused Open would keep that for good. The empty name opens no file, so nothing is written.
 // The stream is not flushed: a stream refused for its output size could
 // overrun the buffer doing so.
 void AbandonStream() {
-  EncoderState& s = encoderState;
+  EncoderStateRecord& s = EncoderState;
   s.beCloseStream(s.stream);
   if (s.beWriteInfoTag != nullptr) s.beWriteInfoTag(s.stream, "");
 }
@@ -67,25 +67,29 @@ void AbandonStream() {
 const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
                       uint32_t channelCount, uint32_t flags) {
   if ((flags & 0xFFFF) != 0) return nullptr;
+  // The encoder knows mono and stereo only: any other count would be encoded
+  // as stereo, the samples paired up wrongly and the length off.
+  const auto channels = static_cast<uint16_t>(channelCount & 0xFFFF);
+  if (channels != 1 && channels != 2) return nullptr;
   // Checked before the format is stored: a refused call changes nothing.
-  if (encoderState.runOpen) return nullptr;
-  encoderState.sampleRate = sampleRate;
-  encoderState.channelCount = static_cast<uint16_t>(channelCount & 0xFFFF);
+  if (EncoderState.runOpen) return nullptr;
+  EncoderState.sampleRate = sampleRate;
+  EncoderState.channelCount = channels;
   return OpenRun(path, trackInfo);
 }
 
 const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
-  if (encoderState.runOpen) return nullptr;
-  EncoderState& s = encoderState;
+  if (EncoderState.runOpen) return nullptr;
+  EncoderStateRecord& s = EncoderState;
 
   LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
-  s.beInitStream = LookUp<lame::BeInitStreamFn>(library.get(), "beInitStream");
-  s.beEncodeChunk = LookUp<lame::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
-  s.beDeinitStream = LookUp<lame::BeDeinitStreamFn>(library.get(), "beDeinitStream");
-  s.beCloseStream = LookUp<lame::BeCloseStreamFn>(library.get(), "beCloseStream");
-  s.beWriteVBRHeader = LookUp<lame::BeWriteVbrHeaderFn>(library.get(), "beWriteVBRHeader");
-  s.beWriteInfoTag = LookUp<lame::BeWriteInfoTagFn>(library.get(), "beWriteInfoTag");
+  s.beInitStream = LookUp<lame_enc::BeInitStreamFn>(library.get(), "beInitStream");
+  s.beEncodeChunk = LookUp<lame_enc::BeEncodeChunkFn>(library.get(), "beEncodeChunk");
+  s.beDeinitStream = LookUp<lame_enc::BeDeinitStreamFn>(library.get(), "beDeinitStream");
+  s.beCloseStream = LookUp<lame_enc::BeCloseStreamFn>(library.get(), "beCloseStream");
+  s.beWriteVBRHeader = LookUp<lame_enc::BeWriteVbrHeaderFn>(library.get(), "beWriteVBRHeader");
+  s.beWriteInfoTag = LookUp<lame_enc::BeWriteInfoTagFn>(library.get(), "beWriteInfoTag");
   if (s.beInitStream == nullptr || s.beEncodeChunk == nullptr || s.beDeinitStream == nullptr ||
       s.beCloseStream == nullptr || s.beWriteVBRHeader == nullptr) {
     return nullptr;
@@ -93,7 +97,7 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 
   s.trackInfo = trackInfo;
   LoadQualityIndex();
-  lame::BE_CONFIG config = BuildConfig();
+  lame_enc::BE_CONFIG config = BuildConfig();
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
   // The stream is not closed when the encoder refuses to open it.
@@ -132,10 +136,10 @@ const char* OpenRun(const char* path, const TrackInfo* trackInfo) {
 }
 
 int32_t WriteRun(const void* samples, uint32_t byteCount) {
-  if (!encoderState.runOpen || encoderState.encoderBroken) return 0;
+  if (!EncoderState.runOpen || EncoderState.encoderBroken) return 0;
   // No samples to read behind a null pointer: the encoder would read from it.
   if (samples == nullptr && byteCount / 2 != 0) return 0;
-  EncoderState& s = encoderState;
+  EncoderStateRecord& s = EncoderState;
   const int16_t* piece = static_cast<const int16_t*>(samples);
   uint32_t remaining = byteCount / 2;
   // A chunk goes to the encoder in pieces, each appended to the file as soon
@@ -160,8 +164,8 @@ int32_t WriteRun(const void* samples, uint32_t byteCount) {
 }
 
 void CloseRun() {
-  if (!encoderState.runOpen) return;
-  EncoderState& s = encoderState;
+  if (!EncoderState.runOpen) return;
+  EncoderStateRecord& s = EncoderState;
   s.runOpen = false;
   LibraryHandle library(s.library);
 

@@ -59,7 +59,7 @@ void SaveQualityIndex() {
   RegSetValueExA(key.get(), kValueName, 0, REG_DWORD, data, sizeof data);
 }
 
-void ApplyQualityIndex(lame::BE_CONFIG& config) {
+void ApplyQualityIndex(lame_enc::BE_CONFIG& config) {
   // A negative index has no row; it means the default, as when read from the store.
   const int32_t index = QualityIndex < 0 ? kDefaultQualityIndex : QualityIndex;
   if (index < kFirstVbrRow) {

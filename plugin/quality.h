@@ -23,6 +23,6 @@ void LoadQualityIndex();
 // Stores QualityIndex; failures are silent.
 void SaveQualityIndex();
 // Sets the quality fields of an all-zero config from QualityIndex.
-void ApplyQualityIndex(lame::BE_CONFIG& config);
+void ApplyQualityIndex(lame_enc::BE_CONFIG& config);
 
 }  // namespace orvane::plugin

@@ -14,14 +14,18 @@ const char* QueryEncoderVersion() {
   // While a run is open this only adds a reference to the run's library.
   LibraryHandle library(platform::LoadEncoderLibrary(platform::kEncoderLibraryName));
   if (!library) return nullptr;
-  const auto beVersion = LookUp<lame::BeVersionFn>(library.get(), "beVersion");
+  const auto beVersion = LookUp<lame_enc::BeVersionFn>(library.get(), "beVersion");
   if (beVersion == nullptr) return nullptr;
-  lame::BE_VERSION version;
+  lame_enc::BE_VERSION version;
   std::memset(&version, 0, sizeof version);
   beVersion(&version);
-  std::snprintf(encoderState.versionText, sizeof encoderState.versionText, "LAME %d.%02d",
-                static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
-  return encoderState.versionText;
+  // Built once and never written again: a caller may still be reading the
+  // text that an earlier call returned while this one runs.
+  if (EncoderState.versionText[0] == 0) {
+    std::snprintf(EncoderState.versionText, sizeof EncoderState.versionText, "LAME %d.%02d",
+                  static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
+  }
+  return EncoderState.versionText;
 }
 
 }  // namespace orvane::plugin

@@ -6,13 +6,13 @@ namespace orvane::encode {
 namespace {
 
 // Lock-free, so that a signal handler may set it.
-std::atomic<bool> g_interrupted{false};
+std::atomic<bool> InterruptRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
-bool Interrupted() { return g_interrupted.load(); }
-void RequestInterrupt() { g_interrupted.store(true); }
-void ClearInterrupt() { g_interrupted.store(false); }
+bool Interrupted() { return InterruptRequested.load(); }
+void RequestInterrupt() { InterruptRequested.store(true); }
+void ClearInterrupt() { InterruptRequested.store(false); }
 
 }  // namespace orvane::encode

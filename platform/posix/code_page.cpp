@@ -60,8 +60,8 @@ bool IsUndefinedIn1252(unsigned value) {
 
 enum class Direction { kToWide, kFromWide };
 
-// Opening a descriptor costs about a microsecond and several allocations, and
-// a tag's commit converts each item name twice; so descriptors are kept for
+// Opening a descriptor costs iconv's set-up and several allocations, and a
+// tag's commit converts each item name twice; so descriptors are kept for
 // reuse, a few per direction and set. The plug-in may be called from several
 // threads and a descriptor serves one conversion at a time: a conversion takes
 // one out of the cache under the lock and gives it back afterwards. No
@@ -118,7 +118,7 @@ class IconvCache {
   Slot slots_[kSlots];
 };
 
-constinit IconvCache iconvCache;
+constinit IconvCache IconvDescriptors;
 
 // A descriptor lent by the cache (or newly opened) for one conversion, given
 // back at the end of its scope. A set that iconv does not know gets UTF-8's
@@ -130,7 +130,7 @@ class IconvLease {
   }
   ~IconvLease() {
     if (cd_ == nullptr) return;
-    if (!iconvCache.Give(charset_, direction_, cd_)) iconv_close(static_cast<iconv_t>(cd_));
+    if (!IconvDescriptors.Give(charset_, direction_, cd_)) iconv_close(static_cast<iconv_t>(cd_));
   }
   IconvLease(const IconvLease&) = delete;
   IconvLease& operator=(const IconvLease&) = delete;
@@ -145,7 +145,7 @@ class IconvLease {
     // (Give refuses it), which an empty name here makes sure of.
     if (length < IconvCache::kNameBytes) {
       std::memcpy(charset_, charset, length + 1);
-      cd_ = iconvCache.Take(charset, direction_);
+      cd_ = IconvDescriptors.Take(charset, direction_);
     } else {
       charset_[0] = 0;
     }

@@ -60,7 +60,7 @@ Measurement Measure(const std::vector<Tone>& tones, uint32_t rate, uint16_t chan
 
 TEST(Loudness, PublishedLevelCasesMeasureAsExpected) {
   struct Case {
-    const char* name;
+    const char* why;
     std::vector<Tone> tones;
     double lufs;
   };
@@ -77,9 +77,10 @@ TEST(Loudness, PublishedLevelCasesMeasureAsExpected) {
       {"3341 case 5", {{20, -26, 1000}, {20.1, -20, 1000}, {20, -26, 1000}}, -23.0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     const Measurement m = Measure(c.tones, 48000, 2);
-    ASSERT_TRUE(m.loudness.has_value()) << c.name;
-    EXPECT_NEAR(*m.loudness, c.lufs, 0.1) << c.name;
+    ASSERT_TRUE(m.loudness.has_value());
+    EXPECT_NEAR(*m.loudness, c.lufs, 0.1);
   }
 }
 
@@ -111,7 +112,7 @@ TEST(Loudness, MonoCountsAsHeardFromBothSpeakers) {
 
 TEST(Loudness, NothingAboveTheAbsoluteGateHasNoLoudness) {
   struct Case {
-    const char* name;
+    const char* why;
     std::vector<Tone> tones;
   };
   const Case cases[] = {
@@ -120,7 +121,8 @@ TEST(Loudness, NothingAboveTheAbsoluteGateHasNoLoudness) {
       {"shorter than one 400 ms block", {{0.3, -10, 1000}}},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(Measure(c.tones, 48000, 2).loudness.has_value()) << c.name;
+    SCOPED_TRACE(c.why);
+    EXPECT_FALSE(Measure(c.tones, 48000, 2).loudness.has_value());
   }
 }
 
@@ -200,8 +202,9 @@ TEST(Loudness, FormatsThatCannotBeMeasuredAreRefused) {
       {0, 2, "0 Hz"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
     std::string error;
-    EXPECT_EQ(LoudnessMeter::Create(c.rate, c.channels, &error), nullptr) << c.reason;
+    EXPECT_EQ(LoudnessMeter::Create(c.rate, c.channels, &error), nullptr);
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
 }

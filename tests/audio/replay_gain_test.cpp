@@ -6,18 +6,18 @@
 
 #include <string>
 
-#include "tests/tags/memory_file.h"
-#include "tests/tags/tag_bytes.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::audio {
 namespace {
 
-using tags::testing::ApeTag;
-using tags::testing::Audio;
-using tags::testing::Bytes;
-using tags::testing::Item;
-using tags::testing::Join;
-using tags::testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 TEST(ReplayGainText, GainHasTwoDecimalsASignAndDecibels) {
   const struct {

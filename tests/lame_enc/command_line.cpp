@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 std::string ShellQuote(const std::filesystem::path& path) {
   std::string quoted = "'";
@@ -24,4 +24,4 @@ int RunCommand(const std::string& command) {
   return WEXITSTATUS(status);
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

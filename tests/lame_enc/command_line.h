@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 // path in single quotes for /bin/sh, its own single quotes escaped.
 std::string ShellQuote(const std::filesystem::path& path);
@@ -13,4 +13,4 @@ std::string ShellQuote(const std::filesystem::path& path);
 // Runs command through /bin/sh; its exit status, or -1 when it did not exit.
 int RunCommand(const std::string& command);
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 template <typename Fn>
 void Lookup(void* module, const char* name, Fn* fn) {
-  *fn = reinterpret_cast<Fn>(ModuleSymbol(module, name));
+  *fn = reinterpret_cast<Fn>(platform::ModuleSymbol(module, name));
 }
 
 EncoderLibrary Load() {
   EncoderLibrary library;
   // The library that users get, in bin/, seen from this program's folder.
-  library.module.reset(LoadModuleBesideSelf(ORVANE_ENCODER_LIBRARY_FROM_TEST));
+  library.module.reset(platform::LoadModuleBesideSelf(ORVANE_ENCODER_LIBRARY_FROM_TEST));
   void* module = library.module.get();
   if (module == nullptr) return library;
   Lookup(module, "beVersion", &library.beVersion);
@@ -40,30 +40,30 @@ const EncoderLibrary& Encoder() {
   return library;
 }
 
-lame::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels) {
-  lame::BE_CONFIG config{};
-  config.configKind = lame::kConfigKindLame;
-  config.layoutVersion = lame::kConfigLayoutVersion;
-  config.recordSize = sizeof(lame::BE_CONFIG);
+lame_enc::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels) {
+  lame_enc::BE_CONFIG config{};
+  config.configKind = lame_enc::kConfigKindLame;
+  config.layoutVersion = lame_enc::kConfigLayoutVersion;
+  config.recordSize = sizeof(lame_enc::BE_CONFIG);
   config.sampleRate = sampleRate;
-  config.mode = channels == 1 ? lame::kModeMono : lame::kModeStereo;
+  config.mode = channels == 1 ? lame_enc::kModeMono : lame_enc::kModeStereo;
   config.bitrate = row.bitrate;
   config.preset = row.preset;
   config.writeVbrHeader = 1;
   config.enableVbr = row.enableVbr;
   config.vbrQuality = row.vbrQuality;
-  config.qualityWord = lame::kQualityWord;
+  config.qualityWord = lame_enc::kQualityWord;
   return config;
 }
 
-std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG config,
+std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame_enc::BE_CONFIG config,
                                   std::span<const int16_t> samples,
                                   std::span<const uint32_t> chunkSamples,
-                                  lame::StreamHandle* stream) {
+                                  lame_enc::StreamHandle* stream) {
   std::vector<uint8_t> encoded;
   uint32_t samplesPerChunk = 0;
   uint32_t minOutputBytes = 0;
-  lame::StreamHandle handle = kUnwrittenHandle;
+  lame_enc::StreamHandle handle = kUnwrittenHandle;
   const uint32_t init = library.beInitStream(&config, &samplesPerChunk, &minOutputBytes, &handle);
   EXPECT_EQ(init, 0u) << "beInitStream";
   if (init != 0) return encoded;
@@ -94,4 +94,4 @@ std::vector<uint8_t> EncodeStream(const EncoderLibrary& library, lame::BE_CONFIG
   return encoded;
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

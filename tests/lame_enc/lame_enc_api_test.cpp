@@ -17,13 +17,15 @@
 #include "lame_enc/result_codes.h"
 #include "tests/lame_enc/command_line.h"
 #include "tests/lame_enc/encoder_library.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/lame_enc/test_signal.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
-using namespace orvane::platform::lame_enc;
+using namespace orvane::lame_enc;
 
 constexpr Row kCbr128{12, 128, 0, 0};
 constexpr Row kCbr320{12, 320, 0, 0};
@@ -42,21 +44,21 @@ class LameEncApi : public ::testing::Test {
 
   // A stream of half a second of chirp written to path, closed, header not
   // yet written; its handle.
-  lame::StreamHandle EncodeClosed(const Row& row, const std::filesystem::path& path) {
-    lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle EncodeClosed(const Row& row, const std::filesystem::path& path) {
+    lame_enc::StreamHandle stream = 0;
     const auto bytes = EncodeStream(lib(), MakeConfig(row, 44100, 2),
                                     Chirp(kHalfSecond, 2, 44100), kChunks, &stream);
     EXPECT_TRUE(WriteFile(path, bytes));
     return stream;
   }
 
-  TempDir dir_;
+  TempFolder dir_{"orvane-lame-"};
 };
 
 TEST_F(LameEncApi, VersionGivesTheEngineInBytesTwoAndThree) {
   lame_version_t engine{};
   get_lame_version_numerical(&engine);
-  lame::BE_VERSION version;
+  lame_enc::BE_VERSION version;
   for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
     std::memset(&version, fill, sizeof version);
     lib().beVersion(&version);
@@ -95,9 +97,9 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    lame::BE_CONFIG config = MakeConfig(row.row, row.rate, row.channels);
+    lame_enc::BE_CONFIG config = MakeConfig(row.row, row.rate, row.channels);
     uint32_t samplesPerChunk = 0, minOutputBytes = 0;
-    lame::StreamHandle stream = 0;
+    lame_enc::StreamHandle stream = 0;
     ASSERT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), kResultOk);
     EXPECT_NE(stream, 0u);
     EXPECT_EQ(samplesPerChunk, row.samplesPerChunk);
@@ -126,9 +128,9 @@ TEST_F(LameEncApi, ChunksAndFlushStayInsideMinOutputBytes) {
     for (const Case& c : cases) {
       SCOPED_TRACE("fill " + std::to_string(fill) + ", " + std::to_string(c.rate) +
                    " Hz, preset " + std::to_string(c.row.preset));
-      lame::BE_CONFIG config = MakeConfig(c.row, c.rate, 2);
+      lame_enc::BE_CONFIG config = MakeConfig(c.row, c.rate, 2);
       uint32_t samplesPerChunk = 0, minOutputBytes = 0;
-      lame::StreamHandle stream = 0;
+      lame_enc::StreamHandle stream = 0;
       ASSERT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), 0u);
       constexpr size_t kGuard = 64;
       std::vector<uint8_t> output(minOutputBytes + kGuard, fill);
@@ -172,7 +174,7 @@ TEST_F(LameEncApi, OddChunksGiveTheSameStreamAsEvenOnes) {
 TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
   const struct {
     const char* name;
-    std::function<void(lame::BE_CONFIG&)> change;
+    std::function<void(lame_enc::BE_CONFIG&)> change;
     uint32_t expected;
   } rows[] = {
       {"kind 0", [](auto& c) { c.configKind = 0; }, kResultInvalidFormat},
@@ -190,18 +192,18 @@ TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+    lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
     row.change(config);
     uint32_t samplesPerChunk = 0xAAAAAAAA, minOutputBytes = 0xAAAAAAAA;
-    lame::StreamHandle stream = kUnwrittenHandle;
+    lame_enc::StreamHandle stream = kUnwrittenHandle;
     EXPECT_EQ(lib().beInitStream(&config, &samplesPerChunk, &minOutputBytes, &stream), row.expected);
     EXPECT_EQ(samplesPerChunk, 0xAAAAAAAAu);
     EXPECT_EQ(minOutputBytes, 0xAAAAAAAAu);
     EXPECT_EQ(stream, kUnwrittenHandle);
   }
-  lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+  lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   EXPECT_EQ(lib().beInitStream(nullptr, &a, &b, &stream), kResultInvalidParameters);
   EXPECT_EQ(lib().beInitStream(&config, nullptr, &b, &stream), kResultInvalidParameters);
   EXPECT_EQ(lib().beInitStream(&config, &a, nullptr, &stream), kResultInvalidParameters);
@@ -209,21 +211,23 @@ TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
 }
 
 TEST_F(LameEncApi, CallsOnAHandleThatIsNoOpenStreamFail) {
-  lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+  lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
-  lame::StreamHandle open = 0;
+  lame_enc::StreamHandle open = 0;
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &open), 0u);
-  lame::StreamHandle closed = 0;
+  lame_enc::StreamHandle closed = 0;
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &closed), 0u);
   ASSERT_EQ(lib().beCloseStream(closed), 0u);
 
   // The open stream's handle with the top bit set: a library that kept only
   // the low 32 bits of a 64-bit handle would take it for the open stream.
-  constexpr lame::StreamHandle kTopBit = lame::StreamHandle{1} << (sizeof(lame::StreamHandle) * 8 - 1);
-  const lame::StreamHandle handles[] = {0, ~lame::StreamHandle{0}, open + 1000, open | kTopBit, closed};
+  constexpr lame_enc::StreamHandle kTopBit =
+      lame_enc::StreamHandle{1} << (sizeof(lame_enc::StreamHandle) * 8 - 1);
+  const lame_enc::StreamHandle handles[] = {0, ~lame_enc::StreamHandle{0}, open + 1000,
+                                            open | kTopBit, closed};
   std::vector<uint8_t> output(b);
   const std::vector<int16_t> samples = Chirp(1152, 2, 44100);
-  for (const lame::StreamHandle handle : handles) {
+  for (const lame_enc::StreamHandle handle : handles) {
     SCOPED_TRACE(handle);
     uint32_t length = 0xDEADBEEF;
     EXPECT_EQ(lib().beEncodeChunk(handle, 2304, samples.data(), output.data(), &length),
@@ -245,9 +249,9 @@ TEST_F(LameEncApi, CallsOnAHandleThatIsNoOpenStreamFail) {
 }
 
 TEST_F(LameEncApi, NullArgumentsAreRefused) {
-  lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+  lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &stream), 0u);
   std::vector<uint8_t> output(b);
   const int16_t samples[4] = {};
@@ -278,11 +282,11 @@ TEST_F(LameEncApi, ManyStreamsAtOnceStayApart) {
     alone.push_back(EncodeStream(lib(), MakeConfig(i % 2 ? kVbr2 : kCbr128, 44100, 2),
                                  inputs.back(), kChunks));
   }
-  std::vector<lame::StreamHandle> handles(kStreams);
+  std::vector<lame_enc::StreamHandle> handles(kStreams);
   std::vector<std::vector<uint8_t>> together(kStreams);
   uint32_t a = 0, b = 0;
   for (int i = 0; i < kStreams; ++i) {
-    lame::BE_CONFIG config = MakeConfig(i % 2 ? kVbr2 : kCbr128, 44100, 2);
+    lame_enc::BE_CONFIG config = MakeConfig(i % 2 ? kVbr2 : kCbr128, 44100, 2);
     ASSERT_EQ(lib().beInitStream(&config, &a, &b, &handles[i]), 0u);
   }
   EXPECT_EQ(std::set(handles.begin(), handles.end()).size(), handles.size());
@@ -307,10 +311,10 @@ TEST_F(LameEncApi, ManyStreamsAtOnceStayApart) {
 
 TEST_F(LameEncApi, InfoTagReplacesThePlaceholderFrame) {
   const auto mp3 = File("a.mp3");
-  const lame::StreamHandle stream = EncodeClosed(kVbr2, mp3);
-  const std::vector<uint8_t> before = ReadFile(mp3);
+  const lame_enc::StreamHandle stream = EncodeClosed(kVbr2, mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
   ASSERT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  const std::vector<uint8_t> after = ReadFile(mp3);
+  const std::vector<uint8_t> after = ReadBytes(mp3);
   ASSERT_EQ(after.size(), before.size());
   const auto framesBefore = SplitFrames(before);
   const auto framesAfter = SplitFrames(after);
@@ -335,45 +339,45 @@ TEST_F(LameEncApi, VbrHeaderUsesTheMostRecentlyClosedStream) {
   ASSERT_EQ(lib().beWriteVBRHeader(second.string().c_str()), kResultOk);
   // The VBR stream's header, as beWriteInfoTag gives it for the same stream,
   // not the CBR one's.
-  const lame::StreamHandle again = EncodeClosed(kVbr2, reference);
+  const lame_enc::StreamHandle again = EncodeClosed(kVbr2, reference);
   ASSERT_EQ(lib().beWriteInfoTag(again, reference.string().c_str()), kResultOk);
-  EXPECT_TRUE(ReadFile(second) == ReadFile(reference));
+  EXPECT_TRUE(ReadBytes(second) == ReadBytes(reference));
   // The most recent stream's header is written: nothing is left to write.
   EXPECT_EQ(lib().beWriteVBRHeader(second.string().c_str()), kResultInvalidHandle);
 }
 
 TEST_F(LameEncApi, HeaderDataLastsUntilTheNextStreamStarts) {
   const auto mp3 = File("a.mp3");
-  const lame::StreamHandle stream = EncodeClosed(kCbr128, mp3);
-  const std::vector<uint8_t> before = ReadFile(mp3);
-  lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+  const lame_enc::StreamHandle stream = EncodeClosed(kCbr128, mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
+  lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
-  lame::StreamHandle next = 0;
+  lame_enc::StreamHandle next = 0;
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &next), 0u);
   EXPECT_NE(next, stream);
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultInvalidHandle);
   EXPECT_EQ(lib().beWriteVBRHeader(mp3.string().c_str()), kResultInvalidHandle);
-  EXPECT_TRUE(ReadFile(mp3) == before);
+  EXPECT_TRUE(ReadBytes(mp3) == before);
   EXPECT_EQ(lib().beCloseStream(next), 0u);
 }
 
 TEST_F(LameEncApi, NoHeaderBeforeTheFlush) {
-  lame::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
+  lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
   uint32_t a = 0, b = 0;
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   ASSERT_EQ(lib().beInitStream(&config, &a, &b, &stream), 0u);
   const auto mp3 = File("a.mp3");
   EncodeClosed(kCbr128, mp3);  // a valid file to aim at
-  const std::vector<uint8_t> before = ReadFile(mp3);
+  const std::vector<uint8_t> before = ReadBytes(mp3);
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultInvalidHandle);
-  EXPECT_TRUE(ReadFile(mp3) == before);
+  EXPECT_TRUE(ReadBytes(mp3) == before);
   EXPECT_EQ(lib().beCloseStream(stream), 0u);
 }
 
 TEST_F(LameEncApi, WithoutTheFlagThereIsNoHeaderToWrite) {
-  lame::BE_CONFIG config = MakeConfig(kVbr2, 44100, 2);
+  lame_enc::BE_CONFIG config = MakeConfig(kVbr2, 44100, 2);
   config.writeVbrHeader = 0;
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   const auto bytes = EncodeStream(lib(), config, Chirp(kHalfSecond, 2, 44100), kChunks, &stream);
   const auto mp3 = File("a.mp3");
   ASSERT_TRUE(WriteFile(mp3, bytes));
@@ -381,15 +385,15 @@ TEST_F(LameEncApi, WithoutTheFlagThereIsNoHeaderToWrite) {
   ASSERT_FALSE(frames.empty());
   EXPECT_FALSE(IsInfoFrame(frames[0]));
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  EXPECT_TRUE(ReadFile(mp3) == bytes);
+  EXPECT_TRUE(ReadBytes(mp3) == bytes);
 }
 
 // A file that is missing, not MPEG audio, or shorter than the frame is left
 // alone; the stream's data stays for a second try on the right file.
 TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
   const auto mp3 = File("a.mp3");
-  const lame::StreamHandle stream = EncodeClosed(kCbr128, mp3);
-  const std::vector<uint8_t> good = ReadFile(mp3);
+  const lame_enc::StreamHandle stream = EncodeClosed(kCbr128, mp3);
+  const std::vector<uint8_t> good = ReadBytes(mp3);
   const size_t firstFrame = SplitFrames(good).at(0).size();
 
   const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'm', 'p', '3', '\n', 'x'};
@@ -411,37 +415,37 @@ TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
     }
     EXPECT_EQ(lib().beWriteInfoTag(stream, path.string().c_str()), kResultFileFailed);
     if (row.content) {
-      EXPECT_TRUE(ReadFile(path) == *row.content);
+      EXPECT_TRUE(ReadBytes(path) == *row.content);
     } else {
       EXPECT_FALSE(std::filesystem::exists(path));
     }
   }
   EXPECT_EQ(lib().beWriteInfoTag(stream, mp3.string().c_str()), kResultOk);
-  EXPECT_TRUE(IsInfoFrame(SplitFrames(ReadFile(mp3)).at(0)));
+  EXPECT_TRUE(IsInfoFrame(SplitFrames(ReadBytes(mp3)).at(0)));
 }
 
 // An ID3v2 tag in front of the stream is stepped over, as the lame command
 // line does when it writes its own header.
 TEST_F(LameEncApi, HeaderGoesBehindAnId3v2Tag) {
   const auto plain = File("plain.mp3");
-  const lame::StreamHandle first = EncodeClosed(kVbr2, plain);
+  const lame_enc::StreamHandle first = EncodeClosed(kVbr2, plain);
   ASSERT_EQ(lib().beWriteInfoTag(first, plain.string().c_str()), kResultOk);
 
   const auto tagged = File("tagged.mp3");
-  const lame::StreamHandle second = EncodeClosed(kVbr2, tagged);
+  const lame_enc::StreamHandle second = EncodeClosed(kVbr2, tagged);
   // "ID3", version 3.0, no flags, size 20 as 7-bit bytes, 20 bytes of body.
   std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
   tag.resize(30, 0x55);
   std::vector<uint8_t> content = tag;
-  const std::vector<uint8_t> stream = ReadFile(tagged);
+  const std::vector<uint8_t> stream = ReadBytes(tagged);
   content.insert(content.end(), stream.begin(), stream.end());
   ASSERT_TRUE(WriteFile(tagged, content));
   ASSERT_EQ(lib().beWriteInfoTag(second, tagged.string().c_str()), kResultOk);
 
   std::vector<uint8_t> expected = tag;
-  const std::vector<uint8_t> finished = ReadFile(plain);
+  const std::vector<uint8_t> finished = ReadBytes(plain);
   expected.insert(expected.end(), finished.begin(), finished.end());
-  EXPECT_TRUE(ReadFile(tagged) == expected);
+  EXPECT_TRUE(ReadBytes(tagged) == expected);
 }
 
 // Only the seven entry points leave the library.
@@ -455,7 +459,7 @@ TEST(LameEncLibrary, ExportsOnlyTheEntryPoints) {
   std::set<std::string> names;
   std::string text;
   {
-    const std::vector<uint8_t> bytes = ReadFile(list);
+    const std::vector<uint8_t> bytes = ReadBytes(list);
     text.assign(bytes.begin(), bytes.end());
   }
   std::filesystem::remove(list);
@@ -477,4 +481,4 @@ TEST(LameEncLibrary, ExportsOnlyTheEntryPoints) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -9,10 +9,12 @@
 
 #include "tests/lame_enc/command_line.h"
 #include "tests/lame_enc/encoder_library.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/lame_enc/test_signal.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 constexpr uint32_t kTwoSeconds = 88200;  // frames at 44.1 kHz
@@ -22,7 +24,7 @@ struct Case {
   Row row;
   uint32_t channels = 2;
   uint32_t sampleRate = 44100;
-  uint16_t qualityWord = lame::kQualityWord;
+  uint16_t qualityWord = lame_enc::kQualityWord;
   std::string lameOptions;  // the command line's options for the same stream
   bool infoFrame = true;    // whether the stream starts with an Info/Xing frame
 };
@@ -37,23 +39,23 @@ std::vector<Case> Cases() {
     // 32, 48 and 56 kbps, which it resamples to 16, 22.05 and 24 kHz.
     const bool infoFrame = kbps != 32 && kbps != 48 && kbps != 56;
     cases.push_back(
-        {"CBR " + b, {12, kbps, 0, 0}, 2, 44100, lame::kQualityWord, "-b " + b, infoFrame});
+        {"CBR " + b, {12, kbps, 0, 0}, 2, 44100, lame_enc::kQualityWord, "-b " + b, infoFrame});
   }
   for (uint32_t level = 9; level + 1 > 0; --level) {
     const std::string v = std::to_string(level);
-    cases.push_back({"VBR " + v, {0, 0, 1, level}, 2, 44100, lame::kQualityWord, "-V " + v});
+    cases.push_back({"VBR " + v, {0, 0, 1, level}, 2, 44100, lame_enc::kQualityWord, "-V " + v});
   }
-  cases.push_back({"Preset Medium", {13, 0, 0, 0}, 2, 44100, lame::kQualityWord, "--preset medium"});
-  cases.push_back({"Preset Standard", {6, 0, 0, 0}, 2, 44100, lame::kQualityWord, "--preset standard"});
-  cases.push_back({"Preset Extreme", {8, 0, 0, 0}, 2, 44100, lame::kQualityWord, "--preset extreme"});
-  cases.push_back({"Preset Insane", {10, 0, 0, 0}, 2, 44100, lame::kQualityWord, "--preset insane"});
+  cases.push_back({"Preset Medium", {13, 0, 0, 0}, 2, 44100, lame_enc::kQualityWord, "--preset medium"});
+  cases.push_back({"Preset Standard", {6, 0, 0, 0}, 2, 44100, lame_enc::kQualityWord, "--preset standard"});
+  cases.push_back({"Preset Extreme", {8, 0, 0, 0}, 2, 44100, lame_enc::kQualityWord, "--preset extreme"});
+  cases.push_back({"Preset Insane", {10, 0, 0, 0}, 2, 44100, lame_enc::kQualityWord, "--preset insane"});
 
-  cases.push_back({"mono CBR 64", {12, 64, 0, 0}, 1, 44100, lame::kQualityWord, "-b 64 -m m"});
-  cases.push_back({"mono VBR 4", {0, 0, 1, 4}, 1, 44100, lame::kQualityWord, "-V 4 -m m"});
+  cases.push_back({"mono CBR 64", {12, 64, 0, 0}, 1, 44100, lame_enc::kQualityWord, "-b 64 -m m"});
+  cases.push_back({"mono VBR 4", {0, 0, 1, 4}, 1, 44100, lame_enc::kQualityWord, "-V 4 -m m"});
   // Another input rate, kept by the encoder.
-  cases.push_back({"48 kHz CBR 192", {12, 192, 0, 0}, 2, 48000, lame::kQualityWord, "-b 192"});
+  cases.push_back({"48 kHz CBR 192", {12, 192, 0, 0}, 2, 48000, lame_enc::kQualityWord, "-b 192"});
   // An MPEG-2 rate in mono.
-  cases.push_back({"22.05 kHz mono Standard", {6, 0, 0, 0}, 1, 22050, lame::kQualityWord,
+  cases.push_back({"22.05 kHz mono Standard", {6, 0, 0, 0}, 1, 22050, lame_enc::kQualityWord,
                    "--preset standard -m m"});
   // The quality word's low byte is the -q level...
   cases.push_back({"quality word 7", {12, 128, 0, 0}, 2, 44100, 0xF807, "-b 128 -q 7"});
@@ -72,10 +74,10 @@ std::string KiloHertz(uint32_t rate) {
 // as the plug-in does after closing the file.
 void EncodeFile(const Case& c, const std::vector<int16_t>& samples,
                 const std::filesystem::path& path) {
-  lame::BE_CONFIG config = MakeConfig(c.row, c.sampleRate, c.channels);
+  lame_enc::BE_CONFIG config = MakeConfig(c.row, c.sampleRate, c.channels);
   config.qualityWord = c.qualityWord;
   const uint32_t chunks[] = {4608, 1152, 10000};
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   const std::vector<uint8_t> bytes = EncodeStream(Encoder(), config, samples, chunks, &stream);
   ASSERT_TRUE(WriteFile(path, bytes));
   EXPECT_EQ(Encoder().beWriteInfoTag(stream, path.string().c_str()), 0u);
@@ -86,7 +88,7 @@ void EncodeWithCommandLine(const Case& c, const std::filesystem::path& raw,
   // The -q option goes last, as the library applies the quality word last.
   std::string command = "lame --quiet -r -s " + KiloHertz(c.sampleRate) +
                         " --signed --bitwidth 16 --little-endian " + c.lameOptions;
-  if (c.qualityWord == lame::kQualityWord) command += " -q 2";
+  if (c.qualityWord == lame_enc::kQualityWord) command += " -q 2";
   command += " " + ShellQuote(raw) + " " + ShellQuote(mp3) + " 2>/dev/null";
   ASSERT_EQ(RunCommand(command), 0) << command;
 }
@@ -97,7 +99,7 @@ size_t DecodedFrames(const std::filesystem::path& mp3, uint32_t channels,
                      const std::filesystem::path& pcm) {
   const std::string command = "mpg123 -q -s " + ShellQuote(mp3) + " >" + ShellQuote(pcm) + " 2>/dev/null";
   EXPECT_EQ(RunCommand(command), 0) << command;
-  return ReadFile(pcm).size() / (2 * size_t{channels});
+  return ReadBytes(pcm).size() / (2 * size_t{channels});
 }
 
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -108,7 +110,7 @@ size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
 
 TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
   ASSERT_TRUE(Encoder().complete());
-  TempDir dir;
+  TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name + " / lame " + c.lameOptions);
@@ -122,8 +124,8 @@ TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
     EncodeFile(c, samples, ours);
     EncodeWithCommandLine(c, raw, theirs);
 
-    const std::vector<uint8_t> a = ReadFile(ours);
-    const std::vector<uint8_t> b = ReadFile(theirs);
+    const std::vector<uint8_t> a = ReadBytes(ours);
+    const std::vector<uint8_t> b = ReadBytes(theirs);
     ASSERT_GT(a.size(), 0u);
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "first difference at byte " << FirstDifference(a, b);
@@ -139,7 +141,7 @@ TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
 
 TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
   ASSERT_TRUE(Encoder().complete());
-  TempDir dir;
+  TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
   const struct {
     const char* name;
@@ -162,7 +164,7 @@ TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const Case c{row.name, row.row, row.channels, row.sampleRate, lame::kQualityWord, "", true};
+    const Case c{row.name, row.row, row.channels, row.sampleRate, lame_enc::kQualityWord, "", true};
     const auto mp3 = dir.path() / "ours.mp3";
     EncodeFile(c, Chirp(row.frames, row.channels, row.sampleRate), mp3);
     EXPECT_EQ(DecodedFrames(mp3, row.channels, dir.path() / "decoded.raw"), row.frames);
@@ -170,4 +172,4 @@ TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

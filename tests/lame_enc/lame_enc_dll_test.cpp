@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "tests/lame_enc/encoder_library.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/lame_enc/test_signal.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 TEST(LameEncDll, ReportsEngineVersion3_100) {
   ASSERT_TRUE(Encoder().complete());
-  lame::BE_VERSION version;
+  lame_enc::BE_VERSION version;
   std::memset(&version, 0xFF, sizeof version);
   Encoder().beVersion(&version);
   EXPECT_EQ(version.engineMajor, 3);
@@ -29,11 +31,11 @@ TEST(LameEncDll, ReportsEngineVersion3_100) {
 // fills in after the file is closed.
 TEST(LameEncDll, ShortEncodeGivesFramesAndTheInfoHeader) {
   ASSERT_TRUE(Encoder().complete());
-  TempDir dir;
+  TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
   const std::vector<int16_t> samples = Chirp(44100, 2, 44100);
   const uint32_t chunks[] = {4608};
-  lame::StreamHandle stream = 0;
+  lame_enc::StreamHandle stream = 0;
   const std::vector<uint8_t> bytes =
       EncodeStream(Encoder(), MakeConfig(Row{12, 128, 0, 0}, 44100, 2), samples, chunks, &stream);
 
@@ -55,7 +57,7 @@ TEST(LameEncDll, ShortEncodeGivesFramesAndTheInfoHeader) {
   const auto mp3 = dir.path() / "one second.mp3";
   ASSERT_TRUE(WriteFile(mp3, bytes));
   EXPECT_EQ(Encoder().beWriteInfoTag(stream, mp3.string().c_str()), 0u);
-  const std::vector<uint8_t> finished = ReadFile(mp3);
+  const std::vector<uint8_t> finished = ReadBytes(mp3);
   ASSERT_EQ(finished.size(), bytes.size());
   const auto first = SplitFrames(finished).at(0);
   EXPECT_TRUE(IsInfoFrame(first));
@@ -65,4 +67,4 @@ TEST(LameEncDll, ShortEncodeGivesFramesAndTheInfoHeader) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -12,12 +12,12 @@
 #include "tests/lame_enc/encoder_library.h"
 #include "tests/lame_enc/test_signal.h"
 
-namespace orvane::platform::lame_enc {
+namespace orvane::lame_enc {
 namespace {
 
-using testing::Chirp;
-using testing::MakeConfig;
-using testing::Row;
+using test_support::Chirp;
+using test_support::MakeConfig;
+using test_support::Row;
 
 std::unique_ptr<LameStream> NewStream() {
   uint32_t result = kResultEncoderFailed;
@@ -84,4 +84,4 @@ TEST(LameStream, AfterAnEngineFailureEveryCallFailsWithoutTheEngine) {
 }
 
 }  // namespace
-}  // namespace orvane::platform::lame_enc
+}  // namespace orvane::lame_enc

@@ -2,12 +2,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
-#include <random>
-#include <string>
-#include <system_error>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 std::vector<int16_t> Chirp(uint32_t frames, uint32_t channels, uint32_t sampleRate, double gain) {
   constexpr double kPi = 3.14159265358979323846;
@@ -26,26 +22,6 @@ std::vector<int16_t> Chirp(uint32_t frames, uint32_t channels, uint32_t sampleRa
   return samples;
 }
 
-TempDir::TempDir() {
-  std::random_device random;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    const std::filesystem::path candidate = base / ("orvane-lame-" + std::to_string(random()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) path_ = candidate;
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  if (!path_.empty()) std::filesystem::remove_all(path_, error);
-}
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -53,4 +29,4 @@ bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes
   return static_cast<bool>(out);
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

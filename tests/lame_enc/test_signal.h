@@ -1,4 +1,4 @@
-// Test input: generated PCM, and files in a private temporary folder.
+// Test input: generated PCM, and writing it to a file.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 // frames sample frames of interleaved 16-bit PCM: a rising sweep (100 Hz up
 // to about 8 kHz over two seconds) on the first channel and a different one
@@ -14,22 +14,7 @@ namespace orvane::platform::testing {
 std::vector<int16_t> Chirp(uint32_t frames, uint32_t channels, uint32_t sampleRate,
                            double gain = 1.0);
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents at destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 // False when the file cannot be written in full.
 bool WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

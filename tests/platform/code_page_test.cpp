@@ -12,7 +12,7 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Hex;
+using test_support::Hex;
 
 TEST(CodePage, PinIsScopedAndNests) {
   EXPECT_EQ(AnsiCodePage(), kCodePageActive);

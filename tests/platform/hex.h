@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 // "63 61 C3 A9 " for the bytes of "café" in UTF-8.
 inline std::string Hex(const std::string& bytes) {
@@ -29,4 +29,4 @@ inline std::string Hex(const std::u16string& units) {
   return out;
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

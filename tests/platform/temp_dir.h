@@ -11,7 +11,7 @@
 
 #include "tests/support/temp_folder.h"
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 class TempDir {
  public:
@@ -46,4 +46,4 @@ inline std::string Pattern(size_t n) {
   return bytes;
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -13,7 +13,7 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Hex;
+using test_support::Hex;
 
 TEST(Utf8NameToWide, Table) {
   struct Row {

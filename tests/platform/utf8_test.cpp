@@ -13,7 +13,7 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Hex;
+using test_support::Hex;
 
 struct WideToUtf8Case {
   std::u16string wide;

@@ -13,7 +13,7 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Hex;
+using test_support::Hex;
 
 TEST(Windows1252, Table) {
   struct Row {

@@ -4,7 +4,7 @@
 
 #include "platform/little_endian.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 std::optional<ApeTagSeen> ReadApeTagAtEnd(const std::vector<uint8_t>& file) {
   using platform::ReadLE32;
@@ -40,4 +40,4 @@ std::optional<ApeTagSeen> ReadApeTagAtEnd(const std::vector<uint8_t>& file) {
   return tag;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

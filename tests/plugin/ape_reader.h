@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 struct ApeTagSeen {
   uint32_t version = 0;
@@ -22,4 +22,4 @@ struct ApeTagSeen {
 // none or it does not hold together.
 std::optional<ApeTagSeen> ReadApeTagAtEnd(const std::vector<uint8_t>& file);
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

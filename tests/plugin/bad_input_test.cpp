@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -24,12 +23,12 @@
 #include "platform/text_convert.h"
 #include "plugin/exports.h"
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,7 +130,7 @@ class Session : public PluginExports, public FakeEncoderFiles {
 };
 
 struct Row {
-  const char* what;
+  const char* why;
   Encoder encoder;
   const char* fakeConfig;
   // The calls; the run is over (closed or never opened) when it returns.
@@ -140,9 +139,6 @@ struct Row {
   // Further checks of what the calls left, or null.
   std::function<void(Session&)> check = nullptr;
 };
-
-// gtest shows a row by its words, not its bytes.
-void PrintTo(const Row& row, std::ostream* out) { *out << row.what; }
 
 // Names in the folder, but the fake's own files and the quality store.
 std::set<std::string> FilesIn(const fs::path& folder) {
@@ -189,12 +185,11 @@ std::optional<ApeTagSeen> TagOf(const std::string& file) {
   return ReadApeTagAtEnd(ReadBytes(file));
 }
 
-std::vector<Row> Rows() {
+std::vector<Row> PathRows() {
   const auto path = [](const char* name) {
     return [name](Session& s) { return PlainRun(s, s.Base(name)); };
   };
   return {
-      // --- the path ---
       {"null path, Open", Encoder::kFake, "",
        [](Session& s) { return Outcome{s.open(nullptr, nullptr, 0) != nullptr, {}}; }, kRefused},
       {"null path, OpenEx", Encoder::kFake, "",
@@ -219,8 +214,11 @@ std::vector<Row> Rows() {
          return PlainRun(s, base);
        },
        kRefused},
+  };
+}
 
-      // --- the sample format ---
+std::vector<Row> SampleFormatRows() {
+  return {
       {"OpenEx flags 1", Encoder::kFake, "",
        [](Session& s) { return s.Run(s.Base("song").c_str(), nullptr, 44100, 2, 1, {Bytes(4)}); },
        kRefused},
@@ -230,17 +228,18 @@ std::vector<Row> Rows() {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 2, 0x10000, {Bytes(kOneWriteBytes)});
        },
        kOneGoodWrite},
-      // 0 and 3 channels encode as stereo; 65,537 is 1 in the low 16 bits: mono.
+      // Only mono and stereo: 0 and 3 channels are refused (they used to
+      // encode as stereo); 65,537 is 1 in the low 16 bits: mono.
       {"0 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 0, 0, {Bytes(kOneWriteBytes)});
        },
-       kOneGoodWrite},
+       kRefused},
       {"3 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 3, 0, {Bytes(kOneWriteBytes), Bytes(6)});
        },
-       {true, {1, 1}}},
+       kRefused},
       {"65,537 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 65537, 0, {Bytes(kOneWriteBytes)});
@@ -267,8 +266,11 @@ std::vector<Row> Rows() {
          EXPECT_EQ(file[0], 0xFF);  // an MPEG frame (the encoder's Info header)
          EXPECT_EQ(file[1] & 0xE0, 0xE0);
        }},
+  };
+}
 
-      // --- Write ---
+std::vector<Row> WriteRows() {
+  return {
       {"Write of 0, 1 and 4,097 bytes", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 2, 0,
@@ -294,8 +296,21 @@ std::vector<Row> Rows() {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 2, 0, {{nullptr, 1}});
        },
        kOneGoodWrite},
+      // The file takes its first 4 KiB, then no more: Write says so, Close
+      // still closes and releases everything.
+      {"a full disk", Encoder::kFake, "",
+       [](Session& s) {
+         const std::optional<std::string> full = FullDiskBase(s.folder());
+         FileSizeLimit limit(4096);
+         const std::string base = limit.active() || !full ? s.Base("song") : *full;
+         return s.Run(base.c_str(), nullptr, 44100, 2, 0, {Bytes(kOneWriteBytes), Bytes(kOneWriteBytes)});
+       },
+       {true, {0, 0}}},
+  };
+}
 
-      // --- out of order ---
+std::vector<Row> OutOfOrderRows() {
+  return {
       {"Write and Close before any Open", Encoder::kFake, "",
        [](Session& s) {
          Outcome o;
@@ -319,8 +334,11 @@ std::vector<Row> Rows() {
        },
        {true, {0, 1, 0, 0}},
        [](Session& s) { EXPECT_FALSE(fs::exists(s.Base("other") + ".mp3")); }},
+  };
+}
 
-      // --- the track's texts ---
+std::vector<Row> TrackTextRows() {
+  return {
       {"texts of 100,000 bytes", Encoder::kFake, "",
        [](Session& s) {
          const TrackInfo info{1, LongText().c_str(), LongText().c_str(), LongText().c_str(),
@@ -351,8 +369,11 @@ std::vector<Row> Rows() {
          EXPECT_EQ(tag->items.at("Artist"), platform::AnsiToUtf8("Caf\xE9 \x80"));
          EXPECT_EQ(tag->items.at("Comment"), platform::AnsiToUtf8("\xFF\xFE"));
        }},
+  };
+}
 
-      // --- the encoder library ---
+std::vector<Row> EncoderLibraryRows() {
+  return {
       {"no encoder library", Encoder::kNone, "",
        [](Session& s) {
          Outcome o = PlainRun(s, s.Base("song"));
@@ -372,35 +393,27 @@ std::vector<Row> Rows() {
          const std::vector<std::string> calls = s.Calls();
          EXPECT_EQ(std::count(calls.begin(), calls.end(), "beEncodeChunk"), 0);
        }},
-
-      // --- the disk ---
-      // The file takes its first 4 KiB, then no more: Write says so, Close
-      // still closes and releases everything.
-      {"a full disk", Encoder::kFake, "",
-       [](Session& s) {
-         const std::optional<std::string> full = FullDiskBase(s.folder());
-         FileSizeLimit limit(4096);
-         const std::string base = limit.active() || !full ? s.Base("song") : *full;
-         return s.Run(base.c_str(), nullptr, 44100, 2, 0, {Bytes(kOneWriteBytes), Bytes(kOneWriteBytes)});
-       },
-       {true, {0, 0}}},
   };
 }
 
-class BadInputTest : public ::testing::TestWithParam<Row> {
- protected:
-  void SetUp() override {
-    UseStoreIn(temp_.path() / "config");
+// The quality store of one row, empty while the row runs and afterwards.
+class RowStore {
+ public:
+  explicit RowStore(const fs::path& folder) {
+    UseStoreIn(folder);
     ClearStore();
   }
-  void TearDown() override { ClearStore(); }
-
-  test_support::TempFolder temp_{"orvane-bad-"};
+  ~RowStore() { ClearStore(); }
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
 };
 
-TEST_P(BadInputTest, DocumentedResultNothingLeftAndTheNextRunWorks) {
-  const Row& row = GetParam();
-  const fs::path dir = temp_.path();
+// One row in a folder and a store of its own, with a plug-in loaded for it
+// alone: the documented results, nothing left behind, and a normal run after.
+void ExpectDocumentedResultNothingLeftAndTheNextRunWorks(const Row& row) {
+  const test_support::TempFolder temp("orvane-bad-");
+  const RowStore store(temp.path() / "config");
+  const fs::path dir = temp.path();
   Session session(dir, row.encoder);
   ASSERT_TRUE(session.loaded());
   // A run and two refused Opens first: what the encoder library's first load
@@ -443,21 +456,47 @@ TEST_P(BadInputTest, DocumentedResultNothingLeftAndTheNextRunWorks) {
   EXPECT_EQ(tag->items.at("Title"), "Next");
 }
 
-// The row's words as a test name: letters and digits, the rest one '_'.
-std::string RowName(const ::testing::TestParamInfo<Row>& param) {
-  std::string name;
-  for (const char c : std::string(param.param.what)) {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      name += c;
-    } else if (!name.empty() && name.back() != '_') {
-      name += '_';
-    }
+TEST(BadInput, ThePath) {
+  for (const Row& row : PathRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
   }
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, BadInputTest, ::testing::ValuesIn(Rows()), RowName);
+TEST(BadInput, TheSampleFormat) {
+  for (const Row& row : SampleFormatRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
+  }
+}
+
+TEST(BadInput, Write) {
+  for (const Row& row : WriteRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
+  }
+}
+
+TEST(BadInput, CallsOutOfOrder) {
+  for (const Row& row : OutOfOrderRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
+  }
+}
+
+TEST(BadInput, TheTracksTexts) {
+  for (const Row& row : TrackTextRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
+  }
+}
+
+TEST(BadInput, TheEncoderLibrary) {
+  for (const Row& row : EncoderLibraryRows()) {
+    SCOPED_TRACE(row.why);
+    ExpectDocumentedResultNothingLeftAndTheNextRunWorks(row);
+  }
+}
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

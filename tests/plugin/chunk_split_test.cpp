@@ -77,7 +77,7 @@ TEST(ChunkSplitTest, LargestCallPerRateAndChannelCount) {
 
 TEST(ChunkSplitTest, NothingSafeGivesZero) {
   struct Row {
-    const char* what;
+    const char* why;
     uint32_t rate;
     EncoderChunk chunk;
   } rows[] = {
@@ -90,7 +90,8 @@ TEST(ChunkSplitTest, NothingSafeGivesZero) {
       {"4 Hz", 4, {1152, 7920}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(MaxSamplesPerCall(row.rate, 2, row.chunk, kOutputBufferSize), 0u) << row.what;
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(MaxSamplesPerCall(row.rate, 2, row.chunk, kOutputBufferSize), 0u);
   }
 }
 

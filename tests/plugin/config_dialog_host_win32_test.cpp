@@ -19,7 +19,7 @@
 #include "plugin/resources/resource_ids.h"
 #include "tests/plugin/quality_store.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -104,8 +104,6 @@ HWND FindDialogOf(const HostProcess& host) {
 }
 
 void ClearStore() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Orvane"); }
-
-using test::StoredQuality;
 
 // Two seconds of a 440 Hz tone, 44.1 kHz stereo, 16-bit.
 void WriteToneWav(const std::string& file) {
@@ -213,4 +211,4 @@ TEST_F(ConfigDialogHost, EscapeInTheHostsDialogKeepsTheStoredChoice) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -21,18 +21,16 @@
 #include "plugin/resources/resource_ids.h"
 #include "tests/plugin/quality_rows_expect.h"
 #include "tests/plugin/quality_store.h"
+#include "tests/support/posix/dialog_scripted_console.h"
 #include "tests/support/temp_folder.h"
-#include "tests/win32compat/posix/dialog_scripted_console.h"
 #include "win32compat/dialog.h"
 #include "win32compat/registry.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
 using plugin::QualityIndex;
-using test::StoredQuality;
-using test::StoreQuality;
 
 // The list as ConfigDialogProc left it after WM_INITDIALOG, and what the
 // procedure returned for each message it was given.
@@ -302,4 +300,4 @@ TEST_F(ConfigDialog, ModuleConfigureWithoutATerminalFails) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

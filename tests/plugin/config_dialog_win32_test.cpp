@@ -22,15 +22,12 @@
 #include "tests/plugin/quality_rows_expect.h"
 #include "tests/plugin/quality_store.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using ConfigureFn = int32_t (*)(HINSTANCE, HWND);
 using Clock = std::chrono::steady_clock;
 
-using test::kQualityKeyPath;
-using test::StoredQuality;
-using test::StoreQuality;
 
 // How the user ends the dialog.
 enum class Ending { kClickOk, kEnterKey, kClickCancel, kEscapeKey, kCloseBox };
@@ -367,4 +364,4 @@ TEST_F(ConfigDialogWin32, OkWithoutASelectionStoresNothing) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

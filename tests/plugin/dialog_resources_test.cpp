@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "dialog_template_expect.h"
 #include "plugin/resources/resource_ids.h"
+#include "tests/support/dialog_template_expect.h"
 #include "win32compat/posix/dialog_template.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 using win32compat::ControlClass;
@@ -70,4 +70,4 @@ TEST(DialogResources, OtherIdsHaveNoTemplate) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -6,19 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template_expect.h"
 #include "platform/little_endian.h"
 #include "plugin/resources/resource_ids.h"
 #include "tests/plugin/pe_image.h"
 #include "tests/plugin/pe_resources.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/dialog_template_expect.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
-using test::DialogResource;
-using test::PeImage;
-using test::PeResource;
 
 constexpr uint32_t kEnglishUnitedStates = 0x0409;
 
@@ -31,13 +28,13 @@ std::u16string Widen(const char* ascii) {
 class DialogResourcesWin32 : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = PeImage::Load((test::ExecutableFolder() / ORVANE_BIN_FROM_TEST / ORVANE_PLUGIN_FILE).string());
+    image_ = PeImage::Load((ExecutableFolder() / ORVANE_BIN_FROM_TEST / ORVANE_PLUGIN_FILE).string());
     ASSERT_TRUE(image_.has_value());
   }
 
   // The one resource of type and id; it must be English (United States).
   std::vector<uint8_t> OnlyResource(uint32_t type, uint32_t id) {
-    const std::optional<std::vector<PeResource>> found = test::FindResources(*image_, type, id);
+    const std::optional<std::vector<PeResource>> found = FindResources(*image_, type, id);
     EXPECT_TRUE(found.has_value());
     if (!found || found->size() != 1) {
       ADD_FAILURE() << "expected one resource " << type << "/" << id;
@@ -51,7 +48,7 @@ class DialogResourcesWin32 : public ::testing::Test {
 };
 
 TEST_F(DialogResourcesWin32, Dialog101IsTheClassicTemplate) {
-  const std::optional<DialogResource> d = test::ParseDialog(OnlyResource(test::kResourceTypeDialog, IDD_CONFIG));
+  const std::optional<DialogResource> d = ParseDialog(OnlyResource(kResourceTypeDialog, IDD_CONFIG));
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->style, kExpectedDialogStyle);
   EXPECT_EQ(d->extendedStyle, 0u);
@@ -69,7 +66,7 @@ TEST_F(DialogResourcesWin32, Dialog101IsTheClassicTemplate) {
 
   ASSERT_EQ(d->items.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
-    const test::DialogItem& got = d->items[i];
+    const DialogItem& got = d->items[i];
     const ExpectedControl& want = kExpectedControls[i];
     SCOPED_TRACE("control " + std::to_string(i + 1));
     EXPECT_EQ(got.windowClass.ordinal, std::optional<uint16_t>(want.classAtom));
@@ -87,7 +84,7 @@ TEST_F(DialogResourcesWin32, Dialog101IsTheClassicTemplate) {
 }
 
 TEST_F(DialogResourcesWin32, CreditTextKeepsItsSixLinesWithoutCarriageReturns) {
-  const std::optional<DialogResource> d = test::ParseDialog(OnlyResource(test::kResourceTypeDialog, IDD_CONFIG));
+  const std::optional<DialogResource> d = ParseDialog(OnlyResource(kResourceTypeDialog, IDD_CONFIG));
   ASSERT_TRUE(d.has_value());
   ASSERT_EQ(d->items.size(), 5u);
   const std::u16string& credit = d->items[4].title.text;
@@ -106,8 +103,8 @@ TEST_F(DialogResourcesWin32, CreditTextKeepsItsSixLinesWithoutCarriageReturns) {
 }
 
 TEST_F(DialogResourcesWin32, VersionRecordSaysOnePointZero) {
-  const std::optional<test::VersionResource> v =
-      test::ParseVersion(OnlyResource(test::kResourceTypeVersion, 1));
+  const std::optional<VersionResource> v =
+      ParseVersion(OnlyResource(kResourceTypeVersion, 1));
   ASSERT_TRUE(v.has_value());
   EXPECT_EQ(v->fileVersionMs, 0x00010000u);  // 1.0
   EXPECT_EQ(v->fileVersionLs, 0x00000000u);  // .0.0
@@ -129,28 +126,28 @@ TEST_F(DialogResourcesWin32, VersionRecordSaysOnePointZero) {
 }
 
 TEST_F(DialogResourcesWin32, NoOtherDialogs) {
-  const std::optional<std::vector<PeResource>> other = test::FindResources(*image_, test::kResourceTypeDialog, 100);
+  const std::optional<std::vector<PeResource>> other = FindResources(*image_, kResourceTypeDialog, 100);
   ASSERT_TRUE(other.has_value());
   EXPECT_TRUE(other->empty());
 }
 
 // The readers themselves: a template cut anywhere is refused, not overrun.
 TEST_F(DialogResourcesWin32, TruncatedTemplatesAreRefused) {
-  const std::vector<uint8_t> whole = OnlyResource(test::kResourceTypeDialog, IDD_CONFIG);
-  const std::optional<DialogResource> parsed = test::ParseDialog(whole);
+  const std::vector<uint8_t> whole = OnlyResource(kResourceTypeDialog, IDD_CONFIG);
+  const std::optional<DialogResource> parsed = ParseDialog(whole);
   ASSERT_TRUE(parsed.has_value());
   for (size_t size = 0; size < parsed->bytesUsed; ++size) {
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_FALSE(test::ParseDialog(cut).has_value()) << size;
+    EXPECT_FALSE(ParseDialog(cut).has_value()) << size;
   }
-  const std::vector<uint8_t> version = OnlyResource(test::kResourceTypeVersion, 1);
+  const std::vector<uint8_t> version = OnlyResource(kResourceTypeVersion, 1);
   ASSERT_GE(version.size(), 2u);
   const size_t recordBytes = platform::ReadLE16(version.data());  // its own length field
   for (size_t size = 0; size < recordBytes; size += 3) {
     const std::vector<uint8_t> cut(version.begin(), version.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_FALSE(test::ParseVersion(cut).has_value()) << size;
+    EXPECT_FALSE(ParseVersion(cut).has_value()) << size;
   }
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,4 +245,4 @@ TEST_F(EncoderFaultTest, FailedFlushAppendsNothing) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

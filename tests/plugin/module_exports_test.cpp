@@ -14,7 +14,7 @@
 #include "tests/plugin/run_support.h"
 #include "win32compat/types.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 // File names in bin/, the user's part of the build tree.
@@ -71,4 +71,4 @@ TEST(PluginModuleTest, ShippedModulesImportOnlySystemDlls) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

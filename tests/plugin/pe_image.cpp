@@ -5,7 +5,7 @@
 
 #include "platform/little_endian.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 using platform::ReadLE16;
@@ -149,4 +149,4 @@ std::optional<std::vector<std::string>> PeImage::ImportedDlls() const {
   return std::nullopt;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 inline constexpr uint16_t kMachineI386 = 0x014C;
 inline constexpr uint16_t kMachineAmd64 = 0x8664;
@@ -59,4 +59,4 @@ class PeImage {
   std::vector<PeSection> sections_;
 };
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -11,7 +11,7 @@
 #include "platform/little_endian.h"
 #include "tests/plugin/pe_image.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 using platform::WriteLE16;
@@ -178,4 +178,4 @@ TEST(PeImageTest, EveryTruncationIsReadSafely) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

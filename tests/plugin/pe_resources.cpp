@@ -2,7 +2,7 @@
 
 #include "platform/little_endian.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 using platform::ReadLE16;
@@ -273,4 +273,4 @@ std::optional<VersionResource> ParseVersion(const std::vector<uint8_t>& bytes) {
   return v;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -10,7 +10,7 @@
 
 #include "tests/plugin/pe_image.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 inline constexpr uint32_t kResourceTypeDialog = 5;
 inline constexpr uint32_t kResourceTypeVersion = 16;
@@ -69,4 +69,4 @@ struct VersionResource {
 // is wrong.
 std::optional<VersionResource> ParseVersion(const std::vector<uint8_t>& bytes);
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -18,7 +18,7 @@
 #include "plugin/exports.h"
 #include "tests/plugin/run_support.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 // The plug-in's exports, looked up by name in a loaded copy; null where
 // missing.
@@ -108,4 +108,4 @@ class PluginCopy : public PluginExports, public FakeEncoderFiles {
 // The first word of a log line: the entry point it records.
 inline std::string CallOf(const std::string& line) { return line.substr(0, line.find(' ')); }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

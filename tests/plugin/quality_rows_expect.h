@@ -3,7 +3,7 @@
 // does not come from the product.
 #pragma once
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 inline constexpr const char* kExpectedRows[28] = {
     "CBR 32 kbps",     "CBR 40 kbps",     "CBR 48 kbps",    "CBR 56 kbps",   "CBR 64 kbps",
@@ -14,4 +14,4 @@ inline constexpr const char* kExpectedRows[28] = {
     "Preset Standard", "Preset Extreme",  "Preset Insane",
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -13,7 +13,7 @@
 #include "platform/little_endian.h"
 #include "win32compat/registry.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 inline constexpr char kQualityKeyPath[] = "Software\\Orvane";
 inline constexpr char kQualityValueName[] = "encoder_mp3";
@@ -79,4 +79,4 @@ inline std::optional<int32_t> StoredQuality() {
   return platform::ReadLE32Signed(data);
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -18,20 +18,20 @@ namespace orvane::plugin {
 namespace {
 
 using platform::ReadLE32;
-using test::QualityDword;
+using test_support::QualityDword;
 
 struct Fields {
   uint32_t preset, bitrate, enableVbr, vbrQuality;
 };
 
 // The quality fields read back from the record's bytes at their offsets.
-Fields QualityFields(const lame::BE_CONFIG& config) {
+Fields QualityFields(const lame_enc::BE_CONFIG& config) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&config);
   return {ReadLE32(b + 32), ReadLE32(b + 24), ReadLE32(b + 68), ReadLE32(b + 72)};
 }
 
 // True when every byte outside the four quality fields is still zero.
-bool RestIsZero(const lame::BE_CONFIG& config) {
+bool RestIsZero(const lame_enc::BE_CONFIG& config) {
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&config);
   for (size_t i = 0; i < sizeof config; ++i) {
     const bool quality = (i >= 24 && i < 28) || (i >= 32 && i < 36) || (i >= 68 && i < 76);
@@ -42,7 +42,7 @@ bool RestIsZero(const lame::BE_CONFIG& config) {
 
 Fields Apply(int32_t index) {
   QualityIndex = index;
-  lame::BE_CONFIG config;
+  lame_enc::BE_CONFIG config;
   std::memset(&config, 0, sizeof config);
   ApplyQualityIndex(config);
   EXPECT_TRUE(RestIsZero(config)) << index;
@@ -93,18 +93,18 @@ TEST(QualityMappingTest, TablesBehindTheRows) {
 class QualityStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::UseStoreIn(temp_.path());
-    test::ClearStore();
+    test_support::UseStoreIn(temp_.path());
+    test_support::ClearStore();
     QualityIndex = kDefaultQualityIndex;
   }
   void TearDown() override {
-    test::ClearStore();
+    test_support::ClearStore();
     QualityIndex = kDefaultQualityIndex;
   }
 
-  // Unlike test::StoreQuality, a write that fails is fatal here too.
+  // Unlike test_support::StoreQuality, a write that fails is fatal here too.
   static void Store(DWORD type, const std::vector<uint8_t>& data) {
-    const test::QualityKey key;
+    const test_support::QualityKey key;
     ASSERT_EQ(key.created(), ERROR_SUCCESS);
     ASSERT_EQ(key.Set(type, data), ERROR_SUCCESS);
   }

@@ -24,14 +24,14 @@
 #include <vector>
 
 #include "plugin/exports.h"
-#include "tests/lame_enc/mp3_frames.h"
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/mp3_frames.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,15 +108,15 @@ class RealEncoderTest : public ::testing::Test {
     const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
     ASSERT_TRUE(tag.has_value());
     size_t rest = 0;
-    const auto frames = platform::testing::SplitFrames(
+    const auto frames = test_support::SplitFrames(
         std::span<const uint8_t>(file.data(), tag->start), &rest);
     EXPECT_EQ(rest, 0u);
     ASSERT_GT(frames.size(), 1u);
-    const bool hasInfo = platform::testing::IsInfoFrame(frames.front());
+    const bool hasInfo = test_support::IsInfoFrame(frames.front());
     if (c.strict) {
       EXPECT_TRUE(hasInfo);
     }
-    const auto first = platform::testing::ParseFrameHeader(frames.front());
+    const auto first = test_support::ParseFrameHeader(frames.front());
     ASSERT_TRUE(first.has_value());
     // Never above the rate the output buffer was planned for.
     EXPECT_LE(first->sampleRate, static_cast<int>(RaisedRate(c.rate)));
@@ -125,7 +125,7 @@ class RealEncoderTest : public ::testing::Test {
     }
     const uint64_t frameSamples = first->sampleRate >= 32000 ? 1152 : 576;
     for (const auto& frame : frames) {
-      const auto header = platform::testing::ParseFrameHeader(frame);
+      const auto header = test_support::ParseFrameHeader(frame);
       ASSERT_TRUE(header.has_value());
       ASSERT_EQ(header->sampleRate, first->sampleRate);
     }
@@ -184,4 +184,4 @@ TEST_F(RealEncoderTest, FullSweepOfRatesAndRows) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 // The folder of the running test program.
 std::filesystem::path ExecutableFolder();
@@ -86,4 +86,4 @@ std::optional<uint64_t> HeapBytesInUse();
 // GetProcessHandleCount) the process holds open, or nullopt.
 std::optional<uint64_t> OpenHandleCount();
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

@@ -14,7 +14,7 @@
 // unless the program runs under AddressSanitizer.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 std::filesystem::path ExecutableFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -108,4 +108,4 @@ std::optional<uint64_t> OpenHandleCount() {
   return count;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

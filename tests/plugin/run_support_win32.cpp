@@ -7,7 +7,7 @@
 #include <psapi.h>
 #include "tests/plugin/run_support.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 std::filesystem::path ExecutableFolder() {
   wchar_t path[MAX_PATH + 1] = {};
@@ -133,4 +133,4 @@ std::optional<uint64_t> OpenHandleCount() {
   return count;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

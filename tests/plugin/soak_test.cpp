@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "tests/plugin/ape_reader.h"
-#include "tests/plugin/file_bytes.h"
 #include "tests/plugin/plugin_copy.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
-namespace orvane::test {
+namespace orvane::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ constexpr uint32_t kSamplesPerWrite = 4608;  // two channels of 2,304 frames
 constexpr uint64_t kFlushBytes = 8;          // the fake's default flush
 // Resident memory may move by allocator and loader noise; a leak of a few
 // kilobytes a run passes this within 500 runs, one of a run's output (the
-// 18 KB of one chunk) within 50.
+// fake's output for one chunk) within 50.
 constexpr uint64_t kResidentTolerance = 512 * 1024;
 // The heap in use is exact but for caches of the allocator and the loader.
 constexpr uint64_t kHeapTolerance = 256 * 1024;
@@ -177,7 +177,7 @@ TEST_F(PluginSoakTest, ManyRunsKeepMemoryAndHandlesFlat) {
 }
 
 // Regression: the Windows DLL, linked with a static libstdc++, left that
-// library's exception pool (73 KB) in the heap at every unload, so that a
+// library's emergency exception pool in the heap at every unload, so that a
 // player loading the plug-in per track grew by as much each time.
 TEST_F(PluginSoakTest, LoadingAndUnloadingKeepsMemoryAndHandlesFlat) {
   constexpr int kCycles = 50;
@@ -208,4 +208,4 @@ TEST_F(PluginSoakTest, LoadingAndUnloadingKeepsMemoryAndHandlesFlat) {
 }
 
 }  // namespace
-}  // namespace orvane::test
+}  // namespace orvane::test_support

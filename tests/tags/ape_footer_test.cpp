@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tag_bytes.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::Bytes;
-using testing::Footer;
+using test_support::Bytes;
+using test_support::Footer;
 
 TEST(ApeFooter, ParseReadsEveryFieldLittleEndian) {
   Bytes raw = Footer(0x01020304, 0x0A0B0C0D, 0xF0E0D0C0u, -7);
@@ -26,7 +26,7 @@ TEST(ApeFooter, ParseReadsEveryFieldLittleEndian) {
 TEST(ApeFooter, RenderMirrorsParse) {
   Bytes raw = Footer(-40, 65537, 0xA0000001u, 1999);
   raw[30] = 0x5A;
-  for (uint8_t fill : testing::kFills) {
+  for (uint8_t fill : test_support::kFills) {
     Bytes out(34, fill);
     RenderFooter(ParseFooter(raw.data()), out.data());
     EXPECT_EQ(raw, Bytes(out.begin(), out.begin() + 32));

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
-#include "tag_bytes.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
 using platform::kCodePageWindows1252;
 using platform::ScopedAnsiCodePage;
-using testing::Bytes;
-using testing::Item;
+using test_support::Bytes;
+using test_support::Item;
 
 TEST(ApeItem, TitleEncodesAsSeventeenBytes) {
   const uint8_t value[] = {'a', 'b', 'c'};
   EXPECT_EQ(17, EncodedSize(u"Title", 3));
-  for (uint8_t fill : testing::kFills) {
+  for (uint8_t fill : test_support::kFills) {
     Bytes out(20, fill);
     EXPECT_EQ(17, EncodeItem(u"Title", 0, value, 3, out.data(), 17));
     const Bytes expected = {3, 0, 0, 0, 0, 0, 0, 0, 'T', 'i', 't', 'l', 'e', 0, 'a', 'b', 'c'};
@@ -72,7 +72,7 @@ TEST(ApeItem, DecodeTitle) {
 }
 
 TEST(ApeItem, DecodeLeavesFollowingBytesToTheNextItem) {
-  const Bytes two = testing::Join({Item("A b", "1"), Item("Year", "2024")});
+  const Bytes two = test_support::Join({Item("A b", "1"), Item("Year", "2024")});
   DecodedItem d;
   ASSERT_TRUE(DecodeItem(two.data(), static_cast<int32_t>(two.size()), &d));
   EXPECT_EQ(u"A b", d.name);  // a blank in a name is fine
@@ -141,8 +141,9 @@ TEST(ApeItem, RegressionDecodeRejectsMalformedHeads) {
       {"no terminator in room", noTerminator, 13},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     DecodedItem d;
-    EXPECT_FALSE(DecodeItem(row.bytes.data(), row.left, &d)) << row.why;
+    EXPECT_FALSE(DecodeItem(row.bytes.data(), row.left, &d));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "failing_new.h"
+#include "tests/tags/failing_new.h"
 
 #include <cstdlib>
 #include <new>
@@ -28,7 +28,7 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-namespace orvane::tags::testing {
+namespace orvane::test_support {
 
 FailingAllocations::FailingAllocations(long k, bool persistent) {
   countdown = k;
@@ -38,7 +38,7 @@ FailingAllocations::FailingAllocations(long k, bool persistent) {
 FailingAllocations::~FailingAllocations() { countdown = 0; }
 bool FailingAllocations::Refused() { return refused; }
 
-}  // namespace orvane::tags::testing
+}  // namespace orvane::test_support
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

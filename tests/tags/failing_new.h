@@ -4,7 +4,7 @@
 // the whole program.
 #pragma once
 
-namespace orvane::tags::testing {
+namespace orvane::test_support {
 
 // Arms the allocator: the k-th allocation after this call fails (k from 1).
 // With persistent, so does every one after it while the arming lasts.
@@ -18,4 +18,4 @@ class FailingAllocations {
   static bool Refused();
 };
 
-}  // namespace orvane::tags::testing
+}  // namespace orvane::test_support

@@ -9,24 +9,24 @@
 #include <optional>
 #include <string>
 
-#include "failing_new.h"
-#include "memory_file.h"
+#include "tests/tags/failing_new.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::FailingAllocations;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::FailingAllocations;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::MemoryFile;
 
 const Bytes kAudio = Audio(300);
 // Names and values longer than a string's inline room, so that converting

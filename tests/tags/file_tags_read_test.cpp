@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
 using platform::kCodePageWindows1252;
 using platform::ScopedAnsiCodePage;
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
-using testing::kFills;
-using testing::MemoryFile;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
+using test_support::kFills;
+using test_support::MemoryFile;
 
 // A store loaded from a version-2000 tag.
 class Reads : public ::testing::Test {
@@ -243,6 +243,7 @@ TEST(ReadsText, RegressionTextTheStoreMadeReadsAsUtf8WhateverTheTag) {
       {"an APE tag of version 1000", Join({Audio(100), ApeTag({Item("Album", "A")}, false, 1000)})},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(row.file);
     FileTags tags(&file, true);
     tags.PutText(u"Title", "\xC3\xA9", true);
@@ -251,8 +252,8 @@ TEST(ReadsText, RegressionTextTheStoreMadeReadsAsUtf8WhateverTheTag) {
     for (const char16_t* name : {u"Title", u"Artist", u"Album"}) {
       char buffer[8];
       int32_t length = 8;
-      EXPECT_EQ(0, tags.ReadText(name, buffer, &length, true)) << row.why;
-      EXPECT_EQ("\xC3\xA9", std::string(buffer)) << row.why;
+      EXPECT_EQ(0, tags.ReadText(name, buffer, &length, true));
+      EXPECT_EQ("\xC3\xA9", std::string(buffer));
     }
   }
   // The fields that an ID3v1 block loads are text the store made.

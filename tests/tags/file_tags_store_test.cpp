@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "memory_file.h"
 #include "platform/code_page.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
-using testing::MemoryFile;
+using test_support::MemoryFile;
 
 std::string Value(const TagItem* item) {
   return item ? std::string(reinterpret_cast<const char*>(item->value()), item->valueSize())
@@ -22,7 +22,7 @@ std::u16string Name(const TagItem* item) { return item ? item->name() : u"<none>
 
 class Store : public ::testing::Test {
  protected:
-  MemoryFile file{testing::Audio(300)};
+  MemoryFile file{test_support::Audio(300)};
   FileTags tags{&file, true};
 };
 
@@ -179,7 +179,7 @@ TEST_F(Store, RegressionA257thNameIsRefused) {
 }
 
 TEST(StoreScanning, AnUnscannedObjectLoadsBeforeItsFirstPut) {
-  MemoryFile file(testing::Join({testing::Audio(100), testing::ApeTag({testing::Item("Album", "x")})}));
+  MemoryFile file(test_support::Join({test_support::Audio(100), test_support::ApeTag({test_support::Item("Album", "x")})}));
   FileTags tags(&file, false);
   EXPECT_FALSE(tags.scanned());
   tags.DropAll();  // does not scan, nor keep the next operation from scanning
@@ -191,7 +191,7 @@ TEST(StoreScanning, AnUnscannedObjectLoadsBeforeItsFirstPut) {
 }
 
 TEST(StoreScanning, DropAtDoesNotScan) {
-  MemoryFile file(testing::Join({testing::Audio(100), testing::ApeTag({testing::Item("Album", "x")})}));
+  MemoryFile file(test_support::Join({test_support::Audio(100), test_support::ApeTag({test_support::Item("Album", "x")})}));
   FileTags tags(&file, false);
   EXPECT_EQ(-1, tags.DropAt(0));
   EXPECT_FALSE(tags.scanned());

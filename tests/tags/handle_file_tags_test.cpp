@@ -8,20 +8,20 @@
 #include <string>
 
 #include "platform/handle_file.h"
-#include "tag_bytes.h"
 #include "tags/file_tags.h"
+#include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvane::tags {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ApeTag;
-using testing::Audio;
-using testing::Bytes;
-using testing::Id3v1;
-using testing::Item;
-using testing::Join;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
 
 class RealFiles : public ::testing::Test {
  protected:
@@ -60,7 +60,8 @@ TEST_F(RealFiles, CommitReplacesTheTagsOfAFile) {
   FileTags check(Wide(path).c_str(), true);
   EXPECT_EQ(2000, check.apeVersion());
   EXPECT_EQ(static_cast<int32_t>(after.size() - audio.size()), check.TagBytes());
-  EXPECT_EQ(4, check.itemCount());  // Album from the APE tag; Title; Track, Genre from the block
+  EXPECT_EQ(2, check.itemCount());  // Album from the APE tag; Title (the block's track 0 and
+                                    // genre 255 say none)
   EXPECT_NE(nullptr, check.ItemNamed(u"Album"));
 }
 

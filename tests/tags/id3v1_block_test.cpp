@@ -9,8 +9,8 @@
 
 #include "platform/code_page.h"
 #include "platform/text_convert.h"
-#include "tag_bytes.h"
 #include "tags/genre_names.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
@@ -313,7 +313,7 @@ TEST(Id3v1FieldText, InTheId3v1CodePage) {
 
 TEST(Id3v1Block, MarkerIsThreeBytesAlone) {
   uint8_t block[kId3v1Bytes];
-  for (uint8_t fill : testing::kFills) {
+  for (uint8_t fill : test_support::kFills) {
     std::memset(block, fill, sizeof block);
     ClearId3v1(block);
     EXPECT_TRUE(IsId3v1Marker(block));

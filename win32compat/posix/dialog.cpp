@@ -56,17 +56,18 @@ namespace {
 
 constexpr WORD kButtonClicked = 0;  // BN_CLICKED
 
-DialogConsole* g_console = nullptr;  // set by ScopedDialogConsole
-std::vector<HWND> g_running;         // innermost last
+DialogConsole* InstalledConsole = nullptr;  // set by ScopedDialogConsole
+std::vector<HWND> RunningDialogs;           // innermost last
 
 bool IsRunning(HWND window) {
-  return window != nullptr && std::find(g_running.begin(), g_running.end(), window) != g_running.end();
+  return window != nullptr &&
+         std::find(RunningDialogs.begin(), RunningDialogs.end(), window) != RunningDialogs.end();
 }
 
 class RunningDialog {
  public:
-  explicit RunningDialog(HWND dialog) { g_running.push_back(dialog); }
-  ~RunningDialog() { g_running.pop_back(); }
+  explicit RunningDialog(HWND dialog) { RunningDialogs.push_back(dialog); }
+  ~RunningDialog() { RunningDialogs.pop_back(); }
   RunningDialog(const RunningDialog&) = delete;
   RunningDialog& operator=(const RunningDialog&) = delete;
 };
@@ -158,6 +159,19 @@ void DispatchPosted(HWND dialog, DLGPROC proc) {
   }
 }
 
+// Draws the dialog at the console's present size. Returns the rows per column
+// of the list that the keys move in, which the arrows step by.
+int32_t DrawDialog(HWND dialog, DialogConsole& console, int32_t focus,
+                   const ComboList* keyboardList) {
+  const DialogTemplate& t = dialog->dialogTemplate;
+  std::vector<const ComboList*> lists;
+  for (const HWND__::List& l : dialog->lists) lists.push_back(&l.list);
+  const ConsoleSize size = console.Size();
+  const DialogView view{size.columns, size.rows, focus};
+  console.Draw(RenderDialog(t, lists, view));
+  return keyboardList ? LayoutList(t, *keyboardList, view).rowsPerColumn : 1;
+}
+
 INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init) {
   proc(dialog, WM_INITDIALOG, 0, init);
   ComboList* keyboardList = dialog->lists.empty() ? nullptr : &dialog->lists.front().list;
@@ -171,14 +185,7 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
     DispatchPosted(dialog, proc);
     if (dialog->ended) return dialog->result;
 
-    std::vector<const ComboList*> lists;
-    for (const HWND__::List& l : dialog->lists) lists.push_back(&l.list);
-    const ConsoleSize size = console.Size();
-    const DialogView view{size.columns, size.rows, focus};
-    console.Draw(RenderDialog(t, lists, view));
-    const int32_t rowsPerColumn =
-        keyboardList ? LayoutList(t, *keyboardList, view).rowsPerColumn : 1;
-
+    const int32_t rowsPerColumn = DrawDialog(dialog, console, focus, keyboardList);
     const Key key = console.ReadKey();
     if (key.code != KeyCode::kDigit) typed.Reset();
     switch (key.code) {
@@ -229,11 +236,11 @@ INT_PTR RunModal(HWND dialog, DialogConsole& console, DLGPROC proc, LPARAM init)
 
 }  // namespace
 
-ScopedDialogConsole::ScopedDialogConsole(DialogConsole& console) : previous_(g_console) {
-  g_console = &console;
+ScopedDialogConsole::ScopedDialogConsole(DialogConsole& console) : previous_(InstalledConsole) {
+  InstalledConsole = &console;
 }
 
-ScopedDialogConsole::~ScopedDialogConsole() { g_console = previous_; }
+ScopedDialogConsole::~ScopedDialogConsole() { InstalledConsole = previous_; }
 
 }  // namespace orvane::win32compat
 
@@ -248,7 +255,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC proc, LPAR
     if (found == nullptr) return -1;
 
     TerminalConsole terminal(STDIN_FILENO, STDOUT_FILENO);
-    DialogConsole& console = g_console != nullptr ? *g_console : terminal;
+    DialogConsole& console = InstalledConsole != nullptr ? *InstalledConsole : terminal;
     if (!console.Begin()) return -1;
     ConsoleLease lease(console);
 

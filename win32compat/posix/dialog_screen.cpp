@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace orvane::win32compat {
 namespace {
@@ -107,6 +108,59 @@ const DialogControl* FindControl(const DialogTemplate& t, int32_t id) {
   return nullptr;
 }
 
+// One line inside the dialog's border.
+std::string Bordered(const std::string& inside, int32_t innerWidth) {
+  std::string line = "|";  // piece by piece: GCC 12's -Wrestrict misfires on "|" + string
+  line += Fit(inside, innerWidth);
+  line += '|';
+  return line;
+}
+
+// The controls top to bottom; those on one row keep their template order.
+std::vector<const DialogControl*> ControlsByRow(const DialogTemplate& t) {
+  std::vector<const DialogControl*> byRow;
+  for (int32_t i = 0; i < t.controlCount; ++i) byRow.push_back(&t.controls[i]);
+  std::stable_sort(byRow.begin(), byRow.end(),
+                   [](const DialogControl* a, const DialogControl* b) { return a->y < b->y; });
+  return byRow;
+}
+
+// The list of a combo box: lists holds one per combo box, in template order.
+const ComboList* ListOf(const DialogTemplate& t, const std::vector<const ComboList*>& lists,
+                        const DialogControl* control) {
+  size_t n = 0;
+  for (int32_t i = 0; i < t.controlCount; ++i) {
+    const DialogControl& c = t.controls[i];
+    if (c.controlClass != ControlClass::kComboBox) continue;
+    if (&c == control) return n < lists.size() ? lists[n] : nullptr;
+    ++n;
+  }
+  return nullptr;
+}
+
+// A static text's lines inside the border, centred when its style says so.
+std::vector<std::string> StaticTextLines(const DialogControl& control, int32_t innerWidth) {
+  const std::string text = control.text ? control.text : "";
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+    lines.push_back(Bordered((control.style & SS_CENTER) ? Centred(line, innerWidth) : " " + line,
+                             innerWidth));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool InGroupBox(const DialogControl& control, const std::vector<const DialogControl*>& controls) {
+  for (const DialogControl* outer : controls) {
+    if (IsGroupBox(*outer) && Inside(control, *outer)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t EnterButtonId(const DialogTemplate& t, int32_t focusId) {
@@ -145,30 +199,9 @@ std::vector<std::string> RenderDialog(const DialogTemplate& dialogTemplate,
                                       const std::vector<const ComboList*>& lists,
                                       const DialogView& view) {
   const Widths widths = WidthsFor(view);
-  auto bordered = [&](const std::string& inside) {
-    std::string line = "|";  // piece by piece: GCC 12's -Wrestrict misfires on "|" + string
-    line += Fit(inside, widths.inner);
-    line += '|';
-    return line;
-  };
-  std::vector<const DialogControl*> byRow;
-  for (int32_t i = 0; i < dialogTemplate.controlCount; ++i) byRow.push_back(&dialogTemplate.controls[i]);
-  std::stable_sort(byRow.begin(), byRow.end(),
-                   [](const DialogControl* a, const DialogControl* b) { return a->y < b->y; });
-
-  // The template-order list of each combo box.
-  auto listOf = [&](const DialogControl* control) -> const ComboList* {
-    size_t n = 0;
-    for (int32_t i = 0; i < dialogTemplate.controlCount; ++i) {
-      const DialogControl& c = dialogTemplate.controls[i];
-      if (c.controlClass != ControlClass::kComboBox) continue;
-      if (&c == control) return n < lists.size() ? lists[n] : nullptr;
-      ++n;
-    }
-    return nullptr;
-  };
+  const std::vector<const DialogControl*> byRow = ControlsByRow(dialogTemplate);
   auto listLines = [&](const DialogControl* control, int32_t width) {
-    const ComboList* list = listOf(control);
+    const ComboList* list = ListOf(dialogTemplate, lists, control);
     if (list == nullptr) return std::vector<std::string>();
     return ListLines(*list, LayoutList(dialogTemplate, *list, view), width,
                      control->id == view.focusId);
@@ -181,35 +214,30 @@ std::vector<std::string> RenderDialog(const DialogTemplate& dialogTemplate,
   for (const DialogControl* control : byRow) {
     const std::string text = control->text ? control->text : "";
     if (control->controlClass == ControlClass::kStatic) {
-      size_t start = 0;
-      for (;;) {
-        const size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-        screen.push_back(bordered((control->style & SS_CENTER) ? Centred(line, widths.inner) : " " + line));
-        if (end == std::string::npos) break;
-        start = end + 1;
+      for (std::string& line : StaticTextLines(*control, widths.inner)) {
+        screen.push_back(std::move(line));
       }
     } else if (IsGroupBox(*control)) {
-      screen.push_back(bordered("  " + FrameTop(text, widths.group) + "  "));
+      screen.push_back(Bordered("  " + FrameTop(text, widths.group) + "  ", widths.inner));
       for (const DialogControl* inner : byRow) {
         if (inner->controlClass != ControlClass::kComboBox || !Inside(*inner, *control)) continue;
         for (const std::string& line : listLines(inner, widths.group)) {
-          screen.push_back(bordered("  |" + line + "|  "));
+          screen.push_back(Bordered("  |" + line + "|  ", widths.inner));
         }
       }
-      screen.push_back(bordered("  " + FrameTop("", widths.group) + "  "));
+      screen.push_back(Bordered("  " + FrameTop("", widths.group) + "  ", widths.inner));
     } else if (control->controlClass == ControlClass::kComboBox) {
-      bool framed = false;
-      for (const DialogControl* outer : byRow) framed = framed || (IsGroupBox(*outer) && Inside(*control, *outer));
-      if (framed) continue;
-      for (const std::string& line : listLines(control, widths.inner)) screen.push_back(bordered(line));
+      if (InGroupBox(*control, byRow)) continue;
+      for (const std::string& line : listLines(control, widths.inner)) {
+        screen.push_back(Bordered(line, widths.inner));
+      }
     } else if (IsPushButton(*control)) {
       buttons += control->id == enterId ? "< " + text + " >  " : "[ " + text + " ]  ";
     }
   }
   if (!buttons.empty()) {
     const auto pad = static_cast<size_t>(std::max<int32_t>(0, widths.inner - static_cast<int32_t>(buttons.size())));
-    screen.push_back(bordered(std::string(pad, ' ') + buttons));
+    screen.push_back(Bordered(std::string(pad, ' ') + buttons, widths.inner));
   }
   screen.push_back(FrameTop("", widths.inner));
   std::string help = kKeyHelp;

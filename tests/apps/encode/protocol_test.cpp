@@ -195,7 +195,8 @@ TEST(Messages, MalformedLinesAreRefused) {
       {{"samples", "0", "44100", "1"}, "no data field"},
   };
   for (const auto& bad : badSamples) {
-    EXPECT_FALSE(ParseSamples(bad.fields, &index, &rate, &channels, &samples)) << bad.why;
+    SCOPED_TRACE(bad.why);
+    EXPECT_FALSE(ParseSamples(bad.fields, &index, &rate, &channels, &samples));
   }
   EXPECT_FALSE(ParseJob({"job", "-1", "a", "b"}, &index, &a, &b));
   EXPECT_FALSE(ParseJob({"jab", "1", "a", "b"}, &index, &a, &b));

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/tags/tag_bytes.h"
 
 namespace orvane::tags_tool {
 namespace {
 
 namespace fs = std::filesystem;
-using tags::testing::ApeTag;
-using tags::testing::Audio;
-using tags::testing::Bytes;
-using tags::testing::Id3v1;
-using tags::testing::Item;
-using tags::testing::Join;
+using test_support::ApeTag;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Item;
+using test_support::Join;
 
 class TagsTool : public ::testing::Test {
  protected:
@@ -30,7 +30,7 @@ class TagsTool : public ::testing::Test {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  Bytes ReadFile() const {
+  Bytes ReadBytes() const {
     std::ifstream in(path_, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -103,7 +103,7 @@ TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
   WriteFile(before);
   const int status = Run({"gain", path_});
   EXPECT_NE(kExitOk, status);
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
   EXPECT_FALSE(err_.empty());
 }
 
@@ -137,20 +137,19 @@ TEST_F(TagsTool, ShowText) {
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
+  // The block's track 0 and genre 255 say none: no items.
   WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
-      "APE tag version 2000 and ID3v1 block, 179 bytes, 4 items\n"
+      "APE tag version 2000 and ID3v1 block, 179 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
-      "  \"Year\" = \"1999\"\n"
-      "  \"Track\" = \"0\"\n"
-      "  \"Genre\" = \"Undefined\"\n",
+      "  \"Year\" = \"1999\"\n",
       out_);
 }
 
 TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
   // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
-  const Bytes id3v2 = Join({tags::testing::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
+  const Bytes id3v2 = Join({test_support::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
   const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
   WriteFile(Join({id3v2, Audio(400),
                   ApeTag({Item("Artist", twoValues), Item("Link", "http://e.org/a", 0x4),
@@ -181,7 +180,7 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
       "no APE tag or ID3v1 block at the end, 0 items\n"
       "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
       out_);
-  WriteFile(Join({tags::testing::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
+  WriteFile(Join({test_support::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ("no tags, 0 items\n", out_);  // a size byte of 0x80: no ID3v2 header
 }
@@ -198,20 +197,21 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
     const char* said;
   };
   const Row rows[] = {
-      {"300 items", Join({items, tags::testing::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
+      {"300 items", Join({items, test_support::Footer(static_cast<int32_t>(items.size()) + 32, 300)}),
        "only 256 of the 300 items"},
       {"a name that is not ASCII",
        ApeTag({Item("Title", "T"), Item("Caf\xC3\xA9", "x"), Item("Album", "A")}),
        "only 1 of the 3 items"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const Bytes before = Join({Audio(100), row.tag});
     WriteFile(before);
-    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"})) << row.why;
+    EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"}));
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
     EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
-    EXPECT_EQ(before, ReadFile()) << row.why;
+    EXPECT_EQ(before, ReadBytes());
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
   }
@@ -226,7 +226,7 @@ TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
   ExpectOneErrorLine();
   EXPECT_NE(std::string::npos, err_.find("ends in an APE tag of " + std::to_string(big.size()) + " bytes"))
       << err_;
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_NE(std::string::npos, out_.find("\"oversizeApeTag\": " + std::to_string(big.size()))) << out_;
 }
@@ -236,7 +236,7 @@ TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
   WriteFile(Join({audio, Id3v1({.title = "Old", .artist = "Kept"})}));
   ASSERT_EQ(kExitOk, Run({"set", path_, "Title=Gr\xC3\xBC\xC3\x9F" "e", "Album=A=B", "Genre="}));
   EXPECT_EQ("", err_);
-  const Bytes after = ReadFile();
+  const Bytes after = ReadBytes();
   EXPECT_EQ(audio, Bytes(after.begin(), after.begin() + 300));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_NE(std::string::npos, out_.find("\"name\": \"Title\", \"flags\": 0, \"size\": 7, \"text\": \"Gr\xC3\xBC\xC3\x9F" "e\""));
@@ -250,11 +250,11 @@ TEST_F(TagsTool, SetAsId3v1AndStrip) {
   const Bytes audio = Audio(300);
   WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
   ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
-  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadFile());
+  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));
-  EXPECT_EQ(audio, ReadFile());
+  EXPECT_EQ(audio, ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));  // nothing left to strip is fine
-  EXPECT_EQ(audio, ReadFile());
+  EXPECT_EQ(audio, ReadBytes());
 }
 
 TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
@@ -263,7 +263,7 @@ TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
   EXPECT_EQ(kExitFailed, Run({"set", path_, "Album=A", "Title=New"}));
   ExpectOneErrorLine();
   EXPECT_NE(std::string::npos, err_.find("read-only"));
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
 }
 
 TEST_F(TagsTool, FilesThatCannotBeUsed) {
@@ -306,7 +306,7 @@ TEST_F(TagsTool, BadUsage) {
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
   }
-  EXPECT_EQ(Audio(10), ReadFile());
+  EXPECT_EQ(Audio(10), ReadBytes());
   EXPECT_EQ(kExitOk, Run({"--help"}));
   EXPECT_EQ(0u, out_.find("usage: orvane-tags"));
 }

@@ -39,7 +39,7 @@ TEST(CodePagePosix, UnconvertibleUnitsInUtf8BecomeTheDefaultCharacter) {
 // iconv gives for every unit, every kind of surrogate pair and stray half,
 // alone and between other text.
 TEST(CodePagePosix, SetsConvertedWithoutIconvMatchIconv) {
-  using testing::Hex;
+  using test_support::Hex;
   std::vector<std::u16string> texts;
   for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
     texts.push_back(std::u16string(1, static_cast<char16_t>(unit)));
@@ -83,7 +83,7 @@ TEST(CodePagePosix, UnknownCodePageFallsBackToUtf8) {
 // File names are bytes on POSIX: a byte that does not decode becomes its own
 // lone surrogate U+DC80-U+DCFF and comes back from it; tag texts keep U+FFFD.
 TEST(CodePagePosix, FileNamesKeepBytesThatDoNotDecode) {
-  using testing::Hex;
+  using test_support::Hex;
   struct Row {
     uint32_t codePage;
     std::string bytes;
@@ -128,7 +128,7 @@ TEST(CodePagePosix, FileNamesRoundTripEveryShortByteString) {
         name[1] = static_cast<char>(b);
         const std::u16string wide = AnsiNameToWide(name);
         if (WideToAnsiName(wide.c_str()) != name && failures.size() < 5) {
-          failures.push_back(testing::Hex(name));
+          failures.push_back(test_support::Hex(name));
         }
       }
     }

@@ -17,10 +17,10 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Pattern;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test_support::Pattern;
+using test_support::ReadFileBytes;
+using test_support::TempDir;
+using test_support::WriteFileBytes;
 
 // The descriptor of this process that refers to path, or -1.
 int DescriptorOf(const std::filesystem::path& path) {

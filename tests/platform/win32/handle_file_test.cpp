@@ -14,10 +14,10 @@
 namespace orvane::platform {
 namespace {
 
-using testing::Pattern;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test_support::Pattern;
+using test_support::ReadFileBytes;
+using test_support::TempDir;
+using test_support::WriteFileBytes;
 
 struct HandleCloser {
   void operator()(HANDLE h) const { CloseHandle(h); }

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "../memory_file.h"
-#include "../tag_bytes.h"
 #include "platform/code_page.h"
 #include "platform/id3v1_code_page.h"
 #include "platform/text_convert.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
@@ -18,11 +18,11 @@ namespace {
 using platform::kCodePageActive;
 using platform::kCodePageUtf8;
 using platform::ScopedAnsiCodePage;
-using testing::Audio;
-using testing::Bytes;
-using testing::Id3v1;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::Audio;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Join;
+using test_support::MemoryFile;
 
 std::string Value(FileTags& tags, const char16_t* name) {
   const TagItem* item = tags.ItemNamed(name);

@@ -5,19 +5,19 @@
 
 #include <string>
 
-#include "../memory_file.h"
-#include "../tag_bytes.h"
 #include "platform/code_page.h"
 #include "tags/file_tags.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::tags {
 namespace {
 
 using platform::ScopedAnsiCodePage;
-using testing::Audio;
-using testing::Id3v1;
-using testing::Join;
-using testing::MemoryFile;
+using test_support::Audio;
+using test_support::Id3v1;
+using test_support::Join;
+using test_support::MemoryFile;
 
 TEST(Id3v1TextWin32, TheAnsiCodePage) {
   const ScopedAnsiCodePage pin(platform::kCodePageWindows1252);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "plugin/resources/resource_ids.h"
-#include "tests/plugin/dialog_template_expect.h"
+#include "tests/support/dialog_template_expect.h"
 #include "win32compat/posix/dialog_screen.h"
 
 namespace orvane::win32compat {
@@ -124,7 +124,7 @@ TEST_F(DialogScreen, ShowsCaptionCreditGroupAndButtons) {
   const std::vector<std::string> screen = RenderDialog(config_, {&list});
   EXPECT_EQ(screen[0].find("+- LAME Configuration -"), 0u);
   // The six credit lines, centred, straight under the caption.
-  const std::vector<std::string> credit = orvane::testing::SplitLines(ORVANE_CONFIG_CREDIT_TEXT);
+  const std::vector<std::string> credit = orvane::test_support::SplitLines(ORVANE_CONFIG_CREDIT_TEXT);
   for (size_t i = 0; i < credit.size(); ++i) {
     const std::string& line = screen[1 + i];
     const std::string inside = line.substr(1, line.size() - 2);

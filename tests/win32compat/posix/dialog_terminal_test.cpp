@@ -16,7 +16,7 @@
 #include "plugin/resources/resource_ids.h"
 #include "win32compat/dialog.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 constexpr int kSettingsChanged = 99;
@@ -161,4 +161,4 @@ TEST_F(DialogTerminal, KeysOnARealTerminal) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "plugin/resources/resource_ids.h"
-#include "tests/win32compat/posix/dialog_scripted_console.h"
+#include "tests/support/posix/dialog_scripted_console.h"
 #include "win32compat/dialog.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 namespace {
 
 struct Call {
@@ -310,4 +310,4 @@ TEST_F(DialogStandIn, MessagesToWindowsThatAreNotRunningDialogs) {
 }
 
 }  // namespace
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

@@ -64,7 +64,7 @@ TEST(RegistryTextTest, ParsesEveryValueForm) {
 TEST(RegistryTextTest, RefusesWhatItCannotKeepIntact) {
   const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n";
   struct Row {
-    const char* what;
+    const char* why;
     std::string text;
   } rows[] = {
       {"no header", "[HKEY_CURRENT_USER\\A]\n\"v\"=dword:1\n"},
@@ -86,7 +86,8 @@ TEST(RegistryTextTest, RefusesWhatItCannotKeepIntact) {
       {"stray line", head + "just words\n"},
   };
   for (const Row& row : rows) {
-    EXPECT_FALSE(RegistryText::Parse(row.text).has_value()) << row.what;
+    SCOPED_TRACE(row.why);
+    EXPECT_FALSE(RegistryText::Parse(row.text).has_value());
   }
 }
 
@@ -134,7 +135,7 @@ TEST(RegistryTextTest, AddsKeyAndValuesAtTheEnd) {
 
 TEST(RegistryTextTest, RendersEachValueSoThatItReadsBack) {
   struct Row {
-    const char* what;
+    const char* why;
     RegistryValue value;
     const char* line;
   } rows[] = {
@@ -150,7 +151,7 @@ TEST(RegistryTextTest, RendersEachValueSoThatItReadsBack) {
       {"multi text", {7, {'a', 0, 0}}, "\"v\"=hex(7):61,00,00"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     RegistryText doc;
     doc.Set(kKey, "v", row.value);
     const std::string text = doc.Render();

@@ -1,5 +1,5 @@
-// A whole file read into memory, for the tests that check the plug-in's
-// output byte for byte.
+// A whole file read into memory, for the tests that check a program's or the
+// plug-in's output byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-namespace orvane::test {
+namespace orvane::test_support {
 
 // The file's bytes; empty when it cannot be opened.
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
@@ -19,4 +19,4 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
   return bytes;
 }
 
-}  // namespace orvane::test
+}  // namespace orvane::test_support

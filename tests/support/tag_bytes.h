@@ -1,14 +1,15 @@
-// Small builders for the byte fixtures of the tag tests: footers, items,
-// whole APE tags and ID3v1 blocks, assembled byte by byte.
+// Small builders for the byte fixtures of the tests that handle tags: footers,
+// items, whole APE tags and ID3v1 blocks, assembled byte by byte.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-namespace orvane::tags::testing {
+namespace orvane::test_support {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -101,6 +102,15 @@ inline Bytes Id3v1(const Id3v1Fields& f) {
   return out;
 }
 
+// A Lyrics3 v2.00 block: "LYRICSBEGIN", the fields as given, the six-digit
+// size of both, "LYRICS200". size overrides the digits when not empty.
+inline Bytes Lyrics3(const std::string& fields, const std::string& size = {}) {
+  const std::string body = "LYRICSBEGIN" + fields;
+  char digits[16] = {};
+  std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(body.size()));
+  return Text(body + (size.empty() ? std::string(digits) : size) + "LYRICS200");
+}
+
 // Stand-in audio: bytes that no tag check recognises.
 inline Bytes Audio(size_t n) {
   Bytes out(n);
@@ -108,4 +118,4 @@ inline Bytes Audio(size_t n) {
   return out;
 }
 
-}  // namespace orvane::tags::testing
+}  // namespace orvane::test_support

@@ -9,7 +9,7 @@
 
 #include "win32compat/posix/dialog_console.h"
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 using win32compat::Key;
 using win32compat::KeyCode;
@@ -51,4 +51,4 @@ class ScriptedConsole final : public win32compat::DialogConsole {
   win32compat::ConsoleSize size_;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

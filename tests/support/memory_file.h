@@ -1,5 +1,6 @@
-// An in-memory ByteFile for the tag tests: positions and seeks behave as the
-// real file's do, and any read, write or truncation can be made to fail.
+// An in-memory ByteFile for the tests of code that reads and writes tags:
+// positions and seeks behave as the real file's do, and any read, write or
+// truncation can be made to fail.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include "platform/byte_file.h"
 
-namespace orvane::tags::testing {
+namespace orvane::test_support {
 
 class MemoryFile final : public platform::ByteFile {
  public:
@@ -103,4 +104,4 @@ class MemoryFile final : public platform::ByteFile {
   }
 };
 
-}  // namespace orvane::tags::testing
+}  // namespace orvane::test_support

@@ -1,9 +1,9 @@
-#include "tests/lame_enc/mp3_frames.h"
+#include "tests/support/mp3_frames.h"
 
 #include <algorithm>
 #include <string_view>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 namespace {
 
 // Layer III bitrates in kbps by index: MPEG-1, then MPEG-2 and 2.5.
@@ -54,4 +54,4 @@ bool IsInfoFrame(std::span<const uint8_t> frame) {
   return Contains(frame, std::string_view("Xing")) || Contains(frame, std::string_view("Info"));
 }
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::testing {
+namespace orvane::test_support {
 
 // Classic template class atoms.
 inline constexpr uint16_t kButtonAtom = 0x0080;
@@ -54,4 +54,4 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
   }
 }
 
-}  // namespace orvane::testing
+}  // namespace orvane::test_support

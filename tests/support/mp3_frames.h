@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace orvane::platform::testing {
+namespace orvane::test_support {
 
 struct FrameHeader {
   int sampleRate = 0;   // Hz
@@ -31,4 +31,4 @@ bool IsInfoFrame(std::span<const uint8_t> frame);
 // True when text occurs in bytes.
 bool Contains(std::span<const uint8_t> bytes, std::span<const char> text);
 
-}  // namespace orvane::platform::testing
+}  // namespace orvane::test_support
