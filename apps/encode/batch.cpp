@@ -3,10 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include "apps/encode/protocol.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/run_store.h"
-#include "platform/utf8_path.h"
 
 namespace orvane::encode {
 namespace {
@@ -33,6 +30,7 @@ constexpr double kProgressSeconds = 0.1;
 EncodeJob MakeJob(const BatchInput& item, const BatchSettings& settings, const TrackInfo* track) {
   EncodeJob job;
   job.input = item.input;
+  job.readFrom = item.readFrom;
   job.target = item.target;
   job.track = settings.tags ? track : nullptr;
   job.chunkBytes = settings.chunkBytes;
@@ -71,6 +69,7 @@ class Completion {
   void Done(size_t index, EncodeResult result, int32_t row,
             std::unique_ptr<audio::LoudnessMeter> meter) {
     if (index >= inputs_.size()) return;
+    if (!result.ok) DiscardFile(&result);
     if (result.interrupted) {
       interrupted_ = true;
       report_->Finished(index, result, row);
@@ -281,15 +280,13 @@ std::string ServeFile(WorkerProcess* worker, LineReader& lines, size_t index,
       why = "a worker process said something unexpected";
     }
   }
-  // A cut-short temporary would never be finished: remove it.
-  if (!opened.empty()) {
-    std::error_code error;
-    std::filesystem::remove(platform::FromUtf8(opened), error);
-  }
   Event event;
   event.kind = Event::Kind::kDone;
   event.index = index;
   event.result = Failed(item.input, why);
+  // A cut-short temporary would never be finished: the main thread removes
+  // it (only that thread names files, as it may change folders to do so).
+  event.result.outputPath = opened;
   event.result.interrupted = Interrupted();
   shared->Post(std::move(event));
   return why;

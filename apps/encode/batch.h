@@ -15,7 +15,9 @@ namespace orvane::encode {
 
 struct BatchInput {
   std::string input;   // UTF-8
-  std::string target;  // UTF-8, the output's full name
+  std::string target;  // UTF-8, the output's full name; "-" standard output
+  // The file to read when not input itself: standard input's copy.
+  std::string readFrom;
   // Why the input is left alone (its output is there already); "" to encode.
   std::string skip;
   bool refused = false;  // and that counts as a failure (--no-clobber)

@@ -1,12 +1,15 @@
 #include "apps/encode/finish.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "apps/encode/staging.h"
+#include "apps/encode/standard_streams.h"
 #include "apps/encode/track_item.h"
+#include "platform/current_folder.h"
 #include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
 #include "tags/file_tags.h"
@@ -85,9 +88,16 @@ std::string CheckTag(tags::FileTags& file, const std::vector<ExpectedItem>& expe
   return {};
 }
 
-// The tag steps in order; "" or the first reason to give up the file.
+// The tag steps in order; "" or the first reason to give up the file. They
+// work in the file's folder on its bare name, so that the tag component,
+// which takes names of a Windows path's length, reaches a file whose path is
+// longer.
 std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
-                        const std::string& path) {
+                        const std::string& utf8Path) {
+  const std::filesystem::path full = platform::FromUtf8(utf8Path);
+  platform::FolderChange inFolder(platform::ToUtf8(full.parent_path()));
+  if (!inFolder.ok()) return "its folder cannot be entered: " + inFolder.error();
+  const std::string path = platform::ToUtf8(full.filename());
   if (std::string why = FixTrackItem(settings, path); !why.empty()) return why;
   if (gain.track || gain.album) {
     if (std::string why = audio::WriteGainItems(path, gain.track, gain.album); !why.empty()) {
@@ -120,6 +130,21 @@ void FinishFile(const BatchSettings& settings, const GainItems& gain, const std:
                 EncodeResult* result) {
   if (!result->ok) return;
   std::string why = CompleteTag(settings, gain, result->outputPath);
+  if (IsStandardStream(target)) {
+    // Only a whole file goes out; the copy is then all there is of it.
+    if (why.empty()) why = CopyToStream(result->outputPath, stdout);
+    std::error_code sizeError;
+    const uintmax_t bytes = std::filesystem::file_size(platform::FromUtf8(result->outputPath), sizeError);
+    DiscardFile(result);
+    if (!why.empty()) {
+      result->ok = false;
+      result->error = "standard output: not written, " + why;
+      return;
+    }
+    result->outputPath = kStandardOutputName;
+    if (!sizeError) result->outputBytes = static_cast<uint64_t>(bytes);
+    return;
+  }
   if (why.empty()) why = ReplaceWithTemporary(result->outputPath, target);
   if (!why.empty()) {
     DiscardFile(result);

@@ -22,7 +22,9 @@ struct GainItems {
 // Completes result (an ok EncodeFile result, whose outputPath is the
 // temporary) for target (UTF-8): fixes the Track item, writes the gain
 // items, checks that the file ends with a tag that holds every item asked
-// for, and renames it over target; then outputPath is target. On a failure
+// for, and renames it over target; then outputPath is target. For target
+// "-" the whole file is copied to standard output instead and removed; then
+// outputPath is "(standard output)". On a failure
 // the temporary is removed, target is as it was, result->ok is false and
 // result->error names the file and the reason. Does nothing to a result
 // that is not ok.

@@ -14,6 +14,7 @@
 #include "apps/encode/plugin.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
+#include "apps/encode/standard_streams.h"
 #include "audio/input.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
@@ -67,11 +68,12 @@ int Workers(const EncodeOptions& options, size_t files) {
 }
 
 // Each input's length in seconds, for the progress line; 0 when unknown.
-std::vector<double> Lengths(const std::vector<std::string>& inputs) {
+std::vector<double> Lengths(const std::vector<BatchInput>& inputs) {
   std::vector<double> seconds;
-  for (const std::string& input : inputs) {
+  for (const BatchInput& input : inputs) {
     std::string ignored;
-    const std::unique_ptr<audio::InputAudio> opened = audio::InputAudio::Open(input, &ignored);
+    const std::unique_ptr<audio::InputAudio> opened = audio::InputAudio::Open(
+        input.readFrom.empty() ? input.input : input.readFrom, &ignored);
     const double length = opened && opened->format().sampleRate != 0
                               ? static_cast<double>(opened->format().frames) /
                                     opened->format().sampleRate
@@ -84,13 +86,15 @@ std::vector<double> Lengths(const std::vector<std::string>& inputs) {
 // The inputs with their targets, each to encode or left alone as the
 // policy for existing outputs says.
 std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
-                                    const std::vector<std::string>& targets) {
+                                    const std::vector<std::string>& targets,
+                                    const std::string& standardInput) {
   const ExistingOutput policy = options.noClobber      ? ExistingOutput::kRefuse
                                 : options.skipExisting ? ExistingOutput::kSkipNewer
                                                        : ExistingOutput::kOverwrite;
   std::vector<BatchInput> inputs;
   for (size_t i = 0; i < options.inputs.size(); ++i) {
-    BatchInput item{options.inputs[i], targets[i], {}, false};
+    BatchInput item{options.inputs[i], targets[i], {}, {}, false};
+    if (IsStandardStream(item.input)) item.readFrom = standardInput;
     item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
     inputs.push_back(std::move(item));
   }
@@ -179,12 +183,27 @@ int Run(const std::vector<std::string>& args) {
   settings.comment = options.comment;
   settings.replayGain = options.replayGain;
 
-  const std::vector<BatchInput> inputs = BatchInputs(options, targets);
-  const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
-  BatchReport report(options.inputs,
-                     showProgress ? Lengths(options.inputs) : std::vector<double>(), options.quiet,
-                     showProgress);
+  // Standard output carries the MP3: everything else goes to standard error.
+  const bool toStandardOutput = IsStandardStream(targets.front());
+  if (toStandardOutput && (platform::IsTerminal(stdout) || !platform::SetBinaryMode(stdout))) {
+    Error(platform::IsTerminal(stdout) ? "standard output is a terminal: redirect it to a file or a pipe"
+                                       : "standard output cannot carry binary data");
+    return kExitFailed;
+  }
   CatchInterrupts();
+  std::unique_ptr<SpooledInput> standardInput;
+  if (IsStandardStream(options.inputs.front())) {
+    std::string why;
+    if (!platform::SetBinaryMode(stdin) || !(standardInput = SpooledInput::Create(stdin, &why))) {
+      Error(why.empty() ? "standard input cannot carry binary data" : why);
+      return Interrupted() ? kExitInterrupted : kExitFailed;
+    }
+  }
+  const std::vector<BatchInput> inputs =
+      BatchInputs(options, targets, standardInput ? standardInput->path() : std::string());
+  const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
+  BatchReport report(options.inputs, showProgress ? Lengths(inputs) : std::vector<double>(),
+                     options.quiet, showProgress, toStandardOutput ? stderr : stdout);
   size_t toEncode = 0;
   for (const BatchInput& item : inputs) toEncode += item.skip.empty() ? 1 : 0;
   const int workers = Workers(options, toEncode);

@@ -7,6 +7,7 @@
 
 #include "apps/encode/outputs.h"
 #include "apps/encode/quality.h"
+#include "apps/encode/standard_streams.h"
 #include "audio/input.h"
 #include "audio/loudness.h"
 #include "platform/utf8_path.h"
@@ -143,13 +144,16 @@ std::string ParseTrack(const std::string& value, EncodeOptions* o) {
 // folder, or an MP3 from an earlier run). Another file that is there stays
 // an input, which then fails, rather than be overwritten by a slip.
 bool IsSecondNameOutput(const std::string& name) {
-  std::string ignored;
-  if (audio::InputAudio::Open(name, &ignored) != nullptr) return false;
   std::error_code error;
   const std::filesystem::path path = platform::FromUtf8(name);
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return true;
   if (status.type() == std::filesystem::file_type::directory) return true;
+  // A FIFO or a device is not read to find out (opening a FIFO waits for a
+  // writer): as lame's output it is refused before any work.
+  if (status.type() != std::filesystem::file_type::regular) return true;
+  std::string ignored;
+  if (audio::InputAudio::Open(name, &ignored) != nullptr) return false;
   unsigned char head[3] = {};
   std::ifstream in(path, std::ios::binary);
   in.read(reinterpret_cast<char*>(head), sizeof head);
@@ -196,7 +200,6 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
   else if (name == "worker") o->worker = true;
   else if (name == "output") {
     if (value.empty()) return "-o needs a non-empty name";
-    if (value == "-") return "-o - (standard output) is not supported: the plug-in writes a file; name one";
     o->output = value;
   } else if (name == "plugin") {
     if (value.empty()) return "--plugin needs a path";
@@ -319,7 +322,6 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (onlyInputs || arg.size() < 2 || arg[0] != '-') {
-      if (arg == "-") return "reading from standard input is not supported; name an audio file";
       if (arg.empty()) return "an empty input name";
       names.push_back(arg);
       continue;
@@ -378,6 +380,10 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
   // As with lame, a second name ending in ".mp3" is the output, and so is
   // the second of two names that is not an audio file, whatever its name
   // (unless it is a file of another kind that replacing would lose).
+  if (names.size() == 2 && options->output.empty() && IsStandardStream(names.back())) {
+    options->output = names.back();
+    names.pop_back();
+  }
   if (names.size() == 2 && options->output.empty() && !HasMp3Extension(names.back()) &&
       IsSecondNameOutput(names.back())) {
     options->output = names.back();
@@ -397,6 +403,16 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
     names.pop_back();
   }
   options->inputs = std::move(names);
+  for (const std::string& input : options->inputs) {
+    if (!IsStandardStream(input)) continue;
+    if (options->inputs.size() > 1) {
+      return "- (standard input) can only be the one input";
+    }
+    if (options->output.empty() || NamesFolder(options->output)) {
+      return "with - (standard input) as the input, name the output file (or - for standard "
+             "output)";
+    }
+  }
   if (options->noTags && options->HasTags()) return "--no-tags cannot be combined with tag options";
   if (options->noTags && options->replayGain != ReplayGainMode::kOff) {
     return "--no-tags cannot be combined with --replaygain, which writes its items into a tag";
@@ -437,6 +453,10 @@ std::string UsageText() {
          "Output:\n"
          "  OUTPUT                with one input, a second name that is not an audio\n"
          "                        file is the output, written under exactly that name\n"
+         "  -                     as the input: WAV, AIFF or FLAC read from standard\n"
+         "                        input; as the output (-o - too): the MP3 written to\n"
+         "                        standard output once it is whole (the summary then\n"
+         "                        goes to standard error)\n"
          "  -o, --output NAME     the output (\"NAME.mp3\" or \"NAME\" both give NAME.mp3;\n"
          "                        one input), or a folder (any number; NAME/ is made\n"
          "                        when missing)\n"

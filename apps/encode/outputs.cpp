@@ -6,6 +6,7 @@
 
 #include "apps/encode/options.h"
 #include "apps/encode/staging.h"
+#include "apps/encode/standard_streams.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -47,7 +48,9 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
   std::set<fs::path> seen;
   for (const std::string& input : inputs) {
     std::string target;
-    if (output.empty()) {
+    if (IsStandardStream(output)) {
+      target = output;
+    } else if (output.empty()) {
       target = DefaultOutputBase(input) + ".mp3";
     } else if (toFolder) {
       target = platform::ToUtf8(platform::FromUtf8(output) /
@@ -73,10 +76,23 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
 std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders) {
   std::set<fs::path> folders;
   for (const std::string& target : targets) {
+    if (IsStandardStream(target)) {
+      folders.insert(platform::FromUtf8(StandardOutputFolder()));
+      continue;
+    }
     std::error_code error;
-    if (fs::is_directory(platform::FromUtf8(target), error)) {
+    const fs::file_type type = fs::status(platform::FromUtf8(target), error).type();
+    if (type == fs::file_type::directory) {
       return target + " is a folder; the output must be a file (or end the name with / to "
                       "write into that folder)";
+    }
+    // A FIFO would take the renamed file's place only after a reader that
+    // never comes; a device would be replaced by a file. Neither is a
+    // file to write.
+    if (type != fs::file_type::not_found && type != fs::file_type::none &&
+        type != fs::file_type::regular) {
+      return target + " is not a regular file (a FIFO, a device or a socket); name a file, or - "
+                      "for standard output";
     }
     const fs::path folder = FolderOf(target);
     if (!folders.insert(folder).second || folder.empty()) continue;
@@ -99,7 +115,7 @@ std::string PrepareTargets(const std::vector<std::string>& targets, bool createF
 std::string ExistingReason(const std::string& input, const std::string& target,
                            ExistingOutput policy, bool* refused) {
   *refused = false;
-  if (policy == ExistingOutput::kOverwrite) return {};
+  if (policy == ExistingOutput::kOverwrite || IsStandardStream(target)) return {};
   std::error_code error;
   const fs::path output = platform::FromUtf8(target);
   const fs::file_time_type written = fs::last_write_time(output, error);

@@ -14,7 +14,8 @@ std::string DefaultOutputBase(const std::string& input);
 // Fills *targets with one output name per input. output is the -o value or
 // the second name: "" for the default (the input's name with ".mp3"); an
 // existing folder (or a name ending in a separator) puts every output in it
-// under the input's name; anything else names the output of a single input:
+// under the input's name; "-" is standard output; anything else names the
+// output of a single input:
 // exactly as given when exact (lame's second name), else with ".mp3" added
 // unless it ends so already (-o). Returns "" or a usage error: a file name
 // with several inputs, or two inputs that would write the same output.
@@ -25,10 +26,12 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
 // name ending in a separator.
 bool NamesFolder(const std::string& output);
 
-// Checks every target before any work: a folder where a file is expected is
-// refused, a missing folder is created when createFolders (-o DIR/) and
-// refused otherwise; then removes the temporaries that killed runs left in
-// those folders. "" or the first problem, naming the file.
+// Checks every target before any work: a folder or another file that is not
+// a regular one (a FIFO, a device) where a file is expected is refused, a
+// missing folder is created when createFolders (-o DIR/) and refused
+// otherwise; then removes the temporaries that killed runs left in those
+// folders (for "-", the temporary folder). "" or the first problem, naming
+// the file.
 std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders);
 
 // What to do with an output that exists already.

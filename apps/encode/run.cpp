@@ -13,7 +13,9 @@
 #include "apps/encode/mp3_header.h"
 #include "apps/encode/outputs.h"
 #include "apps/encode/staging.h"
+#include "apps/encode/standard_streams.h"
 #include "audio/input.h"
+#include "platform/current_folder.h"
 #include "platform/text_convert.h"
 #include "platform/utf8_path.h"
 
@@ -82,35 +84,30 @@ void RemoveFile(const std::string& utf8Path) {
   fs::remove(platform::FromUtf8(utf8Path), error);
 }
 
-// The temporary's name as the plug-in takes it (ANSI, short enough), or ""
-// with the reason in *why.
+// The folder the output is made in, "" for the current one.
+std::string OutputFolder(const EncodeJob& job) {
+  if (IsStandardStream(job.target)) return StandardOutputFolder();
+  return platform::ToUtf8(platform::FromUtf8(job.target).parent_path());
+}
+
+// The temporary's name as the plug-in takes it: only its name, which is
+// short and ASCII, since the run happens in the output's folder. "" with the
+// reason in *why.
 std::string PluginBase(const EncodeJob& job, std::string* why) {
   if (OutputIsInput(job.input, job.target)) {
     *why = "the output " + job.target + " is the input itself; choose another with -o";
     return {};
   }
-  const std::string base = TemporaryBase(job.target);
-  const std::string ansi = platform::Utf8ToAnsi(base.c_str());
-  if (platform::AnsiToUtf8(ansi.c_str()) != base) {
-    *why = "the output's folder " + platform::ToUtf8(platform::FromUtf8(job.target).parent_path()) +
-           " has characters the system code page cannot hold; choose another with -o";
-    return {};
-  }
-  if (ansi.size() > kMaxOutputBaseBytes) {
-    *why = "the output's folder is too long for the plug-in (" + std::to_string(ansi.size()) +
-           " bytes with the file name, at most " + std::to_string(kMaxOutputBaseBytes) + ")";
-    return {};
-  }
-  return ansi;
+  return platform::ToUtf8(platform::FromUtf8(TemporaryBase(job.target)).filename());
 }
 
 // Why OpenEx returned null, in the user's words.
-std::string OpenExFailure(const PluginApi& api, const std::string& ansiBase,
+std::string OpenExFailure(const PluginApi& api, const std::string& base,
                           const audio::InputFormat& format) {
   if (api.queryEncoder() == nullptr) {
     return "the plug-in cannot load the encoder library (is it installed beside the plug-in?)";
   }
-  const fs::path temporary = platform::FromUtf8(platform::AnsiToUtf8(ansiBase.c_str()) + ".mp3");
+  const fs::path temporary = platform::FromUtf8(base + ".mp3");
   const std::string why = CreateFailure(temporary);
   if (!why.empty()) return "cannot create a file in the output's folder: " + why;
   return "the encoder library refused a stream of " + std::to_string(format.sampleRate) + " Hz, " +
@@ -183,34 +180,46 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
     return result;
   };
 
-  if (std::string why = OpenFailure(platform::FromUtf8(job.input)); !why.empty()) return fail(why);
+  const std::string& source = job.readFrom.empty() ? job.input : job.readFrom;
+  if (std::string why = OpenFailure(platform::FromUtf8(source)); !why.empty()) return fail(why);
   std::string problem;
   audio::InputOptions inputOptions;
   inputOptions.dither = job.dither;
   inputOptions.allowLossy = job.allowLossy;
   std::unique_ptr<audio::InputAudio> input =
-      audio::InputAudio::Open(job.input, inputOptions, &problem);
+      audio::InputAudio::Open(source, inputOptions, &problem);
   if (!input) return fail(problem);
   const audio::InputFormat& format = input->format();
   result.sampleRate = format.sampleRate;
   result.channels = format.channels;
 
-  const std::string ansiBase = PluginBase(job, &problem);
-  if (ansiBase.empty()) return fail(problem);
+  const std::string base = PluginBase(job, &problem);
+  if (base.empty()) return fail(problem);
   if (Interrupted()) {
     result.interrupted = true;
     return fail("interrupted");
   }
 
+  // From OpenEx to Close the plug-in (and the encoder library, which
+  // reopens the file by its name) works in the output's folder: a name of
+  // any length reaches it as the short temporary name.
+  const std::string folder = OutputFolder(job);
+  platform::FolderChange inFolder(folder);
+  if (!inFolder.ok()) return fail("cannot enter the output's folder: " + inFolder.error());
   const char* opened =
-      api.openEx(ansiBase.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
-  if (opened == nullptr) return fail(OpenExFailure(api, ansiBase, format));
-  result.outputPath = platform::AnsiToUtf8(opened);
+      api.openEx(base.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
+  if (opened == nullptr) return fail(OpenExFailure(api, base, format));
+  result.outputPath = platform::ToUtf8(platform::FromUtf8(folder) /
+                                       platform::FromUtf8(platform::AnsiToUtf8(opened)));
   OpenRun run(api.close);
   if (job.opened) job.opened(result.outputPath);
 
   const std::string failure = Pump(api, job, *input, &result);
   run.End();
+  if (!inFolder.Restore()) {
+    // Every later name would be taken from the wrong folder.
+    return fail("cannot return from the output's folder");
+  }
   if (!failure.empty()) {
     // A cut-short MP3 would pass for a whole one; do not leave it.
     RemoveFile(result.outputPath);

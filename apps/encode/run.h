@@ -16,8 +16,9 @@
 namespace orvane::encode {
 
 struct EncodeJob {
-  std::string input;   // UTF-8
-  std::string target;  // UTF-8, the output's full name; written under a temporary name
+  std::string input;   // UTF-8, as the messages name it
+  std::string readFrom;  // UTF-8, the file to read when not input itself ("-" spooled)
+  std::string target;  // UTF-8, the output's full name ("-" standard output); written under a temporary name
   const TrackInfo* track = nullptr;  // null: no tag
   bool dither = false;                // --dither: TPDF dither below 16 bits
   bool allowLossy = false;            // encode lossy inputs (Vorbis, Opus, MP3) again

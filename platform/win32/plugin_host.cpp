@@ -1,6 +1,7 @@
 // The host program's system services on Windows.
 #include "platform/plugin_host.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -72,6 +73,10 @@ std::string ExecutableFolder() {
 
 bool IsTerminal(std::FILE* stream) {
   return stream != nullptr && _isatty(_fileno(stream)) != 0;
+}
+
+bool SetBinaryMode(std::FILE* stream) {
+  return stream != nullptr && _setmode(_fileno(stream), _O_BINARY) != -1;
 }
 
 Utf8Console::Utf8Console() : previousOutput_(GetConsoleOutputCP()) {

@@ -422,14 +422,16 @@ def case_paths():
     cjk = write_wav(os.path.join(folder, "東京.wav"), 4410, 2)
     code, out, err = p.run("-q", program_path(cjk))
     check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK output name: %d %r" % (code, err))
-    # A folder that the code page cannot hold is still refused on Windows: the temporary is in it.
+    # A folder that the code page cannot hold works too: the plug-in runs in it and is handed only
+    # the temporary's name.
     cjk_dir = os.path.join(folder, "大阪")
     os.makedirs(cjk_dir)
-    code, out, err = p.run("-q", "-o", program_path(os.path.join(cjk_dir, "x.mp3")), program_path(a))
-    if ARGS.wine:
-        check(code == 1 and "code page" in err, "a CJK folder under 1252: exit %d, %r" % (code, err))
-    else:
-        check(code == 0 and os.path.exists(os.path.join(cjk_dir, "x.mp3")), "a CJK folder on Linux: %d %r" % (code, err))
+    code, out, err = p.run("-q", "--artist", "A", "-o", program_path(os.path.join(cjk_dir, "x.mp3")), program_path(a))
+    x = os.path.join(cjk_dir, "x.mp3")
+    check(code == 0 and os.path.exists(x), "a CJK folder: %d %r" % (code, err))
+    if os.path.exists(x):
+        check(mutagen.apev2.APEv2(x)["Artist"][0] == "A" and decoded_frames(x) == 4410,
+              "the output in a CJK folder is not whole")
 
 
 def expect_exit(p, want, pattern, *args):
@@ -1338,6 +1340,110 @@ def case_codecs():
 
 
 
+def case_long_names():
+    """Output paths longer than the plug-in's 255 bytes (and than a Windows path), with emoji: the
+    plug-in is handed a short name in the output's folder, so the files are written, tagged and
+    measured as any other; one process and two workers alike."""
+    folder = new_folder("long")
+    p = Program(folder)
+    deep = os.path.join(folder, *["%s 🎵 %02d" % ("x" * 20, i) for i in range(12)])
+    os.makedirs(deep)
+    wav = write_wav(os.path.join(deep, "in 🎵.wav"), 22050, 2)
+    out = os.path.join(deep, "out 🎵.mp3")
+    check(len(out.encode()) > 300, "the path is only %d bytes" % len(out.encode()))
+    code, _, err = p.run("-q", "--artist", "Émoji 🎵", "--track", "3", "--replaygain", "track", wav, out)
+    check(code == 0, "a %d-byte output path: exit %d, %r" % (len(out.encode()), code, err))
+    if os.path.exists(out):
+        tag = mutagen.apev2.APEv2(out)
+        check(tag["Artist"][0] == "Émoji 🎵" and tag["Track"][0] == "3" and "REPLAYGAIN_TRACK_GAIN" in tag,
+              "the long-named file's tag: %r" % dict(tag))
+        check(decoded_frames(out) == 22050, "the long-named file does not decode whole")
+    second = write_wav(os.path.join(deep, "second.wav"), 4410, 1)
+    outdir = os.path.join(deep, "many 🎵") + "/"
+    code, _, err = p.run("-q", "-j", "2", "--artist", "A", wav, second, "-o", outdir)
+    check(code == 0 and sorted(os.listdir(outdir)) == ["in 🎵.mp3", "second.mp3"],
+          "two workers into a long folder: %d %r %r" % (code, err, os.listdir(outdir) if os.path.isdir(outdir) else None))
+    check(not temporaries(deep) and not temporaries(outdir), "a temporary was left in the long folders")
+
+
+def case_special_outputs():
+    """A FIFO as the output is refused before any work (the program would wait for a reader),
+    whichever way it is named; the FIFO stays a FIFO."""
+    import stat
+    folder = new_folder("special")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 4410, 2)
+    fifo = os.path.join(folder, "fifo.mp3")
+    os.mkfifo(fifo)
+    bare = os.path.join(folder, "pipe")
+    os.mkfifo(bare)
+    for args, why in (([wav, fifo], "a FIFO as lame's second name"), ([wav, bare], "a FIFO without .mp3"),
+                      ([wav, "-o", fifo], "a FIFO as -o")):
+        # (No device here: were the check ever lost, the rename would replace it. The unit test
+        # covers devices without writing anything.)
+        try:
+            result = subprocess.run(p.command(["-q"] + args), cwd=folder, env=p.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        except subprocess.TimeoutExpired:
+            check(False, "%s: the program hung" % why)
+            continue
+        err = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 1 and "not a regular file" in err, "%s: exit %d, %r" % (why, result.returncode, err))
+    check(stat.S_ISFIFO(os.stat(fifo).st_mode) and stat.S_ISFIFO(os.stat(bare).st_mode), "a FIFO was replaced")
+    check(not temporaries(folder), "a temporary was left: %r" % temporaries(folder))
+
+
+def case_pipes():
+    """- as the input reads standard input (WAV, and on Linux AIFF and FLAC, as ffmpeg streams them
+    without lengths in their headers), - as the output writes the finished MP3 to standard output:
+    each decodes to the input's sample count, the bytes are those of a file output, the summary
+    goes to standard error and no temporary stays behind."""
+    folder = new_folder("pipes")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    reference = os.path.join(folder, "reference.mp3")
+    p.ok("-q", "--artist", "A", program_path(wav), program_path(reference))
+
+    def piped(args, stdin_bytes=None):
+        result = subprocess.run(p.command(args), cwd=folder, env=p.env,
+                                input=stdin_bytes if stdin_bytes is not None else b"",
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+    # Standard input into a file, and both ways of asking for standard output.
+    code, _, err = piped(["--artist", "A", "-", program_path(os.path.join(folder, "from_stdin.mp3"))],
+                         file_bytes(wav))
+    check(code == 0 and file_bytes(os.path.join(folder, "from_stdin.mp3")) == file_bytes(reference),
+          "standard input into a file: %d %r" % (code, err))
+    for args, why in ((["--artist", "A", program_path(wav), "-"], "a file to standard output"),
+                      (["--artist", "A", "-o", "-", program_path(wav)], "-o -"),
+                      (["--artist", "A", "-", "-"], "a pipe to a pipe")):
+        code, out, err = piped(args, file_bytes(wav) if args[-2:] == ["-", "-"] else None)
+        check(code == 0 and out == file_bytes(reference), "%s: exit %d, %d bytes, %r" % (why, code, len(out), err))
+        check(" -> (standard output): " in err, "%s: the summary is not on standard error: %r" % (why, err))
+    # A stream whose header gives no length (ffmpeg to a pipe): read to its end, no warning.
+    formats = [("wav", [])]
+    if not ARGS.wine:
+        formats += [("aiff", []), ("flac", [])]
+    for fmt, extra in formats:
+        stream = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", wav, "-f", fmt] + extra + ["-"],
+                                stdout=subprocess.PIPE, check=True, timeout=120).stdout
+        code, out, err = piped(["-", "-"], stream)
+        mp3 = os.path.join(folder, "%s.mp3" % fmt)
+        with open(mp3, "wb") as f:
+            f.write(out)
+        check(code == 0 and "shorter than its header" not in err and "warning" not in err.lower(),
+              "%s from a pipe: exit %d, %r" % (fmt, code, err))
+        if code == 0:
+            check(decoded_frames(mp3) == 44100, "%s from a pipe: %d frames decoded" % (fmt, decoded_frames(mp3)))
+    check(not os.listdir(p.tmp), "the temporary folder keeps %r" % os.listdir(p.tmp))
+    code, _, err = piped(["-"], file_bytes(wav))
+    check(code == 2 and "name the output" in err, "- with no output: %d %r" % (code, err))
+    code, _, err = piped(["-q", "-", program_path(os.path.join(folder, "noise.mp3"))], b"not audio at all")
+    check(code == 1 and not os.path.exists(os.path.join(folder, "noise.mp3")) and not os.listdir(p.tmp),
+          "not audio on standard input: %d %r %r" % (code, err, os.listdir(p.tmp)))
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -1360,6 +1466,9 @@ CASES = {
     "depth": case_depth,
     "existing": case_existing,
     "codecs": case_codecs,
+    "long_names": case_long_names,
+    "special_outputs": case_special_outputs,
+    "pipes": case_pipes,
 }
 
 

@@ -216,7 +216,9 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--track", "2147483648"}, "--track"},  // one past int32
       {{"x", "--track", "seven"}, "--track"},
       {{"x", "--no-tags", "--title", "t"}, "--no-tags"},
-      {{"-"}, "standard input"},
+      {{"-"}, "with - (standard input) as the input, name the output"},
+      {{"-", "-o", "out/"}, "name the output file"},
+      {{"-", "a.wav", "-o", "out/"}, "- (standard input) can only be the one input"},
       {{""}, "empty input"},
       // Quality for one run: a value without a row lists the choices.
       {{"x", "-b", "100"}, "32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320"},
@@ -228,7 +230,7 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--quality", "28"}, "0 to 27"},
       {{"x", "-V", "2", "-b", "192"}, "-V 2 and -b 192 choose different qualities"},
       // Names as lame users give them.
-      {{"x", "-o", "-"}, "standard output"},
+      {{"a.wav", "b.wav", "-o", "-"}, "-o names one output, but 2 inputs"},
       {{"a.wav", "b.wav", "out.mp3"}, "out.mp3 names one output, but 2 inputs"},
       {{"a.wav", "out.mp3", "-o", "o.mp3"}, "named twice"},
       // One title or track for many files is a slip.
@@ -256,6 +258,29 @@ TEST(EncodeOptions, UsageErrors) {
     EncodeOptions o;
     const std::string error = ParseOptions(c.args, &o);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+TEST(EncodeOptions, ADashIsAStandardStream) {
+  const struct {
+    Args args;
+    Args inputs;
+    std::string output;
+    const char* why;
+  } rows[] = {
+      {{"-", "out.mp3"}, {"-"}, "out.mp3", "standard input into a file"},
+      {{"-", "newname"}, {"-"}, "newname", "into lame's second name"},
+      {{"in.wav", "-"}, {"in.wav"}, "-", "a file to standard output, as lame writes it"},
+      {{"-o", "-", "in.wav"}, {"in.wav"}, "-", "-o - as well"},
+      {{"-", "-"}, {"-"}, "-", "from a pipe into a pipe"},
+      {{"--", "-", "-"}, {"-"}, "-", "after --, still the streams"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EncodeOptions o;
+    ASSERT_EQ(ParseOptions(row.args, &o), "");
+    EXPECT_EQ(o.inputs, row.inputs);
+    EXPECT_EQ(o.output, row.output);
   }
 }
 

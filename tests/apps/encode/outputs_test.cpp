@@ -64,6 +64,7 @@ TEST(PlanOutputs, EachFormOfOutputName) {
        "an existing folder takes any number"},
       {{"a.wav"}, "later/", false, {Utf8(fs::path("later/") / "a.mp3")},
        "a trailing slash marks a folder before it exists"},
+      {{"a.wav"}, "-", false, {"-"}, "standard output, with no .mp3 added"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
