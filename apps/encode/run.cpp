@@ -205,7 +205,11 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   // any length reaches it as the short temporary name.
   const std::string folder = OutputFolder(job);
   platform::FolderChange inFolder(folder);
-  if (!inFolder.ok()) return fail("cannot enter the output's folder: " + inFolder.error());
+  if (!inFolder.ok()) {
+    const std::string why = CreateFailure(platform::FromUtf8(folder) / platform::FromUtf8(base));
+    return fail("cannot create a file in the output's folder: " +
+                (why.empty() ? inFolder.error() : why));
+  }
   const char* opened =
       api.openEx(base.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
   if (opened == nullptr) return fail(OpenExFailure(api, base, format));

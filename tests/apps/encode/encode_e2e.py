@@ -504,7 +504,7 @@ def case_errors():
 
     for args in ([], ["--bogus", good], ["--set-quality", "28"], ["--set-quality", "x"], ["--chunk-bytes", "0", good],
                  ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"],
-                 ["-o", "-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
+                 ["-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
         err = expect_exit(p, 2, r"orvane-encode: ", *args)
         check("--help" in err, "a usage error does not point at --help: %r" % err)
     check(p.stored_row() is None, "a refused --set-quality stored something")
@@ -775,7 +775,7 @@ def case_names():
     check(names == ["named.mp3", "out.mp3", "plain.mp3"], "outputs %r" % names)
     for name in names:
         check(decoded_frames(os.path.join(folder, name)) == 22050, "%s does not decode whole" % name)
-    expect_exit(p, 2, r"-o - \(standard output\) is not supported", "-o", "-", wav)
+    expect_exit(p, 2, r"- \(standard input\) can only be the one input", "-", wav)
     expect_exit(p, 2, r"out2\.mp3 names one output, but 2 inputs", wav, wav, pp("out2.mp3"))
     expect_exit(p, 2, r"named twice", wav, pp("a.mp3"), "-o", pp("b.mp3"))
     check(not [n for n in os.listdir(folder) if n in ("out2.mp3", "a.mp3", "b.mp3", "-.mp3")],

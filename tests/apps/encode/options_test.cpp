@@ -230,7 +230,7 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--quality", "28"}, "0 to 27"},
       {{"x", "-V", "2", "-b", "192"}, "-V 2 and -b 192 choose different qualities"},
       // Names as lame users give them.
-      {{"a.wav", "b.wav", "-o", "-"}, "-o names one output, but 2 inputs"},
+      {{"-", "-", "-"}, "- (standard input) can only be the one input"},
       {{"a.wav", "b.wav", "out.mp3"}, "out.mp3 names one output, but 2 inputs"},
       {{"a.wav", "out.mp3", "-o", "o.mp3"}, "named twice"},
       // One title or track for many files is a slip.
