@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/text_convert.h"
+#include "platform/unicode.h"
 
 namespace orvane::tags_tool {
 
@@ -39,7 +39,7 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
   if (tags.OversizeApeTag() > 0) return SetOutcome::kOversizeTag;
   if (tags.FindTailFault() != tags::TailFault::kNone) return SetOutcome::kDamagedTail;
   for (size_t i = 0; i < puts.size(); ++i) {
-    const std::u16string name = platform::Utf8ToWide(puts[i].name.c_str());
+    const std::u16string name = platform::Utf8TextToWide(puts[i].name);
     // Removing an item that is not there is fine.
     if (puts[i].value.empty()) {
       tags.Drop(name.c_str());

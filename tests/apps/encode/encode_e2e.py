@@ -434,6 +434,54 @@ def case_paths():
               "the output in a CJK folder is not whole")
 
 
+def case_emoji_names():
+    """Names with a character beyond U+FFFF: an input and an output folder named with one are encoded, tagged and
+    measured on Linux; under wine too (without --replaygain, which that build lacks), as the plug-in is handed only
+    the temporary's bare name in the output's folder."""
+    folder = new_folder("emoji")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "\U0001F3B5 song.wav"), 22050, 2)
+    plain = write_wav(os.path.join(folder, "plain.wav"), 4410, 1)
+    outdir = os.path.join(folder, "\U0001F3B5 out")
+    os.makedirs(outdir)
+    if ARGS.wine:
+        named = os.path.join(folder, "named.mp3")
+        p.ok("-q", "--title", "A\U0001F3B5B", program_path(wav), program_path(named))
+        check(os.path.exists(named) and decoded_frames(named) == 22050, "an emoji input into named.mp3: %r" %
+              os.listdir(folder))
+        check(ape_texts(named).get("Title") == "A\U0001F3B5B", "the emoji title: %r" % ape_texts(named))
+        p.ok("-q", program_path(wav))
+        beside = os.path.join(folder, "\U0001F3B5 song.mp3")
+        check(os.path.exists(beside) and decoded_frames(beside) == 22050, "an emoji output name under 1252: %r" %
+              os.listdir(folder))
+        p.ok("-q", "--artist", "\U0001F3B5", "-o", program_path(outdir), program_path(plain))
+        check(os.listdir(outdir) == ["plain.mp3"], "an emoji folder under 1252: %r" % os.listdir(outdir))
+        if os.listdir(outdir) == ["plain.mp3"]:
+            check(ape_texts(os.path.join(outdir, "plain.mp3")) == {"Artist": "\U0001F3B5"}, "the emoji folder's tag")
+        return
+
+    # Beside the input, named after it; its tag and its gain are written to it.
+    out = p.ok("--title", "A\U0001F3B5B", "--replaygain", "track", wav)
+    mp3 = os.path.join(folder, "\U0001F3B5 song.mp3")
+    check(os.path.exists(mp3), "no output named after the emoji input: %r" % os.listdir(folder))
+    if os.path.exists(mp3):
+        check(decoded_frames(mp3) == 22050, "the emoji-named output does not decode whole")
+        items = ape_texts(mp3)
+        check(sorted(items) == ["REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "Title"] and
+              items["Title"] == "A\U0001F3B5B", "the emoji-named output's tag: %r" % items)
+    check("\U0001F3B5 song.mp3" in out, "the summary names the output: %r" % out)
+
+    # Into a folder named with an emoji, from two inputs; no Track item is left.
+    p.ok("-q", "--artist", "\U0001F3B5", "-o", outdir, wav, plain)
+    check(sorted(os.listdir(outdir)) == ["plain.mp3", "\U0001F3B5 song.mp3"], "emoji folder: %r" % os.listdir(outdir))
+    for name, frames in (("plain.mp3", 4410), ("\U0001F3B5 song.mp3", 22050)):
+        path = os.path.join(outdir, name)
+        if not os.path.exists(path):
+            continue
+        check(decoded_frames(path) == frames, "%s in the emoji folder does not decode whole" % name)
+        check(ape_texts(path) == {"Artist": "\U0001F3B5"}, "%s in the emoji folder: %r" % (name, ape_texts(path)))
+
+
 def expect_exit(p, want, pattern, *args):
     code, out, err = p.run(*args)
     lines = [l for l in err.splitlines() if l]
@@ -1469,6 +1517,7 @@ CASES = {
     "long_names": case_long_names,
     "special_outputs": case_special_outputs,
     "pipes": case_pipes,
+    "emoji_names": case_emoji_names,
 }
 
 
