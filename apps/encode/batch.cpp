@@ -1,5 +1,6 @@
 #include "apps/encode/batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "apps/encode/protocol.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/run_store.h"
+#include "apps/encode/staging.h"
 
 namespace orvane::encode {
 namespace {
@@ -55,10 +57,14 @@ class Completion {
       : settings_(settings), inputs_(inputs), report_(report), held_(inputs.size()),
         album_(inputs.size()) {
     for (size_t i = 0; i < inputs.size(); ++i) {
-      if (inputs[i].skip.empty()) continue;
+      if (inputs[i].skip.empty()) {
+        if (inputs[i].copy) Copy(i);
+        continue;
+      }
       if (inputs[i].refused) {
         EncodeResult refused;
-        refused.error = inputs[i].input + ": not encoded: " + inputs[i].skip;
+        refused.error = inputs[i].input + ": not " + (inputs[i].copy ? "copied" : "encoded") +
+                        ": " + inputs[i].skip;
         report->Finished(i, refused, 0);
       } else {
         report->Skipped(i, inputs[i].skip);
@@ -106,17 +112,46 @@ class Completion {
     int32_t row = 0;
   };
 
+  // An MP3 or a cover, copied as it is; counted as copied or failed.
+  void Copy(size_t index) {
+    const BatchInput& item = inputs_[index];
+    if (const std::string why = CopyThroughTemporary(item.input, item.target); !why.empty()) {
+      EncodeResult failed;
+      failed.error = item.target + ": not copied from " + item.input + ", " + why +
+                     "; any earlier file of that name is kept";
+      report_->Finished(index, failed, 0);
+      return;
+    }
+    report_->Copied(index, item.target);
+  }
+
   void EndAlbum(bool interrupted) {
+    // Each album in the order its first file came: one for a list of
+    // files, one per folder when folders were given.
+    std::vector<std::string> albums;
+    for (const BatchInput& item : inputs_) {
+      if (std::find(albums.begin(), albums.end(), item.album) == albums.end()) {
+        albums.push_back(item.album);
+      }
+    }
+    for (const std::string& album : albums) EndOneAlbum(album, albums.size() > 1, interrupted);
+  }
+
+  void EndOneAlbum(const std::string& album, bool named, bool interrupted) {
     std::vector<AlbumFile> measured;
     for (size_t i = 0; i < inputs_.size(); ++i) {
-      if (inputs_[i].skip.empty()) measured.push_back(std::move(album_[i]));
+      if (inputs_[i].album != album || inputs_[i].copy || !inputs_[i].skip.empty()) continue;
+      measured.push_back(std::move(album_[i]));
     }
+    if (measured.empty()) return;
     // A stopped batch writes nothing more, and leaves no temporary.
     std::optional<audio::GainFigures> figures;
-    if (!interrupted) figures = MeasureAlbum(measured, report_, &albumOk_);
+    bool ok = true;
+    if (!interrupted) figures = MeasureAlbum(measured, report_, &ok);
+    albumOk_ = albumOk_ && ok;
     for (size_t i = 0; i < held_.size(); ++i) {
       Held& held = held_[i];
-      if (!held.waiting) continue;
+      if (!held.waiting || inputs_[i].album != album) continue;
       if (interrupted) {
         DiscardFile(&held.result);
         continue;
@@ -125,8 +160,8 @@ class Completion {
       report_->Finished(i, held.result, held.row);
     }
     if (figures) {
-      report_->Note("album: " + audio::FiguresText(*figures) + " (" +
-                    std::to_string(measured.size()) +
+      report_->Note("album" + (named ? " " + album : std::string()) + ": " +
+                    audio::FiguresText(*figures) + " (" + std::to_string(measured.size()) +
                     (measured.size() == 1 ? " file)" : " files)"));
     }
   }
@@ -144,7 +179,7 @@ class Completion {
 std::deque<size_t> ToEncode(const std::vector<BatchInput>& inputs) {
   std::deque<size_t> indexes;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    if (inputs[i].skip.empty()) indexes.push_back(i);
+    if (inputs[i].skip.empty() && !inputs[i].copy) indexes.push_back(i);
   }
   return indexes;
 }

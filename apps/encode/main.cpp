@@ -2,7 +2,9 @@
 // it as the player does, to turn audio files into MP3 files.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,9 +17,11 @@
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
 #include "apps/encode/standard_streams.h"
+#include "apps/encode/tree.h"
 #include "audio/input.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
+#include "platform/utf8_path.h"
 #include "win32compat/owner_window.h"
 
 namespace orvane::encode {
@@ -83,19 +87,59 @@ std::vector<double> Lengths(const std::vector<BatchInput>& inputs) {
   return seconds;
 }
 
-// The inputs with their targets, each to encode or left alone as the
-// policy for existing outputs says.
+// The files to work on with their targets: the inputs as given, or, when
+// folders are among them, every file found in those folders, mirrored under
+// the output folder. "" or a usage error.
+std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) {
+  work->clear();
+  if (!HasFolderInput(options.inputs)) {
+    std::vector<std::string> targets;
+    std::string problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
+    if (!problem.empty()) return problem;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      work->push_back({options.inputs[i], targets[i], TreeAction::kEncode, {}});
+    }
+    return {};
+  }
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    return "a folder as an input needs -o FOLDER, under which its tree is mirrored";
+  }
+  if (options.title || options.track) {
+    return std::string(options.title ? "--title" : "--track") +
+           " names one track, but a folder holds many";
+  }
+  std::string problem = PlanTree(options.inputs, options.output, options.allowLossy, work);
+  if (!problem.empty()) return problem;
+  std::set<std::filesystem::path> seen;
+  for (const TreeFile& file : *work) {
+    if (!seen.insert(platform::FromUtf8(file.target).lexically_normal()).second) {
+      return "two inputs would both be written to " + file.target;
+    }
+  }
+  return {};
+}
+
+// The work as the batch takes it, each file to encode, copy or leave alone
+// as the policy for existing outputs says.
 std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
-                                    const std::vector<std::string>& targets,
+                                    const std::vector<TreeFile>& work,
                                     const std::string& standardInput) {
   const ExistingOutput policy = options.noClobber      ? ExistingOutput::kRefuse
                                 : options.skipExisting ? ExistingOutput::kSkipNewer
                                                        : ExistingOutput::kOverwrite;
   std::vector<BatchInput> inputs;
-  for (size_t i = 0; i < options.inputs.size(); ++i) {
-    BatchInput item{options.inputs[i], targets[i], {}, {}, false};
+  for (const TreeFile& file : work) {
+    BatchInput item;
+    item.input = file.input;
+    item.target = file.target;
+    item.copy = file.action == TreeAction::kCopy;
+    item.album = file.album;
     if (IsStandardStream(item.input)) item.readFrom = standardInput;
-    item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
+    if (file.action == TreeAction::kSkipLossy) {
+      item.skip = "lossy audio: encoding it again loses more (--allow-lossy encodes it)";
+    } else {
+      item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
+    }
     inputs.push_back(std::move(item));
   }
   return inputs;
@@ -112,9 +156,15 @@ int Run(const std::vector<std::string>& args) {
   }
   if (options.worker) return RunWorker();
   for (const std::string& note : options.notes) Error("note: " + note);
-  std::vector<std::string> targets;
-  problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
+  std::vector<TreeFile> work;
+  problem = PlanWork(options, &work);
   if (!problem.empty()) return UsageError(problem);
+  std::vector<std::string> targets;
+  std::vector<std::string> names;
+  for (const TreeFile& file : work) {
+    targets.push_back(file.target);
+    names.push_back(file.input);
+  }
 
   PluginSlot plugin(options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath);
   int status = kExitOk;
@@ -157,8 +207,13 @@ int Run(const std::vector<std::string>& args) {
   if (options.listQualities) std::fputs(QualityListing(StoredQualityRow()).c_str(), stdout);
 
   if (options.inputs.empty()) return status;
+  if (work.empty()) {
+    Error("the folders hold no audio file to encode");
+    return kExitFailed;
+  }
   // Before any work: a name that cannot be written stops the run here.
-  problem = PrepareTargets(targets, !options.output.empty() && NamesFolder(options.output));
+  const bool folders = HasFolderInput(options.inputs);
+  problem = PrepareTargets(targets, folders || (!options.output.empty() && NamesFolder(options.output)));
   if (!problem.empty()) {
     Error(problem);
     return kExitFailed;
@@ -200,12 +255,12 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   const std::vector<BatchInput> inputs =
-      BatchInputs(options, targets, standardInput ? standardInput->path() : std::string());
+      BatchInputs(options, work, standardInput ? standardInput->path() : std::string());
   const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
-  BatchReport report(options.inputs, showProgress ? Lengths(inputs) : std::vector<double>(),
+  BatchReport report(names, showProgress ? Lengths(inputs) : std::vector<double>(),
                      options.quiet, showProgress, toStandardOutput ? stderr : stdout);
   size_t toEncode = 0;
-  for (const BatchInput& item : inputs) toEncode += item.skip.empty() ? 1 : 0;
+  for (const BatchInput& item : inputs) toEncode += item.skip.empty() && !item.copy ? 1 : 0;
   const int workers = Workers(options, toEncode);
   const int batchStatus = workers > 1 ? RunParallel(workers, inputs, settings, &report)
                                       : RunSequential(loaded->api(), inputs, settings, &report);

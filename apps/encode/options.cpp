@@ -433,6 +433,7 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
 std::string UsageText() {
   return std::string("usage: orvane-encode [options] INPUT [OUTPUT]\n"
                      "       orvane-encode [options] INPUT... [-o FOLDER]\n"
+                     "       orvane-encode [options] FOLDER... -o OUTFOLDER\n"
                      "Encodes audio files to MP3 through the Orvane MP3 plug-in.\n") +
          audio::kInputFormatsText +
          "\n"
@@ -466,6 +467,11 @@ std::string UsageText() {
          "                        default: replace it, as lame does; an output is only\n"
          "                        replaced once the new one is whole\n"
          "      --allow-lossy     encode Vorbis, Opus or MP3 inputs again\n"
+         "  FOLDER                walked to its depth and mirrored under -o OUTFOLDER:\n"
+         "                        audio is encoded, MP3 files and cover images (cover,\n"
+         "                        folder, front) are copied as they are, other lossy\n"
+         "                        audio is skipped with a note (unless --allow-lossy);\n"
+         "                        with --replaygain album each folder is one album\n"
          "  -j, --jobs N          files encoded at once (default: one per core)\n"
          "\n"
          "Tag (APEv2; written only when one of these is given):\n"

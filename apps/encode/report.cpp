@@ -111,6 +111,14 @@ void BatchReport::Skipped(size_t index, const std::string& why) {
   Note(inputs_[index] + ": skipped, " + why);
 }
 
+void BatchReport::Copied(size_t index, const std::string& target) {
+  if (index >= inputs_.size()) return;
+  ++finished_;
+  ++copied_;
+  done_[index] = seconds_[index];
+  Note(inputs_[index] + " -> " + target + ": copied");
+}
+
 std::string BatchReport::CountsLine() const {
   return std::to_string(encoded_) + " encoded, " + std::to_string(skipped_) + " skipped, " +
          std::to_string(copied_) + " copied, " + std::to_string(failed_.size()) + " failed";

@@ -33,6 +33,9 @@ class BatchReport {
   // The file was left alone (an output that is there already): one line on
   // standard output saying why (none when quiet).
   void Skipped(size_t index, const std::string& why);
+  // The file was copied to target as it is: one line on standard output
+  // (none when quiet).
+  void Copied(size_t index, const std::string& target);
   // A message of the program's own on standard error, below the progress line.
   void Error(const std::string& message);
   // A line of the batch's own on standard output (none when quiet).

@@ -74,4 +74,17 @@ std::string ReplaceWithTemporary(const std::string& temporary, const std::string
   return error ? error.message() : std::string();
 }
 
+std::string CopyThroughTemporary(const std::string& source, const std::string& target) {
+  const std::string temporary = TemporaryBase(target) + kSuffix;
+  std::error_code error;
+  fs::copy_file(platform::FromUtf8(source), platform::FromUtf8(temporary),
+                fs::copy_options::overwrite_existing, error);
+  std::string why = error ? error.message() : ReplaceWithTemporary(temporary, target);
+  if (!why.empty()) {
+    std::error_code ignored;
+    fs::remove(platform::FromUtf8(temporary), ignored);
+  }
+  return why;
+}
+
 }  // namespace orvane::encode

@@ -22,6 +22,11 @@ bool IsTemporaryName(const std::string& fileName, uint32_t* pid);
 // whose process no longer runs: what a killed run left. The count removed.
 size_t RemoveStaleTemporaries(const std::string& folder);
 
+// Copies source to target (both UTF-8) through a temporary in target's
+// folder, so that a copy cut short never takes target's place. "" or the
+// reason; on failure the target is untouched and no temporary stays.
+std::string CopyThroughTemporary(const std::string& source, const std::string& target);
+
 // Renames temporary over target (both UTF-8, in one folder), replacing a
 // file that is there. "" or the reason; on failure the target is untouched.
 std::string ReplaceWithTemporary(const std::string& temporary, const std::string& target);

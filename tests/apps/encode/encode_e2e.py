@@ -1492,6 +1492,66 @@ def case_pipes():
           "not audio on standard input: %d %r %r" % (code, err, os.listdir(p.tmp)))
 
 
+def case_folders():
+    """A tree of nested folders converts to a mirrored tree: audio encoded, covers and an MP3 copied
+    byte for byte, a Vorbis file skipped with a note, a damaged FLAC failed and named, other files
+    left alone; with --replaygain album each folder is one album; a second --skip-existing run
+    encodes and copies nothing."""
+    folder = new_folder("folders")
+    p = Program(folder)
+    music = os.path.join(folder, "music")
+    one = os.path.join(music, "Artist", "Album")
+    two = os.path.join(music, "Other")
+    os.makedirs(one)
+    os.makedirs(two)
+    write_wav(os.path.join(one, "01.wav"), 44100, 2)
+    write_wav(os.path.join(one, "02.wav"), 22050, 2, seconds_tone=220.0)
+    with open(os.path.join(one, "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    write_wav(os.path.join(two, "03.wav"), 44100, 1)
+    subprocess.run(["lame", "--quiet", os.path.join(one, "01.wav"), os.path.join(two, "old.mp3")], check=True,
+                   timeout=120)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-i", os.path.join(two, "03.wav"), "-c:a", "libvorbis",
+                    os.path.join(two, "lossy.ogg")], check=True, timeout=120)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-i", os.path.join(two, "03.wav"), os.path.join(two, "bad.flac")],
+                   check=True, timeout=120)
+    with open(os.path.join(two, "bad.flac"), "r+b") as f:
+        f.write(b"XXXX")  # no FLAC signature any more
+    with open(os.path.join(two, "notes.txt"), "w") as f:
+        f.write("liner notes\n")
+    out = os.path.join(folder, "mp3")
+    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music), "-o", program_path(out))
+    check(code == 1 and "bad.flac" in err, "the tree: exit %d, %r" % (code, err))
+    check("3 encoded, 1 skipped, 2 copied, 1 failed" in text, "the tree's counts: %r" % text)
+    check("lossy.ogg: skipped, lossy audio" in text, "the Vorbis file is not named as skipped: %r" % text)
+    found = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, names in os.walk(out) for n in names)
+    check(found == ["Artist/Album/01.mp3", "Artist/Album/02.mp3", "Artist/Album/cover.jpg", "Other/03.mp3",
+                    "Other/old.mp3"], "the mirrored tree: %r" % found)
+    for name in ("Artist/Album/cover.jpg", "Other/old.mp3"):
+        source = os.path.join(music, name) if name.startswith("Artist") else os.path.join(two, "old.mp3")
+        if os.path.exists(os.path.join(out, name)):
+            check(file_bytes(os.path.join(out, name)) == file_bytes(source), "%s is not a copy" % name)
+    for name, frames in (("Artist/Album/01.mp3", 44100), ("Artist/Album/02.mp3", 22050), ("Other/03.mp3", 44100)):
+        if os.path.exists(os.path.join(out, name)):
+            check(decoded_frames(os.path.join(out, name)) == frames, "%s does not decode whole" % name)
+    gains = [ape_texts(os.path.join(out, "Artist", "Album", n)) for n in ("01.mp3", "02.mp3")
+             if os.path.exists(os.path.join(out, "Artist", "Album", n))]
+    check(len(gains) == 2 and "REPLAYGAIN_ALBUM_GAIN" in gains[0] and
+          gains[0]["REPLAYGAIN_ALBUM_GAIN"] == gains[1].get("REPLAYGAIN_ALBUM_GAIN") and
+          gains[0]["REPLAYGAIN_TRACK_GAIN"] != gains[1]["REPLAYGAIN_TRACK_GAIN"],
+          "the album folder's gain: %r" % gains)
+    # The other folder had a file fail: its album gain is left out, its track gain is there.
+    other = ape_texts(os.path.join(out, "Other", "03.mp3")) if os.path.exists(os.path.join(out, "Other", "03.mp3")) else {}
+    check("REPLAYGAIN_TRACK_GAIN" in other and "REPLAYGAIN_ALBUM_GAIN" not in other, "the other folder: %r" % other)
+    before = {n: os.path.getmtime(os.path.join(out, n)) for n in found}
+    code, text, err = p.run("--skip-existing", program_path(music), "-o", program_path(out))
+    check("0 encoded, 6 skipped, 0 copied, 1 failed" in text, "the second run's counts: %r %r" % (text, err))
+    check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in found}, "the second run touched a file")
+    code, _, err = p.run(program_path(music))
+    check(code == 2 and "needs -o FOLDER" in err, "a folder without -o: %d %r" % (code, err))
+    check(not temporaries(os.path.join(out, "Other")), "a temporary was left")
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -1517,6 +1577,7 @@ CASES = {
     "long_names": case_long_names,
     "special_outputs": case_special_outputs,
     "pipes": case_pipes,
+    "folders": case_folders,
     "emoji_names": case_emoji_names,
 }
 
