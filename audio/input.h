@@ -17,7 +17,12 @@ struct InputFormat {
   uint64_t frames = 0;       // what the file holds, as far as it tells; 0 unknown
   uint64_t promisedFrames = 0;  // what its header promises; 0 unknown
   std::string description;   // "24-bit PCM FLAC"
-  bool dithered = false;     // deeper than 16 bits: reduced with dither
+  bool dithered = false;     // deeper than 16 bits and reduced with dither
+};
+
+struct InputOptions {
+  bool dither = false;      // TPDF dither when reducing to 16 bits (else rounding)
+  bool allowLossy = false;  // decode lossy codecs (Vorbis, Opus, MPEG) to encode again
 };
 
 // What this build reads, for --help: a sentence or two, lines ending in "\n".
@@ -30,7 +35,11 @@ class InputAudio {
   // Opens the file that utf8Path names. Null with one sentence in *error: not
   // an audio file, a codec or channel count that cannot be encoded, a read
   // failure.
-  static std::unique_ptr<InputAudio> Open(const std::string& utf8Path, std::string* error);
+  static std::unique_ptr<InputAudio> Open(const std::string& utf8Path,
+                                          const InputOptions& options, std::string* error);
+  static std::unique_ptr<InputAudio> Open(const std::string& utf8Path, std::string* error) {
+    return Open(utf8Path, InputOptions{}, error);
+  }
 
   const InputFormat& format() const { return format_; }
   // Fills out with up to maxFrames frames; the count given, 0 at the end of

@@ -29,6 +29,7 @@ struct Codec {
   const char* name;
 };
 
+// Every codec that libsndfile decodes, read at the depth it carries.
 constexpr Codec kCodecs[] = {
     {SF_FORMAT_PCM_U8, Depth::kShort, "8-bit PCM"},
     {SF_FORMAT_PCM_S8, Depth::kShort, "8-bit PCM"},
@@ -37,6 +38,38 @@ constexpr Codec kCodecs[] = {
     {SF_FORMAT_PCM_32, Depth::kInt, "32-bit PCM"},
     {SF_FORMAT_FLOAT, Depth::kFloat, "32-bit float"},
     {SF_FORMAT_DOUBLE, Depth::kFloat, "64-bit float"},
+    {SF_FORMAT_ULAW, Depth::kShort, "u-law"},
+    {SF_FORMAT_ALAW, Depth::kShort, "A-law"},
+    {SF_FORMAT_IMA_ADPCM, Depth::kShort, "IMA ADPCM"},
+    {SF_FORMAT_MS_ADPCM, Depth::kShort, "MS ADPCM"},
+    {SF_FORMAT_GSM610, Depth::kShort, "GSM 6.10"},
+    {SF_FORMAT_VOX_ADPCM, Depth::kShort, "VOX ADPCM"},
+    {SF_FORMAT_NMS_ADPCM_16, Depth::kShort, "NMS ADPCM"},
+    {SF_FORMAT_NMS_ADPCM_24, Depth::kShort, "NMS ADPCM"},
+    {SF_FORMAT_NMS_ADPCM_32, Depth::kShort, "NMS ADPCM"},
+    {SF_FORMAT_G721_32, Depth::kShort, "G.721 ADPCM"},
+    {SF_FORMAT_G723_24, Depth::kShort, "G.723 ADPCM"},
+    {SF_FORMAT_G723_40, Depth::kShort, "G.723 ADPCM"},
+    {SF_FORMAT_DWVW_12, Depth::kShort, "12-bit DWVW"},
+    {SF_FORMAT_DWVW_16, Depth::kShort, "16-bit DWVW"},
+    {SF_FORMAT_DWVW_24, Depth::kInt, "24-bit DWVW"},
+    {SF_FORMAT_DWVW_N, Depth::kInt, "DWVW"},
+    {SF_FORMAT_DPCM_8, Depth::kShort, "8-bit DPCM"},
+    {SF_FORMAT_DPCM_16, Depth::kShort, "16-bit DPCM"},
+    {SF_FORMAT_ALAC_16, Depth::kShort, "16-bit ALAC"},
+    {SF_FORMAT_ALAC_20, Depth::kInt, "20-bit ALAC"},
+    {SF_FORMAT_ALAC_24, Depth::kInt, "24-bit ALAC"},
+    {SF_FORMAT_ALAC_32, Depth::kInt, "32-bit ALAC"},
+};
+
+// Lossy codecs whose decoded audio would lose more in a second encoding:
+// read only when asked.
+constexpr Codec kLossyCodecs[] = {
+    {SF_FORMAT_VORBIS, Depth::kFloat, "Vorbis"},
+    {SF_FORMAT_OPUS, Depth::kFloat, "Opus"},
+    {SF_FORMAT_MPEG_LAYER_I, Depth::kFloat, "MPEG layer I"},
+    {SF_FORMAT_MPEG_LAYER_II, Depth::kFloat, "MPEG layer II"},
+    {SF_FORMAT_MPEG_LAYER_III, Depth::kFloat, "MP3"},
 };
 
 const char* ContainerName(int major) {
@@ -87,8 +120,8 @@ std::string Reason(std::string text) {
 
 class SndfileInput final : public InputAudio {
  public:
-  SndfileInput(SndfileHandle file, const SF_INFO& info, Depth depth)
-      : file_(std::move(file)), depth_(depth) {
+  SndfileInput(SndfileHandle file, const SF_INFO& info, Depth depth, bool dither)
+      : file_(std::move(file)), depth_(depth), reduce_(dither) {
     format_.sampleRate = static_cast<uint32_t>(info.samplerate);
     format_.channels = static_cast<uint16_t>(info.channels);
     // A stream written without its length reads as "as many as there are".
@@ -96,7 +129,7 @@ class SndfileInput final : public InputAudio {
                          ? static_cast<uint64_t>(info.frames)
                          : 0;
     format_.promisedFrames = format_.frames;
-    format_.dithered = depth != Depth::kShort;
+    format_.dithered = dither && depth != Depth::kShort;
   }
 
   size_t Read(int16_t* out, size_t maxFrames) override {
@@ -110,13 +143,13 @@ class SndfileInput final : public InputAudio {
       case Depth::kInt:
         ints_.resize(samples);
         got = sf_readf_int(file_.get(), ints_.data(), frames);
-        if (got > 0) dither_.FromInt32(ints_.data(), out, static_cast<size_t>(got) * format_.channels);
+        if (got > 0) reduce_.FromInt32(ints_.data(), out, static_cast<size_t>(got) * format_.channels);
         break;
       case Depth::kFloat:
         floats_.resize(samples);
         got = sf_readf_float(file_.get(), floats_.data(), frames);
         if (got > 0) {
-          dither_.FromFloat(floats_.data(), out, static_cast<size_t>(got) * format_.channels);
+          reduce_.FromFloat(floats_.data(), out, static_cast<size_t>(got) * format_.channels);
         }
         break;
     }
@@ -135,14 +168,14 @@ class SndfileInput final : public InputAudio {
   }
   bool failed() const override { return failed_; }
   std::string endProblem() const override { return endProblem_; }
-  uint64_t clippedSamples() const override { return dither_.clipped(); }
+  uint64_t clippedSamples() const override { return reduce_.clipped(); }
 
   InputFormat& mutableFormat() { return format_; }
 
  private:
   SndfileHandle file_;
   Depth depth_;
-  DitherTo16 dither_;
+  DepthTo16 reduce_;
   bool failed_ = false;
   std::string endProblem_;
   std::vector<int32_t> ints_;
@@ -153,9 +186,12 @@ class SndfileInput final : public InputAudio {
 
 const char kInputFormatsText[] =
     "Reads WAV (any PCM or float depth, extensible, RF64, W64), AIFF and FLAC,\n"
-    "mono or stereo; depths above 16 bits are reduced to 16 with dither.\n";
+    "A-law, u-law and ADPCM in WAV or AIFF-C, ALAC, and the other codecs libsndfile\n"
+    "decodes, mono or stereo; depths above 16 bits are rounded to 16 (--dither adds\n"
+    "TPDF dither first).\n";
 
-std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::string* error) {
+std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
+                                             const InputOptions& options, std::string* error) {
   SF_INFO info{};
   SndfileHandle file(sf_open(utf8Path.c_str(), SFM_READ, &info));
   if (!file) {
@@ -168,9 +204,18 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::s
   for (const Codec& c : kCodecs) {
     if (c.subformat == subformat) codec = &c;
   }
+  for (const Codec& c : kLossyCodecs) {
+    if (c.subformat != subformat) continue;
+    if (!options.allowLossy) {
+      *error = std::string(c.name) + " audio is lossy: encoding it again loses more (--allow-lossy "
+               "encodes it all the same)";
+      return nullptr;
+    }
+    codec = &c;
+  }
   if (codec == nullptr) {
     *error = "unsupported codec " + SubformatName(subformat) + " in this " + ContainerName(major) +
-             " file (PCM or float samples can be encoded)";
+             " file";
     return nullptr;
   }
   if (info.channels != 1 && info.channels != 2) {
@@ -182,7 +227,7 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::s
     *error = "invalid sample rate " + std::to_string(info.samplerate) + " Hz";
     return nullptr;
   }
-  auto input = std::make_unique<SndfileInput>(std::move(file), info, codec->depth);
+  auto input = std::make_unique<SndfileInput>(std::move(file), info, codec->depth, options.dither);
   InputFormat& format = input->mutableFormat();
   format.description = std::string(codec->name) + " " + ContainerName(major);
   if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {

@@ -1,4 +1,5 @@
 // Input on Windows: 16-bit PCM WAV through the program's own RIFF reader.
+#include <cstdint>
 #include <fstream>
 #include <vector>
 
@@ -17,8 +18,11 @@ class WavInput final : public InputAudio {
     format_.sampleRate = info.format.sampleRate;
     format_.channels = info.format.channels;
     format_.frames = info.dataBytes / frameBytes_;
-    format_.promisedFrames =
-        info.dataClamped ? info.dataSizeField / frameBytes_ : format_.frames;
+    // Writers that stream (to a pipe) mark a size they never fill in with
+    // all ones: that promises nothing.
+    format_.promisedFrames = info.dataClamped && info.dataSizeField != UINT32_MAX
+                                 ? info.dataSizeField / frameBytes_
+                                 : format_.frames;
     format_.description = "16-bit PCM WAV";
   }
 
@@ -46,7 +50,8 @@ class WavInput final : public InputAudio {
 const char kInputFormatsText[] =
     "Reads 16-bit PCM WAV files (plain or extensible header), mono or stereo.\n";
 
-std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path, std::string* error) {
+std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
+                                             const InputOptions& /*options*/, std::string* error) {
   std::ifstream in(platform::FromUtf8(utf8Path), std::ios::binary);
   if (!in.is_open()) {
     *error = "cannot be read";

@@ -15,7 +15,7 @@ int16_t Clamp16(int64_t value) {
 
 }  // namespace
 
-uint32_t DitherTo16::NextStep() {
+uint32_t DepthTo16::NextStep() {
   uint32_t x = state_;
   x ^= x << 13;
   x ^= x >> 17;
@@ -24,18 +24,22 @@ uint32_t DitherTo16::NextStep() {
   return x >> 16;
 }
 
-void DitherTo16::FromInt32(const int32_t* in, int16_t* out, size_t count) {
+int64_t DepthTo16::Dither() {
+  // The difference of two uniform steps is triangular over (-1, +1) step.
+  if (!dither_) return 0;
+  return static_cast<int64_t>(NextStep()) - static_cast<int64_t>(NextStep());
+}
+
+void DepthTo16::FromInt32(const int32_t* in, int16_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    // The difference of two uniform steps is triangular over (-1, +1) step;
-    // adding half a step and flooring rounds to the nearest.
-    const int64_t dither = static_cast<int64_t>(NextStep()) - static_cast<int64_t>(NextStep());
-    const int64_t value = static_cast<int64_t>(in[i]) + dither + kStep / 2;
+    // Adding half a step and flooring rounds to the nearest.
+    const int64_t value = static_cast<int64_t>(in[i]) + Dither() + kStep / 2;
     // Floor division by a power of two: an arithmetic shift.
     out[i] = Clamp16(value >> 16);
   }
 }
 
-void DitherTo16::FromFloat(const float* in, int16_t* out, size_t count) {
+void DepthTo16::FromFloat(const float* in, int16_t* out, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     double sample = in[i];
     if (std::isnan(sample)) {
@@ -48,8 +52,7 @@ void DitherTo16::FromFloat(const float* in, int16_t* out, size_t count) {
       sample = -1.0;
       ++clipped_;
     }
-    const double dither =
-        (static_cast<double>(NextStep()) - static_cast<double>(NextStep())) / kStep;
+    const double dither = static_cast<double>(Dither()) / kStep;
     // +1.0 itself lands one step above the 16-bit range, as in every
     // converter that scales by 32768; the clamp takes it back.
     out[i] = Clamp16(static_cast<int64_t>(std::floor(sample * 32768.0 + dither + 0.5)));

@@ -23,6 +23,11 @@ std::string ExecutableFolder();
 // True when stream is a terminal (a console on Windows).
 bool IsTerminal(std::FILE* stream);
 
+// Makes stream carry bytes as they are (Windows would turn line ends into
+// CR LF and stop reading at ^Z); nothing to do elsewhere. False when the
+// system refused.
+bool SetBinaryMode(std::FILE* stream);
+
 // While it lives, the console shows UTF-8 text as such (Windows); no effect
 // where terminals take UTF-8 already.
 class Utf8Console {

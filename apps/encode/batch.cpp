@@ -1,15 +1,15 @@
 #include "apps/encode/batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "apps/encode/finish.h"
 #include "apps/encode/gain.h"
 #include "apps/encode/interrupt.h"
 #include "apps/encode/messages.h"
@@ -17,7 +17,7 @@
 #include "apps/encode/protocol.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/run_store.h"
-#include "platform/utf8_path.h"
+#include "apps/encode/staging.h"
 
 namespace orvane::encode {
 namespace {
@@ -32,30 +32,156 @@ constexpr double kProgressSeconds = 0.1;
 EncodeJob MakeJob(const BatchInput& item, const BatchSettings& settings, const TrackInfo* track) {
   EncodeJob job;
   job.input = item.input;
-  job.outputBase = item.outputBase;
+  job.readFrom = item.readFrom;
+  job.target = item.target;
   job.track = settings.tags ? track : nullptr;
-  job.keepTrackItem = settings.track.has_value();
   job.chunkBytes = settings.chunkBytes;
+  job.dither = settings.dither;
+  job.allowLossy = settings.allowLossy;
   return job;
 }
 
-std::string InterruptedLine(const EncodeResult& result) {
-  return result.outputPath.empty() ? "interrupted"
-                                   : "interrupted; removed the unfinished " + result.outputPath;
+std::string InterruptedLine(const EncodeResult& result, const std::string& target) {
+  return result.outputPath.empty()
+             ? "interrupted"
+             : "interrupted; removed the unfinished output, " + target + " is as it was";
 }
 
-int Status(const BatchReport& report, bool interrupted) {
-  if (interrupted) return kExitInterrupted;
-  return report.failures() == 0 ? kExitOk : kExitFailed;
-}
+// Takes each file as its run ends, on the main thread: finishes it at once
+// (FinishFile), or with --replaygain album holds it as a temporary until
+// every file is in and the album is measured.
+class Completion {
+ public:
+  Completion(const BatchSettings& settings, const std::vector<BatchInput>& inputs,
+             BatchReport* report)
+      : settings_(settings), inputs_(inputs), report_(report), held_(inputs.size()),
+        album_(inputs.size()) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if (inputs[i].skip.empty()) {
+        if (inputs[i].copy) Copy(i);
+        continue;
+      }
+      if (inputs[i].refused) {
+        EncodeResult refused;
+        refused.error = inputs[i].input + ": not " + (inputs[i].copy ? "copied" : "encoded") +
+                        ": " + inputs[i].skip;
+        report->Finished(i, refused, 0);
+      } else {
+        report->Skipped(i, inputs[i].skip);
+      }
+    }
+  }
 
-// Once every file is done: the album's items, when asked for and the batch
-// was not interrupted (a stopped batch writes nothing more).
-int FinishBatch(const BatchSettings& settings, std::vector<AlbumFile>& album,
-                BatchReport* report, bool interrupted) {
-  const int status = Status(*report, interrupted);
-  if (interrupted || settings.replayGain != ReplayGainMode::kAlbum) return status;
-  return FinishAlbum(album, report) ? status : kExitFailed;
+  void Done(size_t index, EncodeResult result, int32_t row,
+            std::unique_ptr<audio::LoudnessMeter> meter) {
+    if (index >= inputs_.size()) return;
+    if (!result.ok) DiscardFile(&result);
+    if (result.interrupted) {
+      interrupted_ = true;
+      report_->Finished(index, result, row);
+      report_->Error(InterruptedLine(result, inputs_[index].target));
+      return;
+    }
+    const bool album = settings_.replayGain == ReplayGainMode::kAlbum;
+    album_[index] = {result.ok, std::move(meter)};
+    if (result.ok && album) {
+      held_[index] = Held{true, std::move(result), row};
+      return;
+    }
+    GainItems gain;
+    if (settings_.replayGain == ReplayGainMode::kTrack) gain.track = TrackFigures(result);
+    FinishFile(settings_, gain, inputs_[index].target, &result);
+    report_->Finished(index, result, row);
+  }
+
+  // Whether an interrupted file was told of.
+  bool toldInterrupt() const { return interrupted_; }
+
+  // After the last file: the album, then the exit status.
+  int End(bool interrupted) {
+    interrupted = interrupted || interrupted_;
+    if (settings_.replayGain == ReplayGainMode::kAlbum) EndAlbum(interrupted);
+    if (interrupted) return kExitInterrupted;
+    return report_->failures() == 0 && albumOk_ ? kExitOk : kExitFailed;
+  }
+
+ private:
+  struct Held {
+    bool waiting = false;
+    EncodeResult result;
+    int32_t row = 0;
+  };
+
+  // An MP3 or a cover, copied as it is; counted as copied or failed.
+  void Copy(size_t index) {
+    const BatchInput& item = inputs_[index];
+    if (const std::string why = CopyThroughTemporary(item.input, item.target); !why.empty()) {
+      EncodeResult failed;
+      failed.error = item.target + ": not copied from " + item.input + ", " + why +
+                     "; any earlier file of that name is kept";
+      report_->Finished(index, failed, 0);
+      return;
+    }
+    report_->Copied(index, item.target);
+  }
+
+  void EndAlbum(bool interrupted) {
+    // Each album in the order its first file came: one for a list of
+    // files, one per folder when folders were given.
+    std::vector<std::string> albums;
+    for (const BatchInput& item : inputs_) {
+      if (std::find(albums.begin(), albums.end(), item.album) == albums.end()) {
+        albums.push_back(item.album);
+      }
+    }
+    for (const std::string& album : albums) EndOneAlbum(album, albums.size() > 1, interrupted);
+  }
+
+  void EndOneAlbum(const std::string& album, bool named, bool interrupted) {
+    std::vector<AlbumFile> measured;
+    for (size_t i = 0; i < inputs_.size(); ++i) {
+      if (inputs_[i].album != album || inputs_[i].copy || !inputs_[i].skip.empty()) continue;
+      measured.push_back(std::move(album_[i]));
+    }
+    if (measured.empty()) return;
+    // A stopped batch writes nothing more, and leaves no temporary.
+    std::optional<audio::GainFigures> figures;
+    bool ok = true;
+    if (!interrupted) figures = MeasureAlbum(measured, report_, &ok);
+    albumOk_ = albumOk_ && ok;
+    for (size_t i = 0; i < held_.size(); ++i) {
+      Held& held = held_[i];
+      if (!held.waiting || inputs_[i].album != album) continue;
+      if (interrupted) {
+        DiscardFile(&held.result);
+        continue;
+      }
+      FinishFile(settings_, {TrackFigures(held.result), figures}, inputs_[i].target, &held.result);
+      report_->Finished(i, held.result, held.row);
+    }
+    if (figures) {
+      report_->Note("album" + (named ? " " + album : std::string()) + ": " +
+                    audio::FiguresText(*figures) + " (" + std::to_string(measured.size()) +
+                    (measured.size() == 1 ? " file)" : " files)"));
+    }
+  }
+
+  const BatchSettings& settings_;
+  const std::vector<BatchInput>& inputs_;
+  BatchReport* report_;
+  std::vector<Held> held_;
+  std::vector<AlbumFile> album_;
+  bool interrupted_ = false;
+  bool albumOk_ = true;
+};
+
+// The inputs to encode: those not skipped.
+std::deque<size_t> ToEncode(const std::vector<BatchInput>& inputs) {
+  std::deque<size_t> indexes;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].skip.empty() && !inputs[i].copy) indexes.push_back(i);
+  }
+  return indexes;
 }
 
 // ------------------------------------------------------------ the parent
@@ -73,9 +199,7 @@ struct Event {
 // What the worker threads and the main thread share.
 class Shared {
  public:
-  explicit Shared(size_t jobs) : untaken_(jobs) {
-    for (size_t i = 0; i < jobs; ++i) queue_.push_back(i);
-  }
+  explicit Shared(std::deque<size_t> jobs) : queue_(std::move(jobs)) {}
 
   // The next input to encode; false when none is left or the batch stops.
   bool Take(size_t* index) {
@@ -83,7 +207,6 @@ class Shared {
     if (stopped_ || queue_.empty()) return false;
     *index = queue_.front();
     queue_.pop_front();
-    --untaken_;
     return true;
   }
   void Stop() {
@@ -128,7 +251,6 @@ class Shared {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<size_t> queue_;
-  size_t untaken_;
   bool stopped_ = false;
   std::deque<Event> events_;
   size_t ended_ = 0;
@@ -141,79 +263,78 @@ EncodeResult Failed(const std::string& input, const std::string& why) {
   return result;
 }
 
+// Waits for the worker's first line; "" once it is ready, else why not.
+std::string AwaitReady(LineReader& lines) {
+  std::string line;
+  if (!lines.Next(&line)) return "a worker process ended before it was ready";
+  const Fields fields = DecodeMessage(line);
+  if (fields.size() == 2 && fields[0] == "fatal") return fields[1];
+  if (fields.size() != 1 || fields[0] != "ready") return "a worker process said something unexpected";
+  return {};
+}
+
+// One file through a worker: what it says until its "done". "" when the
+// file ended (posted as an event), else why the worker is lost.
+std::string ServeFile(WorkerProcess* worker, LineReader& lines, size_t index,
+                      const BatchInput& item, ReplayGainMode replayGain, Shared* shared) {
+  std::string opened;
+  FileMeter meter;
+  std::vector<int16_t> samples;
+  std::string line;
+  std::string why;
+  if (!worker->Send(JobMessage(index, item.input, item.target))) {
+    why = "a worker process stopped taking files";
+  }
+  while (why.empty()) {
+    if (!lines.Next(&line)) {
+      why = "a worker process ended in the middle of a file";
+      break;
+    }
+    const Fields fields = DecodeMessage(line);
+    Event event;
+    size_t samplesIndex = 0;
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    if (ParseSamples(fields, &samplesIndex, &rate, &channels, &samples)) {
+      if (samplesIndex == index && replayGain != ReplayGainMode::kOff) {
+        meter.Add(samples.data(), samples.size() / channels, rate, channels);
+      }
+    } else if (ParseProgress(fields, &event.index, &event.frames, &event.rate)) {
+      event.kind = Event::Kind::kProgress;
+      shared->Post(std::move(event));
+    } else if (fields.size() == 2 && fields[0] == "opened") {
+      opened = fields[1];
+    } else if (ParseDone(fields, &event.index, &event.result, &event.row)) {
+      event.kind = Event::Kind::kDone;
+      if (event.result.ok && replayGain != ReplayGainMode::kOff) {
+        event.meter = meter.Finish(item.target, &event.result);
+      }
+      shared->Post(std::move(event));
+      return {};
+    } else {
+      why = "a worker process said something unexpected";
+    }
+  }
+  Event event;
+  event.kind = Event::Kind::kDone;
+  event.index = index;
+  event.result = Failed(item.input, why);
+  // A cut-short temporary would never be finished: the main thread removes
+  // it (only that thread names files, as it may change folders to do so).
+  event.result.outputPath = opened;
+  event.result.interrupted = Interrupted();
+  shared->Post(std::move(event));
+  return why;
+}
+
 // One worker's thread: hands it file after file and passes on what it says.
 void ServeWorker(WorkerProcess* worker, const std::vector<BatchInput>& inputs,
                  ReplayGainMode replayGain, Shared* shared) {
   LineReader lines([worker](char* buffer, size_t size) { return worker->Receive(buffer, size); });
-  std::string line;
-  std::string why;
-  if (!lines.Next(&line)) {
-    shared->ThreadEnded("a worker process ended before it was ready");
-    return;
-  }
-  Fields fields = DecodeMessage(line);
-  if (fields.size() == 2 && fields[0] == "fatal") {
-    shared->ThreadEnded(fields[1]);
-    return;
-  }
-  if (fields.size() != 1 || fields[0] != "ready") {
-    shared->ThreadEnded("a worker process said something unexpected");
-    return;
-  }
+  std::string why = AwaitReady(lines);
   size_t index = 0;
   while (why.empty() && shared->Take(&index)) {
-    const BatchInput& item = inputs[index];
-    std::string opened;
-    bool done = false;
-    FileMeter meter;
-    std::vector<int16_t> samples;
-    if (!worker->Send(JobMessage(index, item.input, item.outputBase))) {
-      why = "a worker process stopped taking files";
-    }
-    while (why.empty() && !done) {
-      if (!lines.Next(&line)) {
-        why = "a worker process ended in the middle of a file";
-        break;
-      }
-      fields = DecodeMessage(line);
-      Event event;
-      size_t samplesIndex = 0;
-      uint32_t rate = 0;
-      uint16_t channels = 0;
-      if (ParseSamples(fields, &samplesIndex, &rate, &channels, &samples)) {
-        if (samplesIndex == index && replayGain != ReplayGainMode::kOff) {
-          meter.Add(samples.data(), samples.size() / channels, rate, channels);
-        }
-      } else if (ParseProgress(fields, &event.index, &event.frames, &event.rate)) {
-        event.kind = Event::Kind::kProgress;
-        shared->Post(std::move(event));
-      } else if (fields.size() == 2 && fields[0] == "opened") {
-        opened = fields[1];
-      } else if (ParseDone(fields, &event.index, &event.result, &event.row)) {
-        event.kind = Event::Kind::kDone;
-        if (event.result.ok && replayGain != ReplayGainMode::kOff) {
-          event.meter = meter.Finish(replayGain, &event.result);
-        }
-        shared->Post(std::move(event));
-        done = true;
-      } else {
-        why = "a worker process said something unexpected";
-      }
-    }
-    if (!done) {
-      // A cut-short MP3 would pass for a whole one.
-      if (!opened.empty()) {
-        std::error_code error;
-        std::filesystem::remove(platform::FromUtf8(opened), error);
-      }
-      Event event;
-      event.kind = Event::Kind::kDone;
-      event.index = index;
-      event.result = Failed(item.input, why);
-      event.result.outputPath = opened;
-      event.result.interrupted = Interrupted();
-      shared->Post(std::move(event));
-    }
+    why = ServeFile(worker, lines, index, inputs[index], replayGain, shared);
   }
   worker->CloseInput();
   shared->ThreadEnded(why);
@@ -253,9 +374,9 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
     }
   }
   const TrackInfo track = MakeTrackInfo(settings);
-  std::vector<AlbumFile> album(inputs.size());
+  Completion completion(settings, inputs, report);
   bool interrupted = false;
-  for (size_t i = 0; i < inputs.size() && !interrupted; ++i) {
+  for (const size_t i : ToEncode(inputs)) {
     if (Interrupted()) {
       interrupted = true;
       report->Error("interrupted");
@@ -270,69 +391,59 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
                              uint16_t channels) { meter.Add(samples, frames, rate, channels); };
     }
     EncodeResult result = EncodeFile(api, job);
-    album[i] = {result.ok, inputs[i].input, result.outputPath, nullptr};
+    std::unique_ptr<audio::LoudnessMeter> measured;
     if (result.ok && settings.replayGain != ReplayGainMode::kOff) {
-      album[i].meter = meter.Finish(settings.replayGain, &result);
+      measured = meter.Finish(inputs[i].target, &result);
     }
-    report->Finished(i, result, row);
-    if (result.interrupted) {
-      interrupted = true;
-      report->Error(InterruptedLine(result));
-    }
+    interrupted = result.interrupted;
+    completion.Done(i, std::move(result), row, std::move(measured));
+    if (interrupted) break;
   }
-  return FinishBatch(settings, album, report, interrupted);
+  return completion.End(interrupted);
 }
 
-int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchSettings& settings,
-                BatchReport* report) {
+namespace {
+
+// Starts up to count workers, each told the settings; none with the reason
+// on report.
+std::vector<std::unique_ptr<WorkerProcess>> StartWorkers(int count, const BatchSettings& settings,
+                                                         BatchReport* report) {
   std::vector<std::unique_ptr<WorkerProcess>> processes;
-  for (int i = 0; i < workers; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string error;
     std::unique_ptr<WorkerProcess> process = WorkerProcess::Start({"--worker"}, &error);
     if (!process) {
-      if (processes.empty()) {
-        report->Error(error);
-        return kExitFailed;
-      }
+      if (processes.empty()) report->Error(error);
       break;  // fewer workers than asked still do the work
     }
     process->Send(SetupMessage(settings));
     processes.push_back(std::move(process));
   }
-  Shared shared(inputs.size());
-  std::vector<std::thread> threads;
-  for (const auto& process : processes) {
-    threads.emplace_back(ServeWorker, process.get(), std::cref(inputs), settings.replayGain,
-                         &shared);
-  }
+  return processes;
+}
 
-  std::vector<AlbumFile> album(inputs.size());
+// The main thread while workers encode: progress and finished files to the
+// report and completion, Ctrl-C passed on (and, after a grace, workers
+// ended). True when interrupted.
+bool Supervise(const std::vector<std::unique_ptr<WorkerProcess>>& processes, size_t threads,
+               Shared* shared, Completion* completion, BatchReport* report) {
   bool interrupted = false;
-  bool toldInterrupt = false;
   bool killed = false;
   std::chrono::steady_clock::time_point stopAt{};
   std::deque<Event> events;
   for (;;) {
-    const bool finished = shared.Wait(&events, threads.size());
+    const bool finished = shared->Wait(&events, threads);
     for (Event& event : events) {
       if (event.kind == Event::Kind::kProgress) {
         report->Progress(event.index, event.frames, event.rate);
-        continue;
-      }
-      if (event.index < album.size()) {
-        album[event.index] = {event.result.ok, inputs[event.index].input,
-                              event.result.outputPath, std::move(event.meter)};
-      }
-      report->Finished(event.index, event.result, event.row);
-      if (event.result.interrupted) {
-        report->Error(InterruptedLine(event.result));
-        toldInterrupt = true;
+      } else {
+        completion->Done(event.index, std::move(event.result), event.row, std::move(event.meter));
       }
     }
-    if (finished) break;
+    if (finished) return interrupted;
     if (Interrupted() && !interrupted) {
       interrupted = true;
-      shared.Stop();
+      shared->Stop();
       // A Ctrl-C on the terminal reached them too; a signal sent to this
       // process alone did not.
       for (const auto& process : processes) process->Interrupt();
@@ -343,20 +454,37 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
       for (const auto& process : processes) process->Kill();
     }
   }
+}
+
+}  // namespace
+
+int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchSettings& settings,
+                BatchReport* report) {
+  std::vector<std::unique_ptr<WorkerProcess>> processes = StartWorkers(workers, settings, report);
+  if (processes.empty()) return kExitFailed;
+  Completion completion(settings, inputs, report);
+  Shared shared(ToEncode(inputs));
+  std::vector<std::thread> threads;
+  for (const auto& process : processes) {
+    threads.emplace_back(ServeWorker, process.get(), std::cref(inputs), settings.replayGain,
+                         &shared);
+  }
+  const bool interrupted = Supervise(processes, threads.size(), &shared, &completion, report);
   for (std::thread& thread : threads) thread.join();
   processes.clear();  // waits for each to end
 
-  // Workers between files, or finishing theirs as the interrupt came, have
-  // nothing to remove; the exit status still tells of it.
-  if (interrupted && !toldInterrupt) report->Error("interrupted");
-  if (!interrupted) {
+  if (interrupted) {
+    // Workers between files have nothing to remove; the status still tells.
+    if (!completion.toldInterrupt()) report->Error("interrupted");
+  } else {
     // Files that no worker could take: every one of them ended.
     const std::string why = shared.lastWorkerError();
     for (const size_t index : shared.Untaken()) {
-      report->Finished(index, Failed(inputs[index].input, why.empty() ? "not encoded" : why), 0);
+      completion.Done(index, Failed(inputs[index].input, why.empty() ? "not encoded" : why), 0,
+                      nullptr);
     }
   }
-  return FinishBatch(settings, album, report, interrupted);
+  return completion.End(interrupted);
 }
 
 int RunWorker() {
@@ -380,7 +508,7 @@ int RunWorker() {
   while (lines.Next(&line)) {
     size_t index = 0;
     BatchInput item;
-    if (!ParseJob(DecodeMessage(line), &index, &item.input, &item.outputBase)) {
+    if (!ParseJob(DecodeMessage(line), &index, &item.input, &item.target)) {
       return Fatal("a worker got a job it cannot read");
     }
     const int32_t row = settings.runQuality ? *settings.runQuality : StoredQualityRow();

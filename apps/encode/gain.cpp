@@ -17,30 +17,29 @@ void FileMeter::Add(const int16_t* samples, size_t frames, uint32_t rate, uint16
   }
 }
 
-std::unique_ptr<audio::LoudnessMeter> FileMeter::Finish(ReplayGainMode mode, EncodeResult* result) {
+std::unique_ptr<audio::LoudnessMeter> FileMeter::Finish(const std::string& name, EncodeResult* result) {
   if (problem_.empty() && !meter_) problem_ = "there is no audio";
   if (!problem_.empty()) {
-    result->warnings.push_back(result->outputPath + ": no gain written: " + problem_);
+    result->warnings.push_back(name + ": no gain written: " + problem_);
     return nullptr;
   }
   result->measurement = meter_->Measure();
-  const std::optional<audio::GainFigures> track = FiguresOf(*result->measurement);
-  if (!track) {
-    result->warnings.push_back(result->outputPath +
+  if (!FiguresOf(*result->measurement)) {
+    result->warnings.push_back(name +
                                ": no track gain written: too quiet or too short to measure");
-  } else if (mode == ReplayGainMode::kTrack) {
-    if (const std::string why = audio::WriteGainItems(result->outputPath, track, std::nullopt);
-        !why.empty()) {
-      result->warnings.push_back(result->outputPath + ": the gain items were not written: " + why);
-    }
   }
   return std::move(meter_);
 }
 
-bool FinishAlbum(std::vector<AlbumFile>& files, BatchReport* report) {
+std::optional<audio::GainFigures> TrackFigures(const EncodeResult& result) {
+  if (!result.measurement) return std::nullopt;
+  return audio::FiguresOf(*result.measurement);
+}
+
+std::optional<audio::GainFigures> MeasureAlbum(const std::vector<AlbumFile>& files,
+                                               BatchReport* report, bool* ok) {
   size_t failed = 0;
   std::vector<audio::LoudnessMeter*> meters;
-  std::optional<audio::GainFigures> album;
   for (const AlbumFile& file : files) {
     if (!file.encoded) {
       ++failed;
@@ -48,34 +47,24 @@ bool FinishAlbum(std::vector<AlbumFile>& files, BatchReport* report) {
       meters.push_back(file.meter.get());
     }
   }
-  bool ok = true;
+  *ok = true;
   if (failed != 0) {
     report->Error("album gain not written: " + std::to_string(failed) + " of " +
                   std::to_string(files.size()) +
                   (files.size() == 1 ? " file" : " files") +
                   " failed, and the album would be measured without them; the others got "
                   "their track gain");
-    ok = false;
-  } else if (meters.size() != files.size()) {
+    *ok = false;
+    return std::nullopt;
+  }
+  if (meters.size() != files.size()) {
     report->Error("album gain not written: not every file could be measured");
-    ok = false;
-  } else if (album = audio::AlbumFigures(meters); !album) {
-    report->Error("warning: album gain not written: the album is too quiet to measure");
+    *ok = false;
+    return std::nullopt;
   }
-  for (const AlbumFile& file : files) {
-    if (!file.encoded || !file.meter) continue;
-    const std::optional<audio::GainFigures> track = audio::FiguresOf(file.meter->Measure());
-    if (!track && !album) continue;
-    if (const std::string why = audio::WriteGainItems(file.outputPath, track, album); !why.empty()) {
-      report->Error(file.outputPath + ": the gain items were not written: " + why);
-      ok = false;
-    }
-  }
-  if (album) {
-    report->Note("album: " + audio::FiguresText(*album) + " (" + std::to_string(files.size()) +
-                 (files.size() == 1 ? " file)" : " files)"));
-  }
-  return ok;
+  std::optional<audio::GainFigures> album = audio::AlbumFigures(meters);
+  if (!album) report->Error("warning: album gain not written: the album is too quiet to measure");
+  return album;
 }
 
 std::string MeasurementText(const audio::Measurement& measurement) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "apps/encode/run.h"
 #include "apps/encode/settings.h"
 #include "audio/loudness.h"
+#include "audio/replay_gain.h"
 
 namespace orvane::encode {
 
@@ -23,9 +25,9 @@ class FileMeter {
   void Add(const int16_t* samples, size_t frames, uint32_t rate, uint16_t channels);
 
   // After the file was encoded: puts its measurement into *result (or a
-  // warning when it could not be measured) and, for kTrack, writes the
-  // track items into the file. Returns the meter, which an album needs.
-  std::unique_ptr<audio::LoudnessMeter> Finish(ReplayGainMode mode, EncodeResult* result);
+  // warning on name when it could not be measured); FinishFile writes the items.
+  // Returns the meter, which an album needs.
+  std::unique_ptr<audio::LoudnessMeter> Finish(const std::string& name, EncodeResult* result);
 
  private:
   std::unique_ptr<audio::LoudnessMeter> meter_;
@@ -35,17 +37,19 @@ class FileMeter {
 // What the album needs of one input.
 struct AlbumFile {
   bool encoded = false;
-  std::string input;       // for messages
-  std::string outputPath;  // UTF-8
   std::unique_ptr<audio::LoudnessMeter> meter;  // null when it could not be measured
 };
 
-// Measures the album over every file's meter together and writes each
-// file's track and album items in one commit. When a file failed, the
-// others get only their track items and a line says that the album gain
-// was not written. Tells on report; false when a file's items could not be
-// written or the album gain was left out for a failure (not for silence).
-bool FinishAlbum(std::vector<AlbumFile>& files, BatchReport* report);
+// The album's figures, measured over every file's meter together; none,
+// with a line on report, when a file failed (the others then get only their
+// track items), could not be measured, or the album is too quiet. *ok is
+// false when the album gain was left out for a failure (not for silence).
+std::optional<audio::GainFigures> MeasureAlbum(const std::vector<AlbumFile>& files,
+                                               BatchReport* report, bool* ok);
+
+// The track's figures that a result's measurement gives; none when it was
+// not measured or too quiet.
+std::optional<audio::GainFigures> TrackFigures(const EncodeResult& result);
 
 // ", gain -6.48 dB, peak 0.988525" for the encode summary.
 std::string MeasurementText(const audio::Measurement& measurement);

@@ -2,7 +2,9 @@
 // it as the player does, to turn audio files into MP3 files.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +16,13 @@
 #include "apps/encode/plugin.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
+#include "apps/encode/standard_streams.h"
+#include "apps/encode/tree.h"
 #include "apps/encode/version.h"
 #include "audio/input.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
+#include "platform/utf8_path.h"
 #include "win32compat/owner_window.h"
 
 namespace orvane::encode {
@@ -58,22 +63,22 @@ class PluginSlot {
   std::unique_ptr<LoadedPlugin> plugin_;
 };
 
-int Workers(const EncodeOptions& options) {
+int Workers(const EncodeOptions& options, size_t files) {
   int jobs = options.jobs;
   if (jobs == 0) {
     const unsigned cores = std::thread::hardware_concurrency();
     jobs = cores == 0 ? 1 : static_cast<int>(cores > kMaxJobs ? kMaxJobs : cores);
   }
-  return options.inputs.size() < static_cast<size_t>(jobs) ? static_cast<int>(options.inputs.size())
-                                                           : jobs;
+  return files < static_cast<size_t>(jobs) ? static_cast<int>(files) : jobs;
 }
 
 // Each input's length in seconds, for the progress line; 0 when unknown.
-std::vector<double> Lengths(const std::vector<std::string>& inputs) {
+std::vector<double> Lengths(const std::vector<BatchInput>& inputs) {
   std::vector<double> seconds;
-  for (const std::string& input : inputs) {
+  for (const BatchInput& input : inputs) {
     std::string ignored;
-    const std::unique_ptr<audio::InputAudio> opened = audio::InputAudio::Open(input, &ignored);
+    const std::unique_ptr<audio::InputAudio> opened = audio::InputAudio::Open(
+        input.readFrom.empty() ? input.input : input.readFrom, &ignored);
     const double length = opened && opened->format().sampleRate != 0
                               ? static_cast<double>(opened->format().frames) /
                                     opened->format().sampleRate
@@ -81,6 +86,64 @@ std::vector<double> Lengths(const std::vector<std::string>& inputs) {
     seconds.push_back(length);
   }
   return seconds;
+}
+
+// The files to work on with their targets: the inputs as given, or, when
+// folders are among them, every file found in those folders, mirrored under
+// the output folder. "" or a usage error.
+std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) {
+  work->clear();
+  if (!HasFolderInput(options.inputs)) {
+    std::vector<std::string> targets;
+    std::string problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
+    if (!problem.empty()) return problem;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      work->push_back({options.inputs[i], targets[i], TreeAction::kEncode, {}});
+    }
+    return {};
+  }
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    return "a folder as an input needs -o FOLDER, under which its tree is mirrored";
+  }
+  if (options.title || options.track) {
+    return std::string(options.title ? "--title" : "--track") +
+           " names one track, but a folder holds many";
+  }
+  std::string problem = PlanTree(options.inputs, options.output, options.allowLossy, work);
+  if (!problem.empty()) return problem;
+  std::set<std::filesystem::path> seen;
+  for (const TreeFile& file : *work) {
+    if (!seen.insert(platform::FromUtf8(file.target).lexically_normal()).second) {
+      return "two inputs would both be written to " + file.target;
+    }
+  }
+  return {};
+}
+
+// The work as the batch takes it, each file to encode, copy or leave alone
+// as the policy for existing outputs says.
+std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
+                                    const std::vector<TreeFile>& work,
+                                    const std::string& standardInput) {
+  const ExistingOutput policy = options.noClobber      ? ExistingOutput::kRefuse
+                                : options.skipExisting ? ExistingOutput::kSkipNewer
+                                                       : ExistingOutput::kOverwrite;
+  std::vector<BatchInput> inputs;
+  for (const TreeFile& file : work) {
+    BatchInput item;
+    item.input = file.input;
+    item.target = file.target;
+    item.copy = file.action == TreeAction::kCopy;
+    item.album = file.album;
+    if (IsStandardStream(item.input)) item.readFrom = standardInput;
+    if (file.action == TreeAction::kSkipLossy) {
+      item.skip = "lossy audio: encoding it again loses more (--allow-lossy encodes it)";
+    } else {
+      item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
+    }
+    inputs.push_back(std::move(item));
+  }
+  return inputs;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -93,9 +156,16 @@ int Run(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (options.worker) return RunWorker();
-  std::vector<std::string> bases;
-  problem = PlanOutputs(options.inputs, options.output, &bases);
+  for (const std::string& note : options.notes) Error("note: " + note);
+  std::vector<TreeFile> work;
+  problem = PlanWork(options, &work);
   if (!problem.empty()) return UsageError(problem);
+  std::vector<std::string> targets;
+  std::vector<std::string> names;
+  for (const TreeFile& file : work) {
+    targets.push_back(file.target);
+    names.push_back(file.input);
+  }
 
   PluginSlot plugin(options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath);
   int status = kExitOk;
@@ -139,6 +209,17 @@ int Run(const std::vector<std::string>& args) {
   if (options.listQualities) std::fputs(QualityListing(StoredQualityRow()).c_str(), stdout);
 
   if (options.inputs.empty()) return status;
+  if (work.empty()) {
+    Error("the folders hold no audio file to encode");
+    return kExitFailed;
+  }
+  // Before any work: a name that cannot be written stops the run here.
+  const bool folders = HasFolderInput(options.inputs);
+  problem = PrepareTargets(targets, folders || (!options.output.empty() && NamesFolder(options.output)));
+  if (!problem.empty()) {
+    Error(problem);
+    return kExitFailed;
+  }
   LoadedPlugin* loaded = plugin.Get();
   if (loaded == nullptr) return kExitFailed;
 
@@ -148,6 +229,9 @@ int Run(const std::vector<std::string>& args) {
   settings.runQuality = options.runQuality;
   settings.tags = options.HasTags();
   settings.track = options.track;
+  settings.trackTotal = options.trackTotal;
+  settings.dither = options.dither;
+  settings.allowLossy = options.allowLossy;
   settings.title = options.title;
   settings.artist = options.artist;
   settings.album = options.album;
@@ -156,19 +240,36 @@ int Run(const std::vector<std::string>& args) {
   settings.comment = options.comment;
   settings.replayGain = options.replayGain;
 
-  std::vector<BatchInput> inputs;
-  for (size_t i = 0; i < options.inputs.size(); ++i) inputs.push_back({options.inputs[i], bases[i]});
-  const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
-  BatchReport report(options.inputs,
-                     showProgress ? Lengths(options.inputs) : std::vector<double>(), options.quiet,
-                     showProgress);
+  // Standard output carries the MP3: everything else goes to standard error.
+  const bool toStandardOutput = IsStandardStream(targets.front());
+  if (toStandardOutput && (platform::IsTerminal(stdout) || !platform::SetBinaryMode(stdout))) {
+    Error(platform::IsTerminal(stdout) ? "standard output is a terminal: redirect it to a file or a pipe"
+                                       : "standard output cannot carry binary data");
+    return kExitFailed;
+  }
   CatchInterrupts();
-  const int workers = Workers(options);
+  std::unique_ptr<SpooledInput> standardInput;
+  if (IsStandardStream(options.inputs.front())) {
+    std::string why;
+    if (!platform::SetBinaryMode(stdin) || !(standardInput = SpooledInput::Create(stdin, &why))) {
+      Error(why.empty() ? "standard input cannot carry binary data" : why);
+      return Interrupted() ? kExitInterrupted : kExitFailed;
+    }
+  }
+  const std::vector<BatchInput> inputs =
+      BatchInputs(options, work, standardInput ? standardInput->path() : std::string());
+  const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
+  BatchReport report(names, showProgress ? Lengths(inputs) : std::vector<double>(),
+                     options.quiet, showProgress, toStandardOutput ? stderr : stdout);
+  size_t toEncode = 0;
+  for (const BatchInput& item : inputs) toEncode += item.skip.empty() && !item.copy ? 1 : 0;
+  const int workers = Workers(options, toEncode);
   const int batchStatus = workers > 1 ? RunParallel(workers, inputs, settings, &report)
                                       : RunSequential(loaded->api(), inputs, settings, &report);
   if (const std::string failed = report.FailureLine(); !failed.empty() && batchStatus == kExitFailed) {
     report.Error(failed);
   }
+  if (inputs.size() > 1) report.Note(report.CountsLine());
   return batchStatus != kExitOk ? batchStatus : status;
 }
 

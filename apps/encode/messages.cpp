@@ -60,11 +60,13 @@ std::string SetupMessage(const BatchSettings& s) {
                         s.track ? std::to_string(*s.track) : "", Optional(s.title),
                         Optional(s.artist), Optional(s.album), Optional(s.genre), Optional(s.year),
                         Optional(s.comment),
-                        kReplayGainWords[static_cast<size_t>(s.replayGain)]});
+                        kReplayGainWords[static_cast<size_t>(s.replayGain)],
+                        s.trackTotal ? std::to_string(*s.trackTotal) : "", s.dither ? "1" : "0",
+                        s.allowLossy ? "1" : "0"});
 }
 
 bool ParseSetup(const Fields& f, BatchSettings* s) {
-  if (!Is(f, "setup", 13)) return false;
+  if (!Is(f, "setup", 16)) return false;
   *s = BatchSettings{};
   s->pluginPath = f[1];
   if (!Number(f[2], &s->chunkBytes)) return false;
@@ -80,20 +82,28 @@ bool ParseSetup(const Fields& f, BatchSettings* s) {
     if (!Number(f[5], &track)) return false;
     s->track = track;
   }
+  if (!f[13].empty()) {
+    int32_t total = 0;
+    if (!Number(f[13], &total)) return false;
+    s->trackTotal = total;
+  }
+  if ((f[14] != "0" && f[14] != "1") || (f[15] != "0" && f[15] != "1")) return false;
+  s->dither = f[14] == "1";
+  s->allowLossy = f[15] == "1";
   return ParseOptional(f[6], &s->title) && ParseOptional(f[7], &s->artist) &&
          ParseOptional(f[8], &s->album) && ParseOptional(f[9], &s->genre) &&
          ParseOptional(f[10], &s->year) && ParseOptional(f[11], &s->comment) &&
          ParseReplayGain(f[12], &s->replayGain);
 }
 
-std::string JobMessage(size_t index, const std::string& input, const std::string& outputBase) {
-  return EncodeMessage({"job", std::to_string(index), input, outputBase});
+std::string JobMessage(size_t index, const std::string& input, const std::string& target) {
+  return EncodeMessage({"job", std::to_string(index), input, target});
 }
 
-bool ParseJob(const Fields& f, size_t* index, std::string* input, std::string* outputBase) {
+bool ParseJob(const Fields& f, size_t* index, std::string* input, std::string* target) {
   if (!Is(f, "job", 4) || !Number(f[1], index)) return false;
   *input = f[2];
-  *outputBase = f[3];
+  *target = f[3];
   return true;
 }
 

@@ -20,8 +20,8 @@ std::string SetupMessage(const BatchSettings& settings);
 // False when fields are not a well-formed setup.
 bool ParseSetup(const Fields& fields, BatchSettings* settings);
 
-std::string JobMessage(size_t index, const std::string& input, const std::string& outputBase);
-bool ParseJob(const Fields& fields, size_t* index, std::string* input, std::string* outputBase);
+std::string JobMessage(size_t index, const std::string& input, const std::string& target);
+bool ParseJob(const Fields& fields, size_t* index, std::string* input, std::string* target);
 
 std::string ProgressMessage(size_t index, uint64_t frames, uint32_t rate);
 bool ParseProgress(const Fields& fields, size_t* index, uint64_t* frames, uint32_t* rate);

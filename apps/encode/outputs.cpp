@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "apps/encode/options.h"
+#include "apps/encode/staging.h"
+#include "apps/encode/standard_streams.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -18,6 +20,9 @@ bool EndsWithSeparator(const std::string& text) {
   return last == '/' || (last == '\\' && fs::path::preferred_separator == '\\');
 }
 
+// The folder a target is in, "" for the current one.
+fs::path FolderOf(const std::string& target) { return platform::FromUtf8(target).parent_path(); }
+
 }  // namespace
 
 std::string DefaultOutputBase(const std::string& input) {
@@ -26,44 +31,107 @@ std::string DefaultOutputBase(const std::string& input) {
   return platform::ToUtf8(path);
 }
 
-std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
-                        std::vector<std::string>* bases) {
-  bases->clear();
+bool NamesFolder(const std::string& output) {
   std::error_code error;
-  const bool toFolder =
-      !output.empty() && (EndsWithSeparator(output) || fs::is_directory(platform::FromUtf8(output), error));
+  return !output.empty() &&
+         (EndsWithSeparator(output) || fs::is_directory(platform::FromUtf8(output), error));
+}
+
+std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
+                        bool exact, std::vector<std::string>* targets) {
+  targets->clear();
+  const bool toFolder = NamesFolder(output);
   if (!output.empty() && !toFolder && inputs.size() > 1) {
     return "-o names one output, but " + std::to_string(inputs.size()) +
-           " inputs were given (use an existing folder with several inputs)";
+           " inputs were given (use a folder with several inputs)";
   }
   std::set<fs::path> seen;
   for (const std::string& input : inputs) {
-    std::string base;
-    if (output.empty()) {
-      base = DefaultOutputBase(input);
+    std::string target;
+    if (IsStandardStream(output)) {
+      target = output;
+    } else if (output.empty()) {
+      target = DefaultOutputBase(input) + ".mp3";
     } else if (toFolder) {
-      base = platform::ToUtf8(platform::FromUtf8(output) / platform::FromUtf8(input).filename().replace_extension());
-    } else if (HasMp3Extension(output)) {
-      // The plug-in adds ".mp3" itself.
-      base = output.substr(0, output.size() - 4);
-      if (base.empty() || EndsWithSeparator(base)) {
+      target = platform::ToUtf8(platform::FromUtf8(output) /
+                                platform::FromUtf8(input).filename().replace_extension(".mp3"));
+    } else if (exact || HasMp3Extension(output)) {
+      if (HasMp3Extension(output) &&
+          (output.size() == 4 || EndsWithSeparator(output.substr(0, output.size() - 4)))) {
         return "the output " + output + " has no name before its \".mp3\"";
       }
+      target = output;
     } else {
-      base = output;
+      target = output + ".mp3";
     }
     // Compared as written; the lexical form catches "a/./x" beside "a/x".
-    if (!seen.insert(platform::FromUtf8(base).lexically_normal()).second) {
-      return "two inputs would both be written to " + base + ".mp3";
+    if (!seen.insert(platform::FromUtf8(target).lexically_normal()).second) {
+      return "two inputs would both be written to " + target;
     }
-    bases->push_back(std::move(base));
+    targets->push_back(std::move(target));
   }
   return {};
 }
 
-bool OutputIsInput(const std::string& input, const std::string& base) {
+std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders) {
+  std::set<fs::path> folders;
+  for (const std::string& target : targets) {
+    if (IsStandardStream(target)) {
+      folders.insert(platform::FromUtf8(StandardOutputFolder()));
+      continue;
+    }
+    std::error_code error;
+    const fs::file_type type = fs::status(platform::FromUtf8(target), error).type();
+    if (type == fs::file_type::directory) {
+      return target + " is a folder; the output must be a file (or end the name with / to "
+                      "write into that folder)";
+    }
+    // A FIFO would take the renamed file's place only after a reader that
+    // never comes; a device would be replaced by a file. Neither is a
+    // file to write.
+    if (type != fs::file_type::not_found && type != fs::file_type::none &&
+        type != fs::file_type::regular) {
+      return target + " is not a regular file (a FIFO, a device or a socket); name a file, or - "
+                      "for standard output";
+    }
+    const fs::path folder = FolderOf(target);
+    if (!folders.insert(folder).second || folder.empty()) continue;
+    const fs::file_status status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found) {
+      if (!createFolders) {
+        return "the folder " + platform::ToUtf8(folder) + " for " + target +
+               " does not exist (with -o FOLDER/ it is created)";
+      }
+      fs::create_directories(folder, error);
+      if (error) return "the folder " + platform::ToUtf8(folder) + " cannot be made: " + error.message();
+    } else if (status.type() != fs::file_type::directory) {
+      return platform::ToUtf8(folder) + " is not a folder, so " + target + " cannot be written";
+    }
+  }
+  for (const fs::path& folder : folders) RemoveStaleTemporaries(platform::ToUtf8(folder));
+  return {};
+}
+
+std::string ExistingReason(const std::string& input, const std::string& target,
+                           ExistingOutput policy, bool* refused) {
+  *refused = false;
+  if (policy == ExistingOutput::kOverwrite || IsStandardStream(target)) return {};
   std::error_code error;
-  return fs::equivalent(platform::FromUtf8(input), platform::FromUtf8(base + ".mp3"), error) && !error;
+  const fs::path output = platform::FromUtf8(target);
+  const fs::file_time_type written = fs::last_write_time(output, error);
+  if (error) return {};  // not there (or not readable): encode
+  if (policy == ExistingOutput::kRefuse) {
+    *refused = true;
+    return target + " exists (--no-clobber)";
+  }
+  const fs::file_time_type read = fs::last_write_time(platform::FromUtf8(input), error);
+  if (!error && written > read) return target + " exists and is newer than the input";
+  return {};
+}
+
+bool OutputIsInput(const std::string& input, const std::string& target) {
+  std::error_code error;
+  return fs::equivalent(platform::FromUtf8(input), platform::FromUtf8(target), error) && !error;
 }
 
 }  // namespace orvane::encode

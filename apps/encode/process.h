@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ class WorkerProcess {
   // Waits for it to end; its exit status.
   virtual int Wait() = 0;
 };
+
+// This process's id.
+uint32_t ThisProcessId();
+// True when a process with that id is running (or may be: one that this
+// user may not look at counts as running).
+bool ProcessIsRunning(uint32_t pid);
 
 // The worker's side: reads from the parent (its standard input), as Receive.
 long ReceiveFromParent(char* buffer, size_t size);

@@ -50,12 +50,15 @@ std::string QualityRowText(int32_t row) {
 }
 
 std::string LameEquivalent(int32_t row) {
-  if (row >= 0 && row < kFirstVbrRow) return "-b " + std::to_string(plugin::QualityValues[row]);
+  // The plug-in asks the encoder for quality 2 in every row.
+  if (row >= 0 && row < kFirstVbrRow) {
+    return "-q 2 -b " + std::to_string(plugin::QualityValues[row]);
+  }
   if (row >= kFirstVbrRow && row < kFirstPresetRow) {
-    return "-V " + std::to_string(plugin::QualityValues[row]);
+    return "-q 2 -V " + std::to_string(plugin::QualityValues[row]);
   }
   if (row >= kFirstPresetRow && row < plugin::kQualityRowCount) {
-    return std::string("--preset ") + kPresetOptionNames[row - kFirstPresetRow];
+    return std::string("-q 2 --preset ") + kPresetOptionNames[row - kFirstPresetRow];
   }
   return {};
 }
@@ -75,8 +78,9 @@ std::string QualityListing(int32_t current) {
   return listing;
 }
 
-std::string QualityRowName(int32_t row) {
-  return "row " + std::to_string(row) + " (" + QualityRowText(row) + ")";
+std::string QualityRowName(int32_t row, bool withLame) {
+  const std::string lame = withLame ? ", as lame " + LameEquivalent(row) : std::string();
+  return "row " + std::to_string(row) + " (" + QualityRowText(row) + lame + ")";
 }
 
 std::string RowForOption(QualityOption option, const std::string& value, int32_t* row) {

@@ -21,8 +21,9 @@ std::string LameEquivalent(int32_t row);
 // way named ("  21  VBR Quality 2      -V 2 (as row 25)").
 std::string QualityListing(int32_t current);
 
-// "row 25 (Preset Standard)".
-std::string QualityRowName(int32_t row);
+// "row 25 (Preset Standard)"; withLame: "row 25 (Preset Standard, as lame
+// -q 2 --preset standard)".
+std::string QualityRowName(int32_t row, bool withLame = false);
 
 // How an option that picks a row for one run is written.
 enum class QualityOption { kVbr, kBitrate, kPreset, kRow };

@@ -46,7 +46,7 @@ std::string FormatSummary(const std::string& input, const EncodeResult& result, 
     rate += " -> " + std::to_string(result.outputRate) + " Hz";
   }
   return input + " -> " + result.outputPath + ": " + Duration(seconds) + ", " +
-         Size(result.outputBytes) + ", " + bitrate + ", " + QualityRowName(row) + ", " + rate +
+         Size(result.outputBytes) + ", " + bitrate + ", " + QualityRowName(row, true) + ", " + rate +
          (result.channels == 1 ? " mono" : " stereo") +
          (result.measurement ? MeasurementText(*result.measurement) : std::string());
 }
@@ -92,12 +92,36 @@ void BatchReport::Finished(size_t index, const EncodeResult& result, int32_t row
   if (!result.ok) {
     failed_.push_back(inputs_[index]);
     if (!result.interrupted) std::fprintf(err_, "orvane-encode: %s\n", result.error.c_str());
-  } else if (!quiet_) {
-    std::fprintf(out_, "%s\n", FormatSummary(inputs_[index], result, row).c_str());
-    std::fflush(out_);
+  } else {
+    ++encoded_;
+    if (!quiet_) {
+      std::fprintf(out_, "%s\n", FormatSummary(inputs_[index], result, row).c_str());
+      std::fflush(out_);
+    }
   }
   std::fflush(err_);
   line_.Update(State());
+}
+
+void BatchReport::Skipped(size_t index, const std::string& why) {
+  if (index >= inputs_.size()) return;
+  ++finished_;
+  ++skipped_;
+  done_[index] = seconds_[index];
+  Note(inputs_[index] + ": skipped, " + why);
+}
+
+void BatchReport::Copied(size_t index, const std::string& target) {
+  if (index >= inputs_.size()) return;
+  ++finished_;
+  ++copied_;
+  done_[index] = seconds_[index];
+  Note(inputs_[index] + " -> " + target + ": copied");
+}
+
+std::string BatchReport::CountsLine() const {
+  return std::to_string(encoded_) + " encoded, " + std::to_string(skipped_) + " skipped, " +
+         std::to_string(copied_) + " copied, " + std::to_string(failed_.size()) + " failed";
 }
 
 void BatchReport::Error(const std::string& message) {

@@ -30,12 +30,20 @@ class BatchReport {
   void Progress(size_t index, uint64_t frames, uint32_t rate);
   // The file is done: its warnings, then its error or its summary.
   void Finished(size_t index, const EncodeResult& result, int32_t row);
+  // The file was left alone (an output that is there already): one line on
+  // standard output saying why (none when quiet).
+  void Skipped(size_t index, const std::string& why);
+  // The file was copied to target as it is: one line on standard output
+  // (none when quiet).
+  void Copied(size_t index, const std::string& target);
   // A message of the program's own on standard error, below the progress line.
   void Error(const std::string& message);
   // A line of the batch's own on standard output (none when quiet).
   void Note(const std::string& message);
 
   size_t failures() const { return failed_.size(); }
+  // "3 encoded, 1 skipped, 0 copied, 1 failed".
+  std::string CountsLine() const;
   // "2 of 4 files failed: a.wav, b.wav"; "" when none failed or the batch
   // had one file (its error said it all).
   std::string FailureLine() const;
@@ -51,6 +59,9 @@ class BatchReport {
   std::FILE* err_;
   ProgressLine line_;
   size_t finished_ = 0;
+  size_t encoded_ = 0;
+  size_t skipped_ = 0;
+  size_t copied_ = 0;
   std::vector<std::string> failed_;
 };
 

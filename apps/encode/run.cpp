@@ -12,8 +12,10 @@
 #include "apps/encode/interrupt.h"
 #include "apps/encode/mp3_header.h"
 #include "apps/encode/outputs.h"
-#include "apps/encode/track_item.h"
+#include "apps/encode/staging.h"
+#include "apps/encode/standard_streams.h"
 #include "audio/input.h"
+#include "platform/current_folder.h"
 #include "platform/text_convert.h"
 #include "platform/utf8_path.h"
 
@@ -77,6 +79,91 @@ std::string Seconds(uint64_t frames, uint32_t rate) {
   return text;
 }
 
+void RemoveFile(const std::string& utf8Path) {
+  std::error_code error;
+  fs::remove(platform::FromUtf8(utf8Path), error);
+}
+
+// The folder the output is made in, "" for the current one.
+std::string OutputFolder(const EncodeJob& job) {
+  if (IsStandardStream(job.target)) return StandardOutputFolder();
+  return platform::ToUtf8(platform::FromUtf8(job.target).parent_path());
+}
+
+// The temporary's name as the plug-in takes it: only its name, which is
+// short and ASCII, since the run happens in the output's folder. "" with the
+// reason in *why.
+std::string PluginBase(const EncodeJob& job, std::string* why) {
+  if (OutputIsInput(job.input, job.target)) {
+    *why = "the output " + job.target + " is the input itself; choose another with -o";
+    return {};
+  }
+  return platform::ToUtf8(platform::FromUtf8(TemporaryBase(job.target)).filename());
+}
+
+// Why OpenEx returned null, in the user's words.
+std::string OpenExFailure(const PluginApi& api, const std::string& base,
+                          const audio::InputFormat& format) {
+  if (api.queryEncoder() == nullptr) {
+    return "the plug-in cannot load the encoder library (is it installed beside the plug-in?)";
+  }
+  const fs::path temporary = platform::FromUtf8(base + ".mp3");
+  const std::string why = CreateFailure(temporary);
+  if (!why.empty()) return "cannot create a file in the output's folder: " + why;
+  return "the encoder library refused a stream of " + std::to_string(format.sampleRate) + " Hz, " +
+         std::to_string(format.channels) + " channel(s)";
+}
+
+// Hands the audio to the plug-in chunk by chunk; "" or why it stopped.
+std::string Pump(const PluginApi& api, const EncodeJob& job, audio::InputAudio& input,
+                 EncodeResult* result) {
+  const audio::InputFormat& format = input.format();
+  const size_t frameBytes = size_t{format.channels} * 2;
+  const size_t chunkFrames = AlignedChunkBytes(job.chunkBytes, frameBytes) / frameBytes;
+  std::vector<int16_t> buffer(chunkFrames * format.channels);
+  uint64_t done = 0;
+  std::string failure;
+  for (;;) {
+    if (Interrupted()) {
+      result->interrupted = true;
+      failure = "interrupted";
+      break;
+    }
+    const size_t got = input.Read(buffer.data(), chunkFrames);
+    if (got == 0) break;
+    if (api.write(buffer.data(), static_cast<uint32_t>(got * frameBytes)) == 0) {
+      failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
+      break;
+    }
+    if (job.samples) job.samples(buffer.data(), got, format.sampleRate, format.channels);
+    done += got;
+    if (job.progress) job.progress(done, format.sampleRate);
+  }
+  if (failure.empty() && input.failed()) failure = "reading the audio data failed";
+  result->frames = done;
+  return failure;
+}
+
+// What the user should know about an input that was encoded whole.
+void AddInputWarnings(const EncodeJob& job, const audio::InputAudio& input, EncodeResult* result) {
+  const audio::InputFormat& format = input.format();
+  const std::string endProblem = input.endProblem();
+  if (format.promisedFrames > result->frames) {
+    result->warnings.push_back(job.input + ": the file is shorter than its header says (" +
+                               Seconds(result->frames, format.sampleRate) + " of " +
+                               Seconds(format.promisedFrames, format.sampleRate) +
+                               "); encoded what is there" +
+                               (endProblem.empty() ? "" : " (" + endProblem + ")"));
+  } else if (!endProblem.empty()) {
+    result->warnings.push_back(job.input + ": the audio ended on damage (" + endProblem +
+                               "); encoded what is there");
+  }
+  if (const uint64_t clipped = input.clippedSamples(); clipped != 0) {
+    result->warnings.push_back(job.input + ": " + std::to_string(clipped) +
+                               " sample(s) above full scale were clipped");
+  }
+}
+
 }  // namespace
 
 size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes) {
@@ -93,99 +180,56 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
     return result;
   };
 
-  const fs::path inputPath = platform::FromUtf8(job.input);
-  if (std::string why = OpenFailure(inputPath); !why.empty()) return fail(why);
+  const std::string& source = job.readFrom.empty() ? job.input : job.readFrom;
+  if (std::string why = OpenFailure(platform::FromUtf8(source)); !why.empty()) return fail(why);
   std::string problem;
-  std::unique_ptr<audio::InputAudio> input = audio::InputAudio::Open(job.input, &problem);
+  audio::InputOptions inputOptions;
+  inputOptions.dither = job.dither;
+  inputOptions.allowLossy = job.allowLossy;
+  std::unique_ptr<audio::InputAudio> input =
+      audio::InputAudio::Open(source, inputOptions, &problem);
   if (!input) return fail(problem);
   const audio::InputFormat& format = input->format();
   result.sampleRate = format.sampleRate;
   result.channels = format.channels;
 
-  // The plug-in takes an ANSI path of limited length; say so here rather
-  // than let OpenEx fail without a reason.
-  const std::string ansiBase = platform::Utf8ToAnsi(job.outputBase.c_str());
-  if (platform::AnsiToUtf8(ansiBase.c_str()) != job.outputBase) {
-    return fail("the output name " + job.outputBase +
-                " has characters the system code page cannot hold; choose another with -o");
-  }
-  if (ansiBase.size() > kMaxOutputBaseBytes) {
-    return fail("the output name is too long for the plug-in (" + std::to_string(ansiBase.size()) +
-                " bytes, at most " + std::to_string(kMaxOutputBaseBytes) + ")");
-  }
-  if (OutputIsInput(job.input, job.outputBase)) {
-    return fail("the output " + job.outputBase + ".mp3 is the input itself; choose another with -o");
-  }
+  const std::string base = PluginBase(job, &problem);
+  if (base.empty()) return fail(problem);
   if (Interrupted()) {
     result.interrupted = true;
     return fail("interrupted");
   }
 
-  const char* opened =
-      api.openEx(ansiBase.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
-  if (opened == nullptr) {
-    const fs::path outputPath = platform::FromUtf8(job.outputBase + ".mp3");
-    if (api.queryEncoder() == nullptr) {
-      return fail(
-          "the plug-in cannot load the encoder library (is it installed beside the plug-in?)");
-    }
-    const std::string why = CreateFailure(outputPath);
-    if (!why.empty()) return fail("cannot create the output " + job.outputBase + ".mp3: " + why);
-    return fail("the encoder library refused a stream of " + std::to_string(format.sampleRate) +
-                " Hz, " + std::to_string(format.channels) + " channel(s)");
+  // From OpenEx to Close the plug-in (and the encoder library, which
+  // reopens the file by its name) works in the output's folder: a name of
+  // any length reaches it as the short temporary name.
+  const std::string folder = OutputFolder(job);
+  platform::FolderChange inFolder(folder);
+  if (!inFolder.ok()) {
+    const std::string why = CreateFailure(platform::FromUtf8(folder) / platform::FromUtf8(base));
+    return fail("cannot create a file in the output's folder: " +
+                (why.empty() ? inFolder.error() : why));
   }
-  result.outputPath = platform::AnsiToUtf8(opened);
+  const char* opened =
+      api.openEx(base.c_str(), job.track, 0, format.sampleRate, format.channels, 0);
+  if (opened == nullptr) return fail(OpenExFailure(api, base, format));
+  result.outputPath = platform::ToUtf8(platform::FromUtf8(folder) /
+                                       platform::FromUtf8(platform::AnsiToUtf8(opened)));
   OpenRun run(api.close);
   if (job.opened) job.opened(result.outputPath);
 
-  const size_t frameBytes = size_t{format.channels} * 2;
-  const size_t chunkFrames = AlignedChunkBytes(job.chunkBytes, frameBytes) / frameBytes;
-  std::vector<int16_t> buffer(chunkFrames * format.channels);
-  std::string failure;
-  uint64_t done = 0;
-  for (;;) {
-    if (Interrupted()) {
-      result.interrupted = true;
-      failure = "interrupted";
-      break;
-    }
-    const size_t got = input->Read(buffer.data(), chunkFrames);
-    if (got == 0) break;
-    if (api.write(buffer.data(), static_cast<uint32_t>(got * frameBytes)) == 0) {
-      failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
-      break;
-    }
-    if (job.samples) job.samples(buffer.data(), got, format.sampleRate, format.channels);
-    done += got;
-    if (job.progress) job.progress(done, format.sampleRate);
-  }
-  if (failure.empty() && input->failed()) failure = "reading the audio data failed";
+  const std::string failure = Pump(api, job, *input, &result);
   run.End();
+  if (!inFolder.Restore()) {
+    // Every later name would be taken from the wrong folder.
+    return fail("cannot return from the output's folder");
+  }
   if (!failure.empty()) {
     // A cut-short MP3 would pass for a whole one; do not leave it.
-    std::error_code error;
-    fs::remove(platform::FromUtf8(result.outputPath), error);
+    RemoveFile(result.outputPath);
     return fail(failure);
   }
-  if (job.track != nullptr && !job.keepTrackItem && !DropTrackItem(result.outputPath)) {
-    result.warnings.push_back(job.input + ": the tag's Track item could not be removed");
-  }
-  const std::string endProblem = input->endProblem();
-  if (format.promisedFrames > done) {
-    result.warnings.push_back(job.input + ": the file is shorter than its header says (" +
-                              Seconds(done, format.sampleRate) + " of " +
-                              Seconds(format.promisedFrames, format.sampleRate) +
-                              "); encoded what is there" +
-                              (endProblem.empty() ? "" : " (" + endProblem + ")"));
-  } else if (!endProblem.empty()) {
-    result.warnings.push_back(job.input + ": the audio ended on damage (" + endProblem +
-                              "); encoded what is there");
-  }
-  if (const uint64_t clipped = input->clippedSamples(); clipped != 0) {
-    result.warnings.push_back(job.input + ": " + std::to_string(clipped) +
-                              " sample(s) above full scale were clipped");
-  }
-  result.frames = done;
+  AddInputWarnings(job, *input, &result);
   result.outputRate = Mp3FileSampleRate(result.outputPath);
   std::error_code sizeError;
   const uintmax_t bytes = fs::file_size(platform::FromUtf8(result.outputPath), sizeError);

@@ -24,8 +24,11 @@ struct BatchSettings {
   std::optional<int32_t> runQuality;  // none: the stored choice
   bool tags = false;                  // write a tag at all
   std::optional<int32_t> track;
+  std::optional<int32_t> trackTotal;  // lame's --tn N/M: the M
   std::optional<std::string> title, artist, album, genre, year, comment;
   ReplayGainMode replayGain = ReplayGainMode::kOff;
+  bool dither = false;      // --dither
+  bool allowLossy = false;  // --allow-lossy
 };
 
 // The plug-in's record for the settings' tag; it points into settings, which

@@ -35,6 +35,8 @@ bool IsTerminal(std::FILE* stream) {
   return stream != nullptr && isatty(fileno(stream)) != 0;
 }
 
+bool SetBinaryMode(std::FILE*) { return true; }
+
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 

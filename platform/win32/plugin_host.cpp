@@ -2,6 +2,7 @@
 #include "platform/plugin_host.h"
 #include "platform/utf8_name.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -66,6 +67,10 @@ std::string ExecutableFolder() {
 
 bool IsTerminal(std::FILE* stream) {
   return stream != nullptr && _isatty(_fileno(stream)) != 0;
+}
+
+bool SetBinaryMode(std::FILE* stream) {
+  return stream != nullptr && _setmode(_fileno(stream), _O_BINARY) != -1;
 }
 
 Utf8Console::Utf8Console() : previousOutput_(GetConsoleOutputCP()) {

@@ -66,10 +66,10 @@ TEST_F(InputSndfileTest, EveryDepthAndContainerGivesTheSameSound) {
     const char* name;
     int format;
     const char* description;
-    bool dithered;
+    bool deep;  // above 16 bits: dithered when asked, else rounded
     // In 16-bit steps. libsndfile writes the fixtures with full scale at
-    // 2^(bits-1) - 1 and rounds: 0.8 steps for 16 bits; dither and rounding
-    // add up to 1.5 for deeper ones; 8 bits are 256 steps coarse.
+    // 2^(bits-1) - 1 and rounds: 0.8 steps for 16 bits; rounding (and dither,
+    // when asked) add up to 1.5 for deeper ones; 8 bits are 256 steps coarse.
     double tolerance;
   } cases[] = {
       {"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "16-bit PCM WAV", false, 0.8},
@@ -95,7 +95,12 @@ TEST_F(InputSndfileTest, EveryDepthAndContainerGivesTheSameSound) {
     EXPECT_EQ(input->format().frames, static_cast<uint64_t>(kFrames));
     EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
     EXPECT_EQ(input->format().description, c.description);
-    EXPECT_EQ(input->format().dithered, c.dithered);
+    EXPECT_FALSE(input->format().dithered) << "rounded unless dither is asked for";
+    InputOptions dither;
+    dither.dither = true;
+    const std::unique_ptr<InputAudio> dithered = InputAudio::Open(folder_.path().string() + "/" + c.name, dither, &error);
+    ASSERT_NE(dithered, nullptr) << error;
+    EXPECT_EQ(dithered->format().dithered, c.deep);
     const std::vector<int16_t> samples = ReadAll(*input);
     ASSERT_EQ(samples.size(), static_cast<size_t>(kFrames) * 2);
     double worst = 0;
@@ -181,8 +186,7 @@ TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
   } cases[] = {
       {text, "not an audio file that can be read"},
       {Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), "unsupported channel count: 3"},
-      {Write("ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW), "unsupported codec"},
-      {Write("ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM), "unsupported codec"},
+      {Write("lossy.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS), "Vorbis audio is lossy"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -190,6 +194,51 @@ TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+TEST_F(InputSndfileTest, EveryCodecLibsndfileDecodesIsRead) {
+  const struct {
+    std::string name;
+    int format;
+    const char* description;
+    double tolerance;  // in 16-bit steps: what the codec itself loses
+    const char* why;
+  } rows[] = {
+      {"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, "A-law WAV", 600, "A-law, once refused"},
+      {"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, "u-law WAV", 600, "u-law"},
+      {"ulaw.aifc", SF_FORMAT_AIFF | SF_FORMAT_ULAW, "u-law AIFF", 600, "u-law AIFF-C"},
+      {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, "IMA ADPCM WAV", 3000, "IMA ADPCM"},
+      {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, "MS ADPCM WAV", 3000, "MS ADPCM"},
+      {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, "GSM 6.10 WAV", 12000, "GSM, mono only"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const int channels = (row.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 ? 1 : 2;
+    std::string error;
+    const std::unique_ptr<InputAudio> input =
+        InputAudio::Open(Write(row.name, row.format, channels), &error);
+    ASSERT_NE(input, nullptr) << error;
+    EXPECT_EQ(input->format().description, row.description);
+    const std::vector<int16_t> samples = ReadAll(*input);
+    ASSERT_GE(samples.size(), static_cast<size_t>(kFrames) * channels);
+    double worst = 0;
+    // Past the first block, where ADPCM and GSM settle.
+    for (int f = 2048; f < kFrames; ++f) {
+      const double exact = Tone(f, 0) * 32768.0;
+      worst = std::max(worst, std::fabs(samples[static_cast<size_t>(f) * channels] - exact));
+    }
+    EXPECT_LE(worst, row.tolerance);
+  }
+}
+
+TEST_F(InputSndfileTest, LossyInputsOnlyWhenAsked) {
+  const std::string path = Write("lossy.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+  InputOptions options;
+  options.allowLossy = true;
+  std::string error;
+  const std::unique_ptr<InputAudio> input = InputAudio::Open(path, options, &error);
+  ASSERT_NE(input, nullptr) << error;
+  EXPECT_EQ(ReadAll(*input).size(), static_cast<size_t>(kFrames) * 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -12,7 +13,7 @@
 namespace orvane::audio {
 namespace {
 
-TEST(DitherTo16, IntegersLandNearAndAverageToTheTrueValue) {
+TEST(DepthTo16Dithered, IntegersLandNearAndAverageToTheTrueValue) {
   // 24-bit values scaled to 32 bits, between two 16-bit steps and on one.
   // Dither of up to one step, then rounding: never more than 1.5 steps off.
   const struct {
@@ -25,7 +26,7 @@ TEST(DitherTo16, IntegersLandNearAndAverageToTheTrueValue) {
       {-1 << 16, -1.0},
   };
   for (const auto& c : cases) {
-    DitherTo16 dither;
+    DepthTo16 dither(true);
     const std::vector<int32_t> in(20000, c.value);
     std::vector<int16_t> out(in.size());
     dither.FromInt32(in.data(), out.data(), in.size());
@@ -42,8 +43,8 @@ TEST(DitherTo16, IntegersLandNearAndAverageToTheTrueValue) {
   }
 }
 
-TEST(DitherTo16, FullScaleIntegersNeverWrapAround) {
-  DitherTo16 dither;
+TEST(DepthTo16Dithered, FullScaleIntegersNeverWrapAround) {
+  DepthTo16 dither(true);
   const std::vector<int32_t> in = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
   std::vector<int16_t> out(in.size());
   for (int round = 0; round < 1000; ++round) {
@@ -54,7 +55,7 @@ TEST(DitherTo16, FullScaleIntegersNeverWrapAround) {
   EXPECT_EQ(dither.clipped(), 0u);  // integers cannot be beyond full scale
 }
 
-TEST(DitherTo16, FloatsBeyondFullScaleAreClippedAndCounted) {
+TEST(DepthTo16Dithered, FloatsBeyondFullScaleAreClippedAndCounted) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
     float in;
@@ -70,7 +71,7 @@ TEST(DitherTo16, FloatsBeyondFullScaleAreClippedAndCounted) {
       {nan, -1, 1, true},             // silence
   };
   for (const auto& c : cases) {
-    DitherTo16 dither;
+    DepthTo16 dither(true);
     int16_t out = 0;
     dither.FromFloat(&c.in, &out, 1);
     EXPECT_GE(out, c.low) << c.in;
@@ -79,14 +80,80 @@ TEST(DitherTo16, FloatsBeyondFullScaleAreClippedAndCounted) {
   }
 }
 
-TEST(DitherTo16, TheSameInputGivesTheSameSamples) {
+TEST(DepthTo16Dithered, TheSameInputGivesTheSameSamples) {
   std::vector<float> in(1000);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.01) * 0.3);
   std::vector<int16_t> a(in.size()), b(in.size());
-  DitherTo16 first, second;
+  DepthTo16 first(true), second(true);
   first.FromFloat(in.data(), a.data(), in.size());
   second.FromFloat(in.data(), b.data(), in.size());
   EXPECT_EQ(a, b);
+}
+
+TEST(DepthTo16, WithoutDitherEachSampleRoundsToTheNearestStep) {
+  const struct {
+    int32_t input;  // 32-bit scale
+    int16_t expected;
+    const char* why;
+  } rows[] = {
+      {0, 0, "digital silence stays silence"},
+      {1 << 8, 0, "the lowest 24-bit step rounds to 0"},
+      {-(1 << 8), 0, "and so does its negative"},
+      {(1000 << 16) + 32767, 1000, "just under half a step rounds down"},
+      {(1000 << 16) + 32768, 1001, "half a step rounds up"},
+      {(-1000 << 16) - 32768, -1000, "half a step below rounds up too (towards +)"},
+      {(-1000 << 16) - 32769, -1001, "just over half a step below rounds down"},
+      {std::numeric_limits<int32_t>::max(), 32767, "full scale clamps, never wraps"},
+      {std::numeric_limits<int32_t>::min(), -32768, "negative full scale"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    for (const int16_t fill : {int16_t{0}, int16_t{-1}}) {  // 0x00 and 0xFF prefilled
+      DepthTo16 reduce(false);
+      std::vector<int16_t> out(3, fill);
+      const std::vector<int32_t> in(2, row.input);
+      reduce.FromInt32(in.data(), out.data(), in.size());
+      EXPECT_EQ(out[0], row.expected);
+      EXPECT_EQ(out[1], row.expected);
+      EXPECT_EQ(out[2], fill) << "written past the count";
+    }
+  }
+}
+
+TEST(DepthTo16, WithoutDitherFloatsRoundAndSilenceStaysSilence) {
+  const struct {
+    float input;
+    int16_t expected;
+    const char* why;
+  } rows[] = {
+      {0.0f, 0, "silence"},
+      {-0.0f, 0, "negative zero is silence too"},
+      {1.0f / 131072.0f, 0, "a quarter step: 0"},
+      {1.0f / 65536.0f, 1, "half a step rounds up"},
+      {0.5f, 16384, "exactly on a step"},
+      {-0.5f, -16384, "negative, on a step"},
+      {1.0f, 32767, "+1.0 clamps to the top"},
+      {-1.0f, -32768, "-1.0 is the bottom"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    DepthTo16 reduce(false);
+    int16_t out = 0x5A5A;
+    reduce.FromFloat(&row.input, &out, 1);
+    EXPECT_EQ(out, row.expected);
+    EXPECT_EQ(reduce.clipped(), 0u);
+  }
+}
+
+TEST(DepthTo16, SilenceStaysSilenceOnlyWithoutDither) {
+  const std::vector<int32_t> silence(4096, 0);
+  std::vector<int16_t> out(silence.size(), 0x55);
+  DepthTo16 plain(false);
+  plain.FromInt32(silence.data(), out.data(), silence.size());
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0), 4096);
+  DepthTo16 dithered(true);
+  dithered.FromInt32(silence.data(), out.data(), silence.size());
+  EXPECT_LT(std::count(out.begin(), out.end(), 0), 4096) << "dither adds noise to silence";
 }
 
 }  // namespace

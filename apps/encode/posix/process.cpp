@@ -169,4 +169,11 @@ long ReceiveFromParent(char* buffer, size_t size) {
 
 bool SendToParent(const std::string& bytes) { return WriteAll(STDOUT_FILENO, bytes); }
 
+uint32_t ThisProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool ProcessIsRunning(uint32_t pid) {
+  if (pid == 0 || pid > static_cast<uint32_t>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
 }  // namespace orvane::encode

@@ -184,4 +184,12 @@ bool SendToParent(const std::string& bytes) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
+uint32_t ThisProcessId() { return GetCurrentProcessId(); }
+
+bool ProcessIsRunning(uint32_t pid) {
+  Handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (process.get() == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
 }  // namespace orvane::encode

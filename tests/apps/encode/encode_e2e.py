@@ -19,6 +19,7 @@ import argparse
 import json
 import math
 import os
+import random
 import re
 import select
 import shutil
@@ -198,6 +199,30 @@ def ape_footer(path):
     return struct.unpack("<IIII", footer[8:24])
 
 
+def temporaries(folder):
+    """The program's temporary outputs in folder."""
+    return sorted(n for n in os.listdir(folder) if re.fullmatch(r"\.orvane-encode-\d+-\d+\.mp3", n))
+
+
+def wait_for_temporary(folder, size, seconds=60):
+    """Waits until a temporary output in folder has grown past size bytes."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        for name in temporaries(folder):
+            try:
+                if os.path.getsize(os.path.join(folder, name)) > size:
+                    return True
+            except OSError:
+                pass
+        time.sleep(0.05)
+    return False
+
+
+def file_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def new_folder(name):
     folder = tempfile.mkdtemp(prefix=name + "-", dir=ARGS.work)
     FOLDERS.append(folder)
@@ -245,11 +270,11 @@ def case_quality():
     lines = [l for l in listing.splitlines() if l.strip()]
     check(len(lines) == 28, "--list-qualities gives %d lines" % len(lines))
     marked = [l for l in lines if l.startswith("*")]
-    check(marked == ["* 25  Preset Standard  --preset standard (as row 21)"],
+    check(marked == ["* 25  Preset Standard  -q 2 --preset standard (as row 21)"],
           "with nothing stored row 25 is in force: %r" % marked)
-    check(lines[0] == "   0  CBR 32 kbps      -b 32" and lines[14] == "  14  VBR Quality 9    -V 9"
-          and lines[21] == "  21  VBR Quality 2    -V 2 (as row 25)"
-          and lines[27] == "  27  Preset Insane    --preset insane (as row 13)",
+    check(lines[0] == "   0  CBR 32 kbps      -q 2 -b 32" and lines[14] == "  14  VBR Quality 9    -q 2 -V 9"
+          and lines[21] == "  21  VBR Quality 2    -q 2 -V 2 (as row 25)"
+          and lines[27] == "  27  Preset Insane    -q 2 --preset insane (as row 13)",
           "row texts: %r" % [lines[0], lines[14], lines[21], lines[27]])
 
     write_wav(os.path.join(folder, "in.wav"), 88200, 2)
@@ -284,7 +309,7 @@ def case_quality():
     check(abs(info.bitrate - 32000) <= 1000 and info.sample_rate < 44100,
           "row 0: %d bps at %d Hz" % (info.bitrate, info.sample_rate))
     marked = [l for l in p.ok("--list-qualities").splitlines() if l.startswith("*")]
-    check(marked == ["*  0  CBR 32 kbps      -b 32"], "after --set-quality 0: %r" % marked)
+    check(marked == ["*  0  CBR 32 kbps      -q 2 -b 32"], "after --set-quality 0: %r" % marked)
 
 
 TAGS = [
@@ -392,19 +417,27 @@ def case_paths():
     p.ok("-q", "-o", program_path(outdir), program_path(a), program_path(b))
     check(sorted(os.listdir(outdir)) == ["a.mp3", "b.mp3"], "folder output: %r" % os.listdir(outdir))
 
-    # A name the ANSI code page cannot hold (Windows); on Linux it is UTF-8 and fine.
+    # A file name the ANSI code page cannot hold: the plug-in is handed only the short temporary
+    # name, and the rename gives the file its own name, on Windows too.
     cjk = write_wav(os.path.join(folder, "東京.wav"), 4410, 2)
     code, out, err = p.run("-q", program_path(cjk))
-    if ARGS.wine:
-        check(code == 1 and "code page" in err, "a CJK output name under 1252: exit %d, %r" % (code, err))
-    else:
-        check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK name on Linux: %d %r" % (code, err))
+    check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK output name: %d %r" % (code, err))
+    # A folder that the code page cannot hold works too: the plug-in runs in it and is handed only
+    # the temporary's name.
+    cjk_dir = os.path.join(folder, "大阪")
+    os.makedirs(cjk_dir)
+    code, out, err = p.run("-q", "--artist", "A", "-o", program_path(os.path.join(cjk_dir, "x.mp3")), program_path(a))
+    x = os.path.join(cjk_dir, "x.mp3")
+    check(code == 0 and os.path.exists(x), "a CJK folder: %d %r" % (code, err))
+    if os.path.exists(x):
+        check(mutagen.apev2.APEv2(x)["Artist"][0] == "A" and decoded_frames(x) == 4410,
+              "the output in a CJK folder is not whole")
 
 
 def case_emoji_names():
     """Names with a character beyond U+FFFF: an input and an output folder named with one are encoded, tagged and
-    measured on Linux; under wine the input is read, and an output name that the ANSI code page cannot hold is
-    refused with the reason."""
+    measured on Linux; under wine too (without --replaygain, which that build lacks), as the plug-in is handed only
+    the temporary's bare name in the output's folder."""
     folder = new_folder("emoji")
     p = Program(folder)
     wav = write_wav(os.path.join(folder, "\U0001F3B5 song.wav"), 22050, 2)
@@ -417,10 +450,14 @@ def case_emoji_names():
         check(os.path.exists(named) and decoded_frames(named) == 22050, "an emoji input into named.mp3: %r" %
               os.listdir(folder))
         check(ape_texts(named).get("Title") == "A\U0001F3B5B", "the emoji title: %r" % ape_texts(named))
-        for args in ((program_path(wav),), ("-o", program_path(outdir), program_path(plain))):
-            code, out, err = p.run("-q", *args)
-            check(code == 1 and "code page" in err, "an emoji output name under 1252: exit %d, %r" % (code, err))
-        check(os.listdir(outdir) == [], "a refused output was written: %r" % os.listdir(outdir))
+        p.ok("-q", program_path(wav))
+        beside = os.path.join(folder, "\U0001F3B5 song.mp3")
+        check(os.path.exists(beside) and decoded_frames(beside) == 22050, "an emoji output name under 1252: %r" %
+              os.listdir(folder))
+        p.ok("-q", "--artist", "\U0001F3B5", "-o", program_path(outdir), program_path(plain))
+        check(os.listdir(outdir) == ["plain.mp3"], "an emoji folder under 1252: %r" % os.listdir(outdir))
+        if os.listdir(outdir) == ["plain.mp3"]:
+            check(ape_texts(os.path.join(outdir, "plain.mp3")) == {"Artist": "\U0001F3B5"}, "the emoji folder's tag")
         return
 
     # Beside the input, named after it; its tag and its gain are written to it.
@@ -484,9 +521,10 @@ def case_errors():
             fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
             f.write(b"RIFF" + struct.pack("<I", 4 + 8 + 16 + 8 + 100) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
                     + b"data" + struct.pack("<I", 100) + bytes(100))
-        expect_exit(p, 1, r"ulaw\.wav: unsupported codec", pp("ulaw.wav"))
-        refused.append("ulaw.wav")
-    expect_exit(p, 1, r"cannot create the output .*folder does not exist", "-o", pp("nowhere/x"), good)
+        # libsndfile decodes it, so it is encoded.
+        p.ok("-q", pp("ulaw.wav"))
+        check(os.path.exists(os.path.join(folder, "ulaw.mp3")), "the u-law WAV was not encoded")
+    expect_exit(p, 1, r"the folder .*nowhere.* does not exist", "-o", pp("nowhere/x"), good)
     for name in refused:
         check(not os.path.exists(os.path.join(folder, name[:-4] + ".mp3")), "an output was left for " + name)
 
@@ -516,7 +554,7 @@ def case_errors():
 
     for args in ([], ["--bogus", good], ["--set-quality", "28"], ["--set-quality", "x"], ["--chunk-bytes", "0", good],
                  ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"],
-                 ["-o", "-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
+                 ["-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
         err = expect_exit(p, 2, r"orvane-encode: ", *args)
         check("--help" in err, "a usage error does not point at --help: %r" % err)
     check(p.stored_row() is None, "a refused --set-quality stored something")
@@ -799,12 +837,12 @@ def case_run_quality():
     for m in many:
         info = mutagen.mp3.MP3(m[:-4] + ".mp3").info
         check(abs(info.bitrate - 256000) <= 1000, "%s with -j 2 -b 256: bitrate %d" % (m, info.bitrate))
-    check(out.count("row 12 (CBR 256 kbps)") == 3, "-j 2 summaries: %r" % out)
+    check(out.count("row 12 (CBR 256 kbps, as lame -q 2 -b 256)") == 3, "-j 2 summaries: %r" % out)
     check(store_snapshot(p) == before, "-j 2 with -b changed the stored choice")
     # Without an option the stored row is in force, as before.
     out = p.ok("-o", program_path(os.path.join(folder, "stored.mp3")), program_path(wav))
     info = mutagen.mp3.MP3(os.path.join(folder, "stored.mp3")).info
-    check(abs(info.bitrate - 64000) <= 1000 and "row 4 (CBR 64 kbps)" in out, "the stored row: %d %r" % (info.bitrate, out))
+    check(abs(info.bitrate - 64000) <= 1000 and "row 4 (CBR 64 kbps, as lame -q 2 -b 64)" in out, "the stored row: %d %r" % (info.bitrate, out))
     check(p.stored_row() == 4, "the store holds %r" % p.stored_row())
     err = expect_exit(p, 2, r"-b takes one of the constant bitrates 32, 40, .* 320", "-b", "100", program_path(wav))
     check("--help" in err, "a usage error does not point at --help: %r" % err)
@@ -830,7 +868,7 @@ def case_names():
     check(names == ["named.mp3", "out.mp3", "plain.mp3"], "outputs %r" % names)
     for name in names:
         check(decoded_frames(os.path.join(folder, name)) == 22050, "%s does not decode whole" % name)
-    expect_exit(p, 2, r"-o - \(standard output\) is not supported", "-o", "-", wav)
+    expect_exit(p, 2, r"- \(standard input\) can only be the one input", "-", wav)
     expect_exit(p, 2, r"out2\.mp3 names one output, but 2 inputs", wav, wav, pp("out2.mp3"))
     expect_exit(p, 2, r"named twice", wav, pp("a.mp3"), "-o", pp("b.mp3"))
     check(not [n for n in os.listdir(folder) if n in ("out2.mp3", "a.mp3", "b.mp3", "-.mp3")],
@@ -962,16 +1000,14 @@ def case_interrupt():
         proc = subprocess.Popen(p.command(extra + ["-o", program_path(outdir), program_path(done), program_path(wav)]),
                                 cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Wait until the long file is being written, then press Ctrl-C.
-        deadline = time.time() + 60
         target = os.path.join(outdir, "long.mp3")
-        while time.time() < deadline and not (os.path.exists(target) and os.path.getsize(target) > 100000):
-            time.sleep(0.05)
-        check(os.path.exists(target), "%s: the long file was never started" % name)
+        check(wait_for_temporary(outdir, 100000), "%s: the long file was never started" % name)
         proc.send_signal(sig)
         out, err = proc.communicate(timeout=60)
         err = err.decode("utf-8", "replace")
         check(proc.returncode == 130, "%s: exit %d after signal %d: %r" % (name, proc.returncode, sig, err))
         check(not os.path.exists(target), "%s: the interrupted MP3 was left" % name)
+        check(not temporaries(outdir), "%s: a temporary was left: %r" % (name, temporaries(outdir)))
         check(os.path.exists(os.path.join(outdir, "done.mp3")), "%s: the finished file was removed" % name)
         check("interrupted" in err, "%s: nothing said about the interrupt: %r" % (name, err))
     check(os.path.getsize(wav) == before, "the input changed")
@@ -1015,7 +1051,7 @@ def case_damage():
     check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)
     check(mutagen.mp3.MP3(os.path.join(folder, "hi.mp3")).info.sample_rate == 48000, "hi.mp3 is not at 48000 Hz")
     plain = p.ok(program_path(write_wav(os.path.join(folder, "plain.wav"), 4410, 2)))
-    check(re.search(r"plain\.wav -> .*plain\.mp3: 0:00\.10, [\d.]+ kB, \d+ kbps average, row 25 \(Preset Standard\), "
+    check(re.search(r"plain\.wav -> .*plain\.mp3: 0:00\.10, [\d.]+ kB, \d+ kbps average, row 25 \(Preset Standard, as lame -q 2 --preset standard\), "
                     r"44100 Hz stereo$", plain.strip()) is not None, "summary %r" % plain)
 
 
@@ -1182,6 +1218,385 @@ def case_replaygain():
               got["REPLAYGAIN_TRACK_GAIN"] == items[name]["REPLAYGAIN_TRACK_GAIN"], "%s, track mode: %r" % (name, got))
 
 
+def case_keep_old():
+    """A re-encode over an existing MP3 that is interrupted (Ctrl-C) or killed keeps the old file
+    byte for byte; Ctrl-C leaves no temporary, and the temporary a SIGKILL leaves is removed by
+    the next run in that folder."""
+    folder = new_folder("keep")
+    p = Program(folder)
+    short = write_wav(os.path.join(folder, "short.wav"), 22050, 2)
+    wav = long_wav(os.path.join(folder, "long.wav"), 600)
+    keep = os.path.join(folder, "keep.mp3")
+    p.ok("-q", program_path(short), program_path(keep))
+    old = file_bytes(keep)
+    check(decoded_frames(keep) == 22050, "the first run's file is not whole")
+    kills = [(signal.SIGINT, 130)]
+    if not ARGS.wine:
+        kills.append((signal.SIGKILL, -9))
+    for sig, status in kills:
+        proc = subprocess.Popen(p.command(["-q", program_path(wav), program_path(keep)]), cwd=folder,
+                                env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(wait_for_temporary(folder, 100000), "signal %d: the re-encode never started" % sig)
+        proc.send_signal(sig)
+        proc.communicate(timeout=60)
+        check(proc.returncode == status, "signal %d: exit %d" % (sig, proc.returncode))
+        check(file_bytes(keep) == old, "signal %d: the previous keep.mp3 changed" % sig)
+        if sig == signal.SIGINT:
+            check(not temporaries(folder), "Ctrl-C left a temporary: %r" % temporaries(folder))
+    if not ARGS.wine:
+        check(len(temporaries(folder)) == 1, "SIGKILL should leave its temporary: %r" % temporaries(folder))
+        p.ok("-q", program_path(short), program_path(os.path.join(folder, "other.mp3")))
+        check(not temporaries(folder), "the next run did not remove the stale temporary: %r" % temporaries(folder))
+    check(file_bytes(keep) == old, "keep.mp3 changed")
+
+
+def case_full_disk():
+    """A file system that fills up while Close writes the tag: exit 1 naming the file and the
+    reason, the previous file kept, no temporary left; with --replaygain too (the gain items alone
+    must not pass for a whole tag). The limit is RLIMIT_FSIZE, set just above the audio's size."""
+    import resource
+    folder = new_folder("fulldisk")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 88200, 2)
+    plain = os.path.join(folder, "plain.mp3")
+    p.ok("-q", program_path(wav), program_path(plain))
+    audio_size = os.path.getsize(plain)
+    keep = os.path.join(folder, "keep.mp3")
+    with open(keep, "wb") as f:
+        f.write(b"the previous file")
+
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (audio_size + 20, audio_size + 20))
+
+    for extra in ([], ["--replaygain", "track"]):
+        result = subprocess.run(p.command(["--artist", "Someone", "--title", "A title"] + extra + [wav, keep]),
+                                cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                preexec_fn=limited, timeout=120)
+        err = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 1, "%r: exit %d with a full disk at the tag: %r" % (extra, result.returncode, err))
+        check(keep in err and "tag" in err, "%r: the error does not name the file and the tag: %r" % (extra, err))
+        check(file_bytes(keep) == b"the previous file", "%r: the previous file was replaced" % extra)
+        check(not temporaries(folder), "%r: a temporary was left: %r" % (extra, temporaries(folder)))
+    # With room, the same command writes the tag and exits 0.
+    p.ok("-q", "--artist", "Someone", "--title", "A title", wav, keep)
+    check(mutagen.apev2.APEv2(keep)["Artist"][0] == "Someone", "the tag is not whole with room")
+
+
+def case_lame_habits():
+    """lame's forms give what ours give: the same bytes for each alias, the second name as the
+    output whatever its extension, notes for the options that mean encoder quality."""
+    folder = new_folder("lame")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    out = lambda name: os.path.join(folder, name)
+    pairs = [
+        (["--title", "T", "--artist", "A", "--album", "L", "--year", "1999", "--comment", "C", "--track", "3"],
+         ["--tt", "T", "--ta", "A", "--tl", "L", "--ty", "1999", "--tc", "C", "--tn", "3"], "tag options"),
+        (["--genre", "Rock"], ["--tg", "17"], "a genre number"),
+        (["-V", "2"], ["-V", "2.5"], "a fractional -V"),
+        (["-b", "128"], ["-b", "128", "-h"], "-h"),
+        (["-V", "4"], ["-V", "4", "-q", "2"], "-q 2"),
+        ([], ["--nohist"], "--nohist"),
+    ]
+    for n, (ours, lames, why) in enumerate(pairs):
+        a, b = out("ours%d.mp3" % n), out("lame%d.mp3" % n)
+        p.ok(*(["-q"] + ours + [program_path(wav), program_path(a)]))
+        code, _, err = p.run(*(["--silent"] + lames + [program_path(wav), program_path(b)]))
+        check(code == 0, "%s: exit %d: %s" % (why, code, err))
+        check(os.path.exists(b) and file_bytes(a) == file_bytes(b), "%s: not the same bytes as ours" % why)
+    code, _, err = p.run("--silent", "-V", "2.5", program_path(wav), program_path(out("n.mp3")))
+    check("using -V 2" in err, "-V 2.5 does not say which level it took: %r" % err)
+    code, _, err = p.run("--silent", "-q", "2", program_path(wav), program_path(out("q.mp3")))
+    check(code == 0 and "encoder quality" in err and not os.path.exists(out("2.mp3")),
+          "-q 2 is not lame's quality: %d %r" % (code, err))
+    # The second name is the output, exactly.
+    p.ok("-q", program_path(wav), program_path(out("newname")))
+    check(os.path.exists(out("newname")) and not os.path.exists(out("in.mp3")), "in.wav newname wrote elsewhere")
+    check(decoded_frames(out("newname")) == 44100, "newname is not the whole MP3")
+    tagged = mutagen.apev2.APEv2(out("lame0.mp3"))
+    check(tagged["Title"][0] == "T" and tagged["Track"][0] == "3", "--tt/--tn tag: %r" % dict(tagged))
+    p.ok("-q", "--tn", "3/12", program_path(wav), program_path(out("total.mp3")))
+    check(mutagen.apev2.APEv2(out("total.mp3"))["Track"][0] == "3/12", "--tn 3/12 lost its total")
+    code, _, err = p.run("--resample", "32", program_path(wav))
+    check(code == 2 and "cannot be honoured" in err, "--resample: %d %r" % (code, err))
+    code, listing, _ = p.run("--list-qualities")
+    check("-q 2 -b 128" in listing and "-q 2 --preset standard" in listing,
+          "--list-qualities does not name lame's -q 2: %r" % listing)
+    # As lame -q 2 -b 128 makes it.
+    if not ARGS.wine:
+        subprocess.run(["lame", "--quiet", "-q", "2", "-b", "128", wav, out("lame.mp3")], check=True, timeout=120)
+        p.ok("-q", "-b", "128", program_path(wav), program_path(out("b128.mp3")))
+        check(file_bytes(out("lame.mp3"))[-2000:] == file_bytes(out("b128.mp3"))[-2000:],
+              "-b 128 does not end as lame -q 2 -b 128 does")
+
+
+def write_pcm24(path, frames, sample, rate=44100):
+    """A 24-bit stereo WAV whose samples come from sample(n) in -1..1."""
+    data = bytearray()
+    for n in range(frames):
+        value = int(round(sample(n) * 8388607))
+        data += struct.pack("<i", value)[:3] * 2
+    fmt = struct.pack("<HHIIHH", 1, 2, rate, rate * 6, 6, 24)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + bytes(data)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    return path
+
+
+def case_depth():
+    """Depths above 16 bits are rounded, not dithered: 24-bit silence encodes as silence, and a
+    24-bit music-like file encodes to within 2 % of lame's size at the same quality (--dither
+    asks for dither and gets a larger file)."""
+    folder = new_folder("depth")
+    p = Program(folder)
+    silence = write_pcm24(os.path.join(folder, "silence.wav"), 441000, lambda n: 0.0)
+    rate = 44100
+    # Music-like: tones that move, over the noise floor of a real recording (about -55 dBFS).
+    # A synth without any floor is another matter: there the plug-in's 16-bit input itself is
+    # what lame's 24-bit reading does not have.
+    noise = random.Random(7)
+    music = write_pcm24(os.path.join(folder, "music.wav"), rate * 8, lambda n: (
+        0.3 * math.sin(2 * math.pi * 220 * n / rate) * (0.6 + 0.4 * math.sin(2 * math.pi * 0.5 * n / rate))
+        + 0.15 * math.sin(2 * math.pi * 330.0 * n / rate + math.sin(2 * math.pi * 3 * n / rate))
+        + 0.05 * math.sin(2 * math.pi * 1318.5 * n / rate) * (n % 11025 < 5000)
+        + noise.gauss(0.0, 0.0018)))
+    figures = []
+    for wav in (silence, music):
+        mp3 = wav[:-4] + ".mp3"
+        p.ok("-q", "-V", "2", program_path(wav), program_path(mp3))
+        lame_mp3 = wav[:-4] + "-lame.mp3"
+        subprocess.run(["lame", "--quiet", "-q", "2", "-V", "2", wav, lame_mp3], check=True, timeout=300)
+        ours, theirs = os.path.getsize(mp3), os.path.getsize(lame_mp3)
+        figures.append("%s: ours %d bytes, lame %d bytes, ratio %.4f" % (os.path.basename(wav), ours, theirs,
+                                                                        ours / theirs))
+        check(abs(ours / theirs - 1) <= 0.02, "%s: %d bytes against lame's %d" % (wav, ours, theirs))
+    print("\n".join(figures))
+    pcm = subprocess.run(["mpg123", "-q", "-s", os.path.join(folder, "silence.mp3")], stdout=subprocess.PIPE,
+                         timeout=120).stdout
+    check(len(pcm) > 0 and pcm.count(0) == len(pcm), "24-bit silence did not decode as silence")
+    p.ok("-q", "--dither", "-V", "2", program_path(silence), program_path(os.path.join(folder, "dithered.mp3")))
+    check(os.path.getsize(os.path.join(folder, "dithered.mp3")) > 2 * os.path.getsize(os.path.join(folder, "silence.mp3")),
+          "--dither made no noise")
+
+
+def case_existing():
+    """An output that is there: replaced by default, left with --skip-existing when newer than its
+    input (a second run encodes nothing), refused with --no-clobber; the counts line says which."""
+    folder = new_folder("existing")
+    p = Program(folder)
+    src = os.path.join(folder, "src")
+    os.makedirs(src)
+    inputs = [write_wav(os.path.join(src, "t%d.wav" % i), 4410, 2) for i in range(3)]
+    out = os.path.join(folder, "out") + "/"
+    out_arg = program_path(out) + ("\\" if ARGS.wine else "")  # a trailing separator: a folder to make
+    first = p.ok("-j", "2", *([program_path(i) for i in inputs] + ["-o", out_arg]))
+    check("3 encoded, 0 skipped, 0 copied, 0 failed" in first, "first run's counts: %r" % first)
+    before = {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}
+    second = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", out_arg]))
+    check("0 encoded, 3 skipped" in second, "second run's counts: %r" % second)
+    check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}, "a skipped file was touched")
+    os.utime(inputs[0])  # newer than its MP3 now
+    time.sleep(0.01)
+    third = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", out_arg]))
+    check("1 encoded, 2 skipped" in third, "a changed input was not encoded again: %r" % third)
+    code, text, err = p.run("--no-clobber", *([program_path(i) for i in inputs] + ["-o", out_arg]))
+    check(code == 1 and "0 encoded, 0 skipped, 0 copied, 3 failed" in text and "--no-clobber" in err,
+          "--no-clobber: %d %r %r" % (code, text, err))
+    code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "nowhere", "x.mp3")))
+    check(code == 1 and "does not exist" in err, "a missing folder for one output: %d %r" % (code, err))
+    os.makedirs(os.path.join(src, "t1.mp3"))
+    code, _, err = p.run(*[program_path(i) for i in inputs])
+    check(code == 1 and "is a folder" in err and not os.path.exists(os.path.join(src, "t0.mp3")),
+          "a folder where a file goes is not refused before any work: %d %r" % (code, err))
+
+
+def case_codecs():
+    """Codecs that libsndfile decodes (A-law, u-law, IMA and MS ADPCM in WAV, u-law AIFF-C) are
+    encoded; each MP3 decodes to the input's length."""
+    folder = new_folder("codecs")
+    p = Program(folder)
+    source = write_wav(os.path.join(folder, "source.wav"), 22050, 2)
+    for codec, ext in (("pcm_alaw", "wav"), ("pcm_mulaw", "wav"), ("adpcm_ima_wav", "wav"), ("adpcm_ms", "wav"),
+                       ("pcm_mulaw", "aifc")):
+        name = os.path.join(folder, "%s.%s" % (codec, ext))
+        fmt = ["-f", "aiff"] if ext == "aifc" else []
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", source, "-c:a", codec] + fmt + [name],
+                       check=True, timeout=120)
+        mp3 = name + ".mp3"
+        code, _, err = p.run("-q", program_path(name), program_path(mp3))
+        check(code == 0, "%s: exit %d: %s" % (codec, code, err))
+        if code == 0:
+            frames = decoded_frames(mp3)
+            # ADPCM blocks may pad the end to a whole block.
+            check(22050 <= frames <= 22050 + 2048, "%s: %d frames decoded" % (codec, frames))
+
+
+
+def case_long_names():
+    """Output paths longer than the plug-in's 255 bytes (and than a Windows path), with emoji: the
+    plug-in is handed a short name in the output's folder, so the files are written, tagged and
+    measured as any other; one process and two workers alike."""
+    folder = new_folder("long")
+    p = Program(folder)
+    deep = os.path.join(folder, *["%s 🎵 %02d" % ("x" * 20, i) for i in range(12)])
+    os.makedirs(deep)
+    wav = write_wav(os.path.join(deep, "in 🎵.wav"), 22050, 2)
+    out = os.path.join(deep, "out 🎵.mp3")
+    check(len(out.encode()) > 300, "the path is only %d bytes" % len(out.encode()))
+    code, _, err = p.run("-q", "--artist", "Émoji 🎵", "--track", "3", "--replaygain", "track", wav, out)
+    check(code == 0, "a %d-byte output path: exit %d, %r" % (len(out.encode()), code, err))
+    if os.path.exists(out):
+        tag = mutagen.apev2.APEv2(out)
+        check(tag["Artist"][0] == "Émoji 🎵" and tag["Track"][0] == "3" and "REPLAYGAIN_TRACK_GAIN" in tag,
+              "the long-named file's tag: %r" % dict(tag))
+        check(decoded_frames(out) == 22050, "the long-named file does not decode whole")
+    second = write_wav(os.path.join(deep, "second.wav"), 4410, 1)
+    outdir = os.path.join(deep, "many 🎵") + "/"
+    code, _, err = p.run("-q", "-j", "2", "--artist", "A", wav, second, "-o", outdir)
+    check(code == 0 and sorted(os.listdir(outdir)) == ["in 🎵.mp3", "second.mp3"],
+          "two workers into a long folder: %d %r %r" % (code, err, os.listdir(outdir) if os.path.isdir(outdir) else None))
+    check(not temporaries(deep) and not temporaries(outdir), "a temporary was left in the long folders")
+
+
+def case_special_outputs():
+    """A FIFO as the output is refused before any work (the program would wait for a reader),
+    whichever way it is named; the FIFO stays a FIFO."""
+    import stat
+    folder = new_folder("special")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 4410, 2)
+    fifo = os.path.join(folder, "fifo.mp3")
+    os.mkfifo(fifo)
+    bare = os.path.join(folder, "pipe")
+    os.mkfifo(bare)
+    for args, why in (([wav, fifo], "a FIFO as lame's second name"), ([wav, bare], "a FIFO without .mp3"),
+                      ([wav, "-o", fifo], "a FIFO as -o")):
+        # (No device here: were the check ever lost, the rename would replace it. The unit test
+        # covers devices without writing anything.)
+        try:
+            result = subprocess.run(p.command(["-q"] + args), cwd=folder, env=p.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        except subprocess.TimeoutExpired:
+            check(False, "%s: the program hung" % why)
+            continue
+        err = result.stderr.decode("utf-8", "replace")
+        check(result.returncode == 1 and "not a regular file" in err, "%s: exit %d, %r" % (why, result.returncode, err))
+    check(stat.S_ISFIFO(os.stat(fifo).st_mode) and stat.S_ISFIFO(os.stat(bare).st_mode), "a FIFO was replaced")
+    check(not temporaries(folder), "a temporary was left: %r" % temporaries(folder))
+
+
+def case_pipes():
+    """- as the input reads standard input (WAV, and on Linux AIFF and FLAC, as ffmpeg streams them
+    without lengths in their headers), - as the output writes the finished MP3 to standard output:
+    each decodes to the input's sample count, the bytes are those of a file output, the summary
+    goes to standard error and no temporary stays behind."""
+    folder = new_folder("pipes")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    reference = os.path.join(folder, "reference.mp3")
+    p.ok("-q", "--artist", "A", program_path(wav), program_path(reference))
+
+    def piped(args, stdin_bytes=None):
+        result = subprocess.run(p.command(args), cwd=folder, env=p.env,
+                                input=stdin_bytes if stdin_bytes is not None else b"",
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+    # Standard input into a file, and both ways of asking for standard output.
+    code, _, err = piped(["--artist", "A", "-", program_path(os.path.join(folder, "from_stdin.mp3"))],
+                         file_bytes(wav))
+    check(code == 0 and file_bytes(os.path.join(folder, "from_stdin.mp3")) == file_bytes(reference),
+          "standard input into a file: %d %r" % (code, err))
+    for args, why in ((["--artist", "A", program_path(wav), "-"], "a file to standard output"),
+                      (["--artist", "A", "-o", "-", program_path(wav)], "-o -"),
+                      (["--artist", "A", "-", "-"], "a pipe to a pipe")):
+        code, out, err = piped(args, file_bytes(wav) if args[-2:] == ["-", "-"] else None)
+        check(code == 0 and out == file_bytes(reference), "%s: exit %d, %d bytes, %r" % (why, code, len(out), err))
+        check(" -> (standard output): " in err, "%s: the summary is not on standard error: %r" % (why, err))
+    # A stream whose header gives no length (ffmpeg to a pipe): read to its end, no warning.
+    formats = [("wav", [])]
+    if not ARGS.wine:
+        formats += [("aiff", []), ("flac", [])]
+    for fmt, extra in formats:
+        stream = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", wav, "-f", fmt] + extra + ["-"],
+                                stdout=subprocess.PIPE, check=True, timeout=120).stdout
+        code, out, err = piped(["-", "-"], stream)
+        mp3 = os.path.join(folder, "%s.mp3" % fmt)
+        with open(mp3, "wb") as f:
+            f.write(out)
+        check(code == 0 and "shorter than its header" not in err and "warning" not in err.lower(),
+              "%s from a pipe: exit %d, %r" % (fmt, code, err))
+        if code == 0:
+            check(decoded_frames(mp3) == 44100, "%s from a pipe: %d frames decoded" % (fmt, decoded_frames(mp3)))
+    check(not os.listdir(p.tmp), "the temporary folder keeps %r" % os.listdir(p.tmp))
+    code, _, err = piped(["-"], file_bytes(wav))
+    check(code == 2 and "name the output" in err, "- with no output: %d %r" % (code, err))
+    code, _, err = piped(["-q", "-", program_path(os.path.join(folder, "noise.mp3"))], b"not audio at all")
+    check(code == 1 and not os.path.exists(os.path.join(folder, "noise.mp3")) and not os.listdir(p.tmp),
+          "not audio on standard input: %d %r %r" % (code, err, os.listdir(p.tmp)))
+
+
+def case_folders():
+    """A tree of nested folders converts to a mirrored tree: audio encoded, covers and an MP3 copied
+    byte for byte, a Vorbis file skipped with a note, a damaged FLAC failed and named, other files
+    left alone; with --replaygain album each folder is one album; a second --skip-existing run
+    encodes and copies nothing."""
+    folder = new_folder("folders")
+    p = Program(folder)
+    music = os.path.join(folder, "music")
+    one = os.path.join(music, "Artist", "Album")
+    two = os.path.join(music, "Other")
+    os.makedirs(one)
+    os.makedirs(two)
+    write_wav(os.path.join(one, "01.wav"), 44100, 2)
+    write_wav(os.path.join(one, "02.wav"), 22050, 2, seconds_tone=220.0)
+    with open(os.path.join(one, "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    write_wav(os.path.join(two, "03.wav"), 44100, 1)
+    subprocess.run(["lame", "--quiet", os.path.join(one, "01.wav"), os.path.join(two, "old.mp3")], check=True,
+                   timeout=120)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-i", os.path.join(two, "03.wav"), "-c:a", "libvorbis",
+                    os.path.join(two, "lossy.ogg")], check=True, timeout=120)
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-i", os.path.join(two, "03.wav"), os.path.join(two, "bad.flac")],
+                   check=True, timeout=120)
+    with open(os.path.join(two, "bad.flac"), "r+b") as f:
+        f.write(b"XXXX")  # no FLAC signature any more
+    with open(os.path.join(two, "notes.txt"), "w") as f:
+        f.write("liner notes\n")
+    out = os.path.join(folder, "mp3")
+    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music), "-o", program_path(out))
+    check(code == 1 and "bad.flac" in err, "the tree: exit %d, %r" % (code, err))
+    check("3 encoded, 1 skipped, 2 copied, 1 failed" in text, "the tree's counts: %r" % text)
+    check("lossy.ogg: skipped, lossy audio" in text, "the Vorbis file is not named as skipped: %r" % text)
+    found = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, names in os.walk(out) for n in names)
+    check(found == ["Artist/Album/01.mp3", "Artist/Album/02.mp3", "Artist/Album/cover.jpg", "Other/03.mp3",
+                    "Other/old.mp3"], "the mirrored tree: %r" % found)
+    for name in ("Artist/Album/cover.jpg", "Other/old.mp3"):
+        source = os.path.join(music, name) if name.startswith("Artist") else os.path.join(two, "old.mp3")
+        if os.path.exists(os.path.join(out, name)):
+            check(file_bytes(os.path.join(out, name)) == file_bytes(source), "%s is not a copy" % name)
+    for name, frames in (("Artist/Album/01.mp3", 44100), ("Artist/Album/02.mp3", 22050), ("Other/03.mp3", 44100)):
+        if os.path.exists(os.path.join(out, name)):
+            check(decoded_frames(os.path.join(out, name)) == frames, "%s does not decode whole" % name)
+    gains = [ape_texts(os.path.join(out, "Artist", "Album", n)) for n in ("01.mp3", "02.mp3")
+             if os.path.exists(os.path.join(out, "Artist", "Album", n))]
+    check(len(gains) == 2 and "REPLAYGAIN_ALBUM_GAIN" in gains[0] and
+          gains[0]["REPLAYGAIN_ALBUM_GAIN"] == gains[1].get("REPLAYGAIN_ALBUM_GAIN") and
+          gains[0]["REPLAYGAIN_TRACK_GAIN"] != gains[1]["REPLAYGAIN_TRACK_GAIN"],
+          "the album folder's gain: %r" % gains)
+    # The other folder had a file fail: its album gain is left out, its track gain is there.
+    other = ape_texts(os.path.join(out, "Other", "03.mp3")) if os.path.exists(os.path.join(out, "Other", "03.mp3")) else {}
+    check("REPLAYGAIN_TRACK_GAIN" in other and "REPLAYGAIN_ALBUM_GAIN" not in other, "the other folder: %r" % other)
+    before = {n: os.path.getmtime(os.path.join(out, n)) for n in found}
+    code, text, err = p.run("--skip-existing", program_path(music), "-o", program_path(out))
+    check("0 encoded, 6 skipped, 0 copied, 1 failed" in text, "the second run's counts: %r %r" % (text, err))
+    check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in found}, "the second run touched a file")
+    code, _, err = p.run(program_path(music))
+    check(code == 2 and "needs -o FOLDER" in err, "a folder without -o: %d %r" % (code, err))
+    check(not temporaries(os.path.join(out, "Other")), "a temporary was left")
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -1198,6 +1613,16 @@ CASES = {
     "interrupt": case_interrupt,
     "damage": case_damage,
     "replaygain": case_replaygain,
+    "keep_old": case_keep_old,
+    "full_disk": case_full_disk,
+    "lame_habits": case_lame_habits,
+    "depth": case_depth,
+    "existing": case_existing,
+    "codecs": case_codecs,
+    "long_names": case_long_names,
+    "special_outputs": case_special_outputs,
+    "pipes": case_pipes,
+    "folders": case_folders,
     "emoji_names": case_emoji_names,
 }
 

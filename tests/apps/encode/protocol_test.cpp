@@ -59,6 +59,9 @@ TEST(Messages, SetupRoundTrip) {
   in.title = "T\tab";
   in.album = "";  // given, empty: not the same as not given
   in.replayGain = ReplayGainMode::kAlbum;
+  in.trackTotal = 12;
+  in.dither = true;
+  in.allowLossy = true;
   BatchSettings out;
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
   EXPECT_EQ(out.pluginPath, in.pluginPath);
@@ -70,6 +73,9 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_FALSE(out.artist.has_value());
   EXPECT_EQ(out.album, "");
   EXPECT_EQ(out.replayGain, ReplayGainMode::kAlbum);
+  EXPECT_EQ(out.trackTotal, 12);
+  EXPECT_TRUE(out.dither);
+  EXPECT_TRUE(out.allowLossy);
   in.replayGain = ReplayGainMode::kTrack;
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
   EXPECT_EQ(out.replayGain, ReplayGainMode::kTrack);
@@ -78,6 +84,8 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_FALSE(out.track.has_value());
   EXPECT_FALSE(out.tags);
   EXPECT_EQ(out.replayGain, ReplayGainMode::kOff);
+  EXPECT_FALSE(out.trackTotal.has_value());
+  EXPECT_FALSE(out.dither);
 }
 
 TEST(Messages, SamplesRoundTripBitForBit) {
@@ -166,13 +174,13 @@ TEST(Messages, MalformedLinesAreRefused) {
   int32_t row = 0;
   EXPECT_FALSE(ParseSetup({"setup", "p"}, &settings));
   EXPECT_TRUE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-", "off"}, &settings));
+      ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-", "off"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "loud"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "loud", "", "0", "0"}, &settings));
   std::vector<int16_t> samples;
   uint16_t channels = 0;
   const struct {

@@ -17,13 +17,13 @@ TEST(EncodeQuality, LameEquivalents) {
     const char* text;
     const char* lame;
   } cases[] = {
-      {0, "CBR 32 kbps", "-b 32"},          {8, "CBR 128 kbps", "-b 128"},
-      {13, "CBR 320 kbps", "-b 320"},       {14, "VBR Quality 9", "-V 9"},
-      {21, "VBR Quality 2", "-V 2"},        {23, "VBR Quality 0", "-V 0"},
-      {24, "Preset Medium", "--preset medium"},
-      {25, "Preset Standard", "--preset standard"},
-      {26, "Preset Extreme", "--preset extreme"},
-      {27, "Preset Insane", "--preset insane"},
+      {0, "CBR 32 kbps", "-q 2 -b 32"},          {8, "CBR 128 kbps", "-q 2 -b 128"},
+      {13, "CBR 320 kbps", "-q 2 -b 320"},       {14, "VBR Quality 9", "-q 2 -V 9"},
+      {21, "VBR Quality 2", "-q 2 -V 2"},        {23, "VBR Quality 0", "-q 2 -V 0"},
+      {24, "Preset Medium", "-q 2 --preset medium"},
+      {25, "Preset Standard", "-q 2 --preset standard"},
+      {26, "Preset Extreme", "-q 2 --preset extreme"},
+      {27, "Preset Insane", "-q 2 --preset insane"},
       {-1, "", ""},                         {28, "", ""},
   };
   for (const auto& c : cases) {
@@ -34,7 +34,10 @@ TEST(EncodeQuality, LameEquivalents) {
 
 TEST(EncodeQuality, EveryRowIsPickedBackByItsOwnLameOption) {
   for (int32_t row = 0; row < 28; ++row) {
-    const std::string lame = LameEquivalent(row);
+    // Each begins with the encoder quality that the plug-in asks for.
+    const std::string full = LameEquivalent(row);
+    ASSERT_EQ(full.rfind("-q 2 ", 0), 0u) << full;
+    const std::string lame = full.substr(5);
     const std::string value = lame.substr(lame.find(' ') + 1);
     const QualityOption option = lame.rfind("-b", 0) == 0   ? QualityOption::kBitrate
                                  : lame.rfind("-V", 0) == 0 ? QualityOption::kVbr
@@ -52,11 +55,11 @@ TEST(EncodeQuality, TheListingShowsRowsThatEncodeAlikeBothWays) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(listing, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 28u);
-  EXPECT_EQ(lines[0], "   0  CBR 32 kbps      -b 32");
-  EXPECT_EQ(lines[21], "  21  VBR Quality 2    -V 2 (as row 25)");
-  EXPECT_EQ(lines[25], "* 25  Preset Standard  --preset standard (as row 21)");
-  EXPECT_EQ(lines[13], "  13  CBR 320 kbps     -b 320 (as row 27)");
-  EXPECT_EQ(lines[27], "  27  Preset Insane    --preset insane (as row 13)");
+  EXPECT_EQ(lines[0], "   0  CBR 32 kbps      -q 2 -b 32");
+  EXPECT_EQ(lines[21], "  21  VBR Quality 2    -q 2 -V 2 (as row 25)");
+  EXPECT_EQ(lines[25], "* 25  Preset Standard  -q 2 --preset standard (as row 21)");
+  EXPECT_EQ(lines[13], "  13  CBR 320 kbps     -q 2 -b 320 (as row 27)");
+  EXPECT_EQ(lines[27], "  27  Preset Insane    -q 2 --preset insane (as row 13)");
   // Every "as row N" is answered by row N naming this one.
   const std::regex as(R"(^. *(\d+) .*\(as row (\d+)\)$)");
   int pairs = 0;

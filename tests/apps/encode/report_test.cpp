@@ -49,22 +49,22 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
     const char* text;
   } cases[] = {
       {Done(110250, 44100, 44100, 2, 41250), 25,
-       "in.wav -> out.mp3: 0:02.50, 41.2 kB, 132 kbps average, row 25 (Preset Standard), "
+       "in.wav -> out.mp3: 0:02.50, 41.2 kB, 132 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
        "44100 Hz stereo"},
       // LAME resampled: both rates.
       {Done(96000 * 65, 96000, 48000, 1, 2600000), 10,
-       "in.wav -> out.mp3: 1:05.00, 2.60 MB, 320 kbps average, row 10 (CBR 192 kbps), "
+       "in.wav -> out.mp3: 1:05.00, 2.60 MB, 320 kbps average, row 10 (CBR 192 kbps, as lame -q 2 -b 192), "
        "96000 Hz -> 48000 Hz mono"},
       // Nothing to divide by.
       {Done(0, 44100, 0, 2, 417), 21,
-       "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2), 44100 Hz stereo"},
+       "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2, as lame -q 2 -V 2), 44100 Hz stereo"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatSummary("in.wav", c.result, c.row), c.text);
 }
 
 TEST(FormatSummary, AMeasuredFileEndsWithItsGainAndPeak) {
   const std::string head =
-      "in.wav -> out.mp3: 0:10.00, 160.0 kB, 128 kbps average, row 25 (Preset Standard), "
+      "in.wav -> out.mp3: 0:10.00, 160.0 kB, 128 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
       "44100 Hz stereo";
   const struct {
     EncodeResult result;

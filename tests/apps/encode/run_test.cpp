@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "apps/encode/interrupt.h"
+#include "apps/encode/process.h"
+#include "apps/encode/staging.h"
 #include "platform/code_page.h"
+#include "platform/utf8_path.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
 
@@ -24,6 +27,8 @@ using test_support::Bytes;
 struct Recorder {
   std::vector<std::string> calls;
   std::string openPath;
+  fs::path openFolder;   // the current folder at OpenEx
+  fs::path closeFolder;  // and at Close, where the plug-in reopens the file by name
   const TrackInfo* track = nullptr;
   uint32_t reserved = 99, rate = 0, channels = 0, flags = 99;
   std::vector<uint32_t> writeSizes;
@@ -43,6 +48,7 @@ const char* FakeOpenEx(const char* path, const TrackInfo* track, uint32_t reserv
                        uint32_t rate, uint32_t channels, uint32_t flags) {
   g->calls.push_back("OpenEx");
   g->openPath = path;
+  g->openFolder = fs::current_path();
   g->track = track;
   g->reserved = reserved;
   g->rate = rate;
@@ -65,6 +71,7 @@ int32_t FakeWrite(const void* samples, uint32_t bytes) {
 }
 int32_t FakeClose() {
   g->calls.push_back("Close");
+  g->closeFolder = fs::current_path();
   return 0;
 }
 
@@ -76,6 +83,18 @@ std::string Utf8(const fs::path& p) {
 }
 
 class EncodeRunTest : public ::testing::Test {
+ public:
+  // base (what the plug-in was handed) is the bare name of one of our
+  // temporaries, handed while folder (the test's, by default) was current.
+  void ExpectTemporaryInFolder(const std::string& base, const fs::path& folder = {}) const {
+    const fs::path handed = platform::FromUtf8(base + ".mp3");
+    EXPECT_TRUE(handed.parent_path().empty()) << base;
+    EXPECT_EQ(g->openFolder, folder.empty() ? folder_ : folder);
+    uint32_t pid = 0;
+    EXPECT_TRUE(IsTemporaryName(Utf8(handed.filename()), &pid)) << base;
+    EXPECT_EQ(pid, ThisProcessId());
+  }
+
  protected:
   void SetUp() override {
     g = &recorder_;
@@ -95,7 +114,7 @@ class EncodeRunTest : public ::testing::Test {
   EncodeJob Job(const std::string& input, size_t chunkBytes = 8192) {
     EncodeJob job;
     job.input = input;
-    job.outputBase = Utf8(folder_ / "out");
+    job.target = Utf8(folder_ / "out.mp3");
     job.track = &track_;
     job.chunkBytes = chunkBytes;
     return job;
@@ -116,7 +135,8 @@ TEST_F(EncodeRunTest, DrivesThePlugInInThePlayersOrder) {
   EXPECT_EQ(recorder_.calls.back(), "Close");
   EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "Close"), 1);
   EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "QueryEncoder"), 0);
-  EXPECT_EQ(recorder_.openPath, Utf8(folder_ / "out"));  // the plug-in adds ".mp3"
+  // A temporary beside the target; the plug-in adds ".mp3".
+  ExpectTemporaryInFolder(recorder_.openPath);
   EXPECT_EQ(recorder_.track, &track_);
   EXPECT_EQ(recorder_.reserved, 0u);
   EXPECT_EQ(recorder_.rate, 32000u);
@@ -127,7 +147,8 @@ TEST_F(EncodeRunTest, DrivesThePlugInInThePlayersOrder) {
     EXPECT_LE(size, 8192u);
     EXPECT_EQ(size % 4, 0u);
   }
-  EXPECT_EQ(result.outputPath, Utf8(folder_ / "out.mp3"));
+  EXPECT_EQ(result.outputPath, Utf8(folder_ / (recorder_.openPath + ".mp3")));
+  EXPECT_FALSE(fs::exists(folder_ / "out.mp3")) << "the target waits for FinishFile";
   EXPECT_EQ(result.frames, 5000u);
   EXPECT_EQ(result.sampleRate, 32000u);
   EXPECT_EQ(result.channels, 2);
@@ -148,7 +169,7 @@ TEST_F(EncodeRunTest, TellsWhenTheOutputIsOpenAndHowFarItGot) {
   };
   const EncodeResult result = EncodeFile(kFake, job);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(opened, std::vector<std::string>{Utf8(folder_ / "out.mp3")});
+  EXPECT_EQ(opened, std::vector<std::string>{Utf8(folder_ / (recorder_.openPath + ".mp3"))});
   EXPECT_EQ(frames, (std::vector<uint64_t>{1000, 2000, 3000, 4000, 5000}));
   EXPECT_TRUE(result.warnings.empty());
   EXPECT_EQ(result.outputRate, 0u);  // the double writes no MPEG frames
@@ -194,8 +215,9 @@ TEST_F(EncodeRunTest, AnInterruptClosesTheRunAndRemovesTheOutput) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.interrupted);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"OpenEx", "Write", "Write", "Close"}));
+  EXPECT_EQ(result.outputPath, Utf8(folder_ / (recorder_.openPath + ".mp3")));  // what was removed
+  EXPECT_FALSE(fs::exists(platform::FromUtf8(result.outputPath)));
   EXPECT_FALSE(fs::exists(folder_ / "out.mp3"));
-  EXPECT_EQ(result.outputPath, Utf8(folder_ / "out.mp3"));  // what was removed
 }
 
 TEST_F(EncodeRunTest, AnInterruptBeforeTheStartTouchesNothing) {
@@ -298,9 +320,10 @@ TEST_F(EncodeRunTest, AFailedOpenIsExplained) {
 
   recorder_.queryFails = false;
   EncodeJob job = Job(input);
-  job.outputBase = Utf8(folder_ / "no-such-folder" / "out");
+  job.target = Utf8(folder_ / "no-such-folder" / "out.mp3");
   result = EncodeFile(kFake, job);
-  EXPECT_NE(result.error.find("cannot create the output"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("cannot create a file in the output's folder"), std::string::npos)
+      << result.error;
   EXPECT_NE(result.error.find("folder does not exist"), std::string::npos) << result.error;
 
   result = EncodeFile(kFake, Job(input));
@@ -319,6 +342,7 @@ TEST_F(EncodeRunTest, AFailedWriteClosesTheRunAndRemovesTheCutOutput) {
   EXPECT_FALSE(result.ok);
   EXPECT_NE(result.error.find("disk full"), std::string::npos) << result.error;
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"OpenEx", "Write", "Write", "Close"}));
+  EXPECT_FALSE(fs::exists(folder_ / recorder_.outputPath));
   EXPECT_FALSE(fs::exists(folder_ / "out.mp3"));
 }
 
@@ -330,35 +354,68 @@ TEST_F(EncodeRunTest, RefusesToOverwriteItsInput) {
   EXPECT_EQ(fs::file_size(folder_ / "out.mp3"), test_support::PcmWav(10, 2).size());
 }
 
-TEST_F(EncodeRunTest, OutputNamesGoToThePlugInInTheAnsiCodePage) {
+TEST_F(EncodeRunTest, ThePlugInIsHandedTheTemporarysNameInTheOutputsFolder) {
   const std::string input = WriteFile("in.wav", test_support::PcmWav(10, 2));
   platform::ScopedAnsiCodePage pin(platform::kCodePageWindows1252);
-  EncodeJob job = Job(input);
-  const std::string folder = Utf8(folder_ / "");
-  job.outputBase = folder + "Caf\xC3\xA9";  // é in UTF-8
-  const EncodeResult ok = EncodeFile(kFake, job);
-  EXPECT_EQ(recorder_.openPath, folder + "Caf\xE9");  // é in Windows-1252
-  EXPECT_EQ(ok.outputPath, folder + "Caf\xC3\xA9.mp3");  // shown back in UTF-8
-
-  recorder_.calls.clear();
-  job.outputBase = "\xE6\x9D\xB1\xE4\xBA\xAC";  // 東京: no such letters in 1252
-  const EncodeResult refused = EncodeFile(kFake, job);
-  EXPECT_NE(refused.error.find("code page"), std::string::npos) << refused.error;
-  EXPECT_TRUE(recorder_.calls.empty());
+  // A folder nested deep enough that its path is longer than the plug-in's
+  // 255 bytes (and the 260 units of a Windows path).
+  std::string deep;
+  for (int i = 0; i < 12; ++i) deep += "/" + std::string(20, static_cast<char>('a' + i)) + "\xF0\x9F\x8E\xB5";
+  const struct {
+    std::string folder;  // UTF-8, under the test's folder
+    const char* why;
+  } rows[] = {
+      {"Caf\xC3\xA9", "an \xC3\xA9, which Windows-1252 holds"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", "letters that no ANSI code page of the west holds"},
+      {"\xF0\x9F\x8E\xB5 music", "a character beyond the 16-bit plane"},
+      {deep.substr(1), "a path far longer than the plug-in takes, with emoji"},
+  };
+  const fs::path before = fs::current_path();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    recorder_ = Recorder{};
+    const fs::path folder = folder_ / platform::FromUtf8(row.folder);
+    fs::create_directories(folder);
+    EncodeJob job = Job(input);
+    job.target = Utf8(folder / platform::FromUtf8("\xF0\x9F\x8E\xB5 out.mp3"));
+    ASSERT_GT(job.target.size(), row.folder.size());
+    const EncodeResult result = EncodeFile(kFake, job);
+    ASSERT_TRUE(result.ok) << result.error;
+    ExpectTemporaryInFolder(recorder_.openPath, folder);
+    EXPECT_LE(recorder_.openPath.size(), kMaxOutputBaseBytes);
+    EXPECT_EQ(recorder_.closeFolder, folder);
+    // The result names the temporary from the program's own folder, which is
+    // current again.
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_EQ(platform::FromUtf8(result.outputPath).parent_path(), folder);
+    EXPECT_TRUE(fs::exists(platform::FromUtf8(result.outputPath))) << result.outputPath;
+  }
 }
 
-TEST_F(EncodeRunTest, OutputNamesLongerThanThePlugInTakesAreRefused) {
-  const std::string input = WriteFile("in.wav", test_support::PcmWav(10, 2));
-  EncodeJob job = Job(input);
-  job.outputBase = std::string(kMaxOutputBaseBytes + 1, 'a');
-  const EncodeResult refused = EncodeFile(kFake, job);
-  EXPECT_NE(refused.error.find("too long"), std::string::npos) << refused.error;
-  EXPECT_TRUE(recorder_.calls.empty());
-
-  job.outputBase = Utf8(folder_ / "x");
-  job.outputBase += std::string(kMaxOutputBaseBytes - job.outputBase.size(), 'b');
-  EncodeFile(kFake, job);  // the file itself may be beyond the system's limits
-  EXPECT_EQ(recorder_.openPath, job.outputBase);  // 255 bytes are still handed over
+TEST_F(EncodeRunTest, AFailedRunLeavesTheProgramInItsOwnFolder) {
+  const std::string input = WriteFile("in.wav", test_support::PcmWav(10000, 2));
+  const fs::path before = fs::current_path();
+  fs::create_directories(folder_ / "out");
+  const struct {
+    int failWriteAt;
+    bool openFails;
+    const char* why;
+  } rows[] = {
+      {1, false, "a Write that fails"},
+      {-1, true, "an OpenEx that fails"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    recorder_ = Recorder{};
+    recorder_.failWriteAt = row.failWriteAt;
+    recorder_.openFails = row.openFails;
+    EncodeJob job = Job(input);
+    job.target = Utf8(folder_ / "out" / "x.mp3");
+    const EncodeResult result = EncodeFile(kFake, job);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(fs::current_path(), before);
+    EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+  }
 }
 
 }  // namespace
