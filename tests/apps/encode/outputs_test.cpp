@@ -26,17 +26,19 @@ TEST(OutputBase, DropsOnlyTheLastExtensionOfTheName) {
   const struct {
     const char* input;
     const char* base;
+    const char* why;
   } cases[] = {
-      {"song.wav", "song"},
-      {"dir/song.WAV", "dir/song"},
-      {"song", "song"},
-      {"a.b.wav", "a.b"},
-      {"dir.v2/song", "dir.v2/song"},  // a dot in the folder is no extension
-      {".hidden", ".hidden"},          // a leading dot is part of the name
-      {"Café.wav", "Café"},
+      {"song.wav", "song", "the extension dropped"},
+      {"dir/song.WAV", "dir/song", "in a folder, any case"},
+      {"song", "song", "no extension"},
+      {"a.b.wav", "a.b", "only the last extension"},
+      {"dir.v2/song", "dir.v2/song", "a dot in the folder is no extension"},
+      {".hidden", ".hidden", "a leading dot is part of the name"},
+      {"Café.wav", "Café", "a name that is not ASCII"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DefaultOutputBase(c.input), c.base) << c.input;
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(DefaultOutputBase(c.input), c.base);
   }
 }
 
@@ -57,17 +59,19 @@ TEST(PlanOutputs, ANameWithItsMp3IsHandedOverWithoutIt) {
   const struct {
     const char* output;
     const char* base;
+    const char* why;
   } cases[] = {
-      {"out.mp3", "out"},
-      {"dir/out.mp3", "dir/out"},
-      {"out.MP3", "out"},          // any case; the plug-in writes ".mp3"
-      {"out.wav.mp3", "out.wav"},  // only the last one
-      {"out", "out"},              // without: as given
+      {"out.mp3", "out", "the extension dropped"},
+      {"dir/out.mp3", "dir/out", "in a folder"},
+      {"out.MP3", "out", "any case; the plug-in writes \".mp3\""},
+      {"out.wav.mp3", "out.wav", "only the last one"},
+      {"out", "out", "without: as given"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     Names bases;
-    ASSERT_EQ(PlanOutputs({"a.wav"}, c.output, &bases), "") << c.output;
-    EXPECT_EQ(bases, Names{c.base}) << c.output;
+    ASSERT_EQ(PlanOutputs({"a.wav"}, c.output, &bases), "");
+    EXPECT_EQ(bases, Names{c.base});
   }
   Names bases;
   EXPECT_NE(PlanOutputs({"a.wav"}, ".mp3", &bases).find("no name before"), std::string::npos);
