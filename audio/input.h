@@ -1,7 +1,7 @@
 // An audio file opened for encoding: its format and its samples as the
 // interleaved 16-bit PCM that the plug-in takes. On POSIX libsndfile reads
-// the file (encode_input_sndfile.cpp); the Windows build reads 16-bit PCM
-// WAV itself (encode_input_wav.cpp).
+// the file (input_sndfile.cpp); the Windows build reads 16-bit PCM
+// WAV itself (input_wav.cpp).
 #pragma once
 
 #include <cstddef>

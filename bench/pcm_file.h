@@ -17,7 +17,7 @@ struct PcmFile {
 // Reads a plain 16-bit PCM WAV; false (with a reason in error) for anything else.
 bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error);
 
-// POSIX only (stopwatch_posix.cpp): the wall, user and system seconds of a stretch of this process's work.
+// POSIX only (posix/stopwatch.cpp): the wall, user and system seconds of a stretch of this process's work.
 struct Times {
   double wall = 0;
   double user = 0;

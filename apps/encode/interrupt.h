@@ -9,8 +9,8 @@ namespace orvane::encode {
 // The exit status of a run that was interrupted.
 inline constexpr int kExitInterrupted = 130;
 
-// Installs the handlers for the process (encode_interrupt_posix.cpp,
-// encode_interrupt_win32.cpp). On POSIX a read that waits is not restarted
+// Installs the handlers for the process (posix/interrupt.cpp,
+// win32/interrupt.cpp). On POSIX a read that waits is not restarted
 // after the signal, so a worker waiting for its next file stops waiting.
 void CatchInterrupts();
 

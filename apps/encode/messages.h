@@ -1,5 +1,5 @@
 // The messages between orvane-encode and its workers, as lines of
-// encode_protocol.h. The parent sends "setup" once, then a "job" per file;
+// protocol.h. The parent sends "setup" once, then a "job" per file;
 // the worker answers "ready" (or "fatal" and ends), and for each job any
 // number of "opened", "progress", "samples" and "warning", then "done".
 #pragma once

@@ -1,6 +1,6 @@
 // Worker processes of orvane-encode: the program started again with its
 // standard input and output on pipes to the parent and its standard error
-// shared (encode_process_posix.cpp, encode_process_win32.cpp).
+// shared (posix/process.cpp, win32/process.cpp).
 #pragma once
 
 #include <cstddef>

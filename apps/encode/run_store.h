@@ -21,7 +21,7 @@ class RunQualityStore {
   RunQualityStore& operator=(const RunQualityStore&) = delete;
 
   // The system's part: a private store that HKEY_CURRENT_USER is mapped onto
-  // while it lives (encode_run_store_posix.cpp, encode_run_store_win32.cpp).
+  // while it lives (posix/run_store.cpp, win32/run_store.cpp).
   class Mapping {
    public:
     virtual ~Mapping() = default;

@@ -183,14 +183,18 @@ TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
   const struct {
     std::string path;
     const char* error;
+    const char* why;
   } cases[] = {
-      {text, "not an audio file that can be read"},
-      {Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), "unsupported channel count: 3"},
-      {Write("lossy.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS), "Vorbis audio is lossy"},
+      {text, "not an audio file that can be read", "text, not audio"},
+      {Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), "unsupported channel count: 3",
+       "three channels"},
+      {Write("lossy.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS), "Vorbis audio is lossy",
+       "a lossy input without --allow-lossy"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     std::string error;
-    EXPECT_EQ(InputAudio::Open(c.path, &error), nullptr) << c.path;
+    EXPECT_EQ(InputAudio::Open(c.path, &error), nullptr);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }

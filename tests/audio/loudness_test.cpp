@@ -94,12 +94,15 @@ TEST(Loudness, MinusTwentyThreeGivesPlusFiveDecibels) {
   struct Case {
     uint32_t rate;
     uint16_t channels;
+    const char* why;
   };
-  for (const Case c : {Case{48000, 2}, Case{44100, 2}, Case{48000, 1}}) {
+  for (const Case& c : {Case{48000, 2, "48 kHz stereo"}, Case{44100, 2, "44.1 kHz stereo"},
+                        Case{48000, 1, "48 kHz mono"}}) {
+    SCOPED_TRACE(c.why);
     const Measurement m = Measure({{20, -23, 997}}, c.rate, c.channels);
-    ASSERT_TRUE(m.loudness.has_value()) << c.rate << " Hz, " << c.channels << " channel(s)";
-    EXPECT_NEAR(*m.loudness, -23.0, 0.005) << c.rate << " Hz, " << c.channels << " channel(s)";
-    EXPECT_EQ(GainText(GainFor(*m.loudness)), "+5.00 dB") << c.rate << " Hz";
+    ASSERT_TRUE(m.loudness.has_value());
+    EXPECT_NEAR(*m.loudness, -23.0, 0.005);
+    EXPECT_EQ(GainText(GainFor(*m.loudness)), "+5.00 dB");
   }
 }
 

@@ -23,30 +23,41 @@ TEST(ReplayGainText, GainHasTwoDecimalsASignAndDecibels) {
   const struct {
     double gain;
     const char* text;
+    const char* why;
   } rows[] = {
-      {5.0, "+5.00 dB"},
-      {-6.48, "-6.48 dB"},
-      {-0.5, "-0.50 dB"},
-      {0.0, "+0.00 dB"},
-      {-0.004, "+0.00 dB"},  // rounds to zero: no "-0.00"
-      {0.004, "+0.00 dB"},
-      {-0.006, "-0.01 dB"},
-      {88.5, "+88.50 dB"},
-      {-100.25, "-100.25 dB"},
+      {5.0, "+5.00 dB", "a positive gain carries its sign"},
+      {-6.48, "-6.48 dB", "negative"},
+      {-0.5, "-0.50 dB", "below one decibel: a leading zero"},
+      {0.0, "+0.00 dB", "zero is positive"},
+      {-0.004, "+0.00 dB", "rounds to zero: no \"-0.00\""},
+      {0.004, "+0.00 dB", "rounds down to zero"},
+      {-0.006, "-0.01 dB", "rounds away from zero"},
+      {88.5, "+88.50 dB", "two digits before the point"},
+      {-100.25, "-100.25 dB", "three digits before the point"},
   };
-  for (const auto& row : rows) EXPECT_EQ(GainText(row.gain), row.text) << row.gain;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(GainText(row.gain), row.text);
+  }
 }
 
 TEST(ReplayGainText, PeakIsALinearRatioWithSixDecimals) {
   const struct {
     double peak;
     const char* text;
+    const char* why;
   } rows[] = {
-      {0.988525, "0.988525"}, {1.0, "1.000000"},      {0.0, "0.000000"},
-      {1.2345678, "1.234568"},  // a true peak above full scale
-      {0.0000004, "0.000000"}, {0.0708, "0.070800"},
+      {0.988525, "0.988525", "six decimals as they are"},
+      {1.0, "1.000000", "full scale"},
+      {0.0, "0.000000", "silence"},
+      {1.2345678, "1.234568", "a true peak above full scale, rounded"},
+      {0.0000004, "0.000000", "below the last decimal"},
+      {0.0708, "0.070800", "padded with zeros"},
   };
-  for (const auto& row : rows) EXPECT_EQ(PeakText(row.peak), row.text) << row.peak;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(PeakText(row.peak), row.text);
+  }
 }
 
 TEST(ReplayGainText, GainIsReferenceMinusLoudness) {

@@ -19,13 +19,15 @@ TEST(DepthTo16Dithered, IntegersLandNearAndAverageToTheTrueValue) {
   const struct {
     int32_t value;
     double exact;  // in 16-bit steps
+    const char* why;
   } cases[] = {
-      {1000 << 16, 1000.0},
-      {(1000 << 16) + 16384, 1000.25},
-      {(-1000 << 16) + 32768, -999.5},
-      {-1 << 16, -1.0},
+      {1000 << 16, 1000.0, "on a step"},
+      {(1000 << 16) + 16384, 1000.25, "a quarter above a step"},
+      {(-1000 << 16) + 32768, -999.5, "half-way, negative"},
+      {-1 << 16, -1.0, "minus one step"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     DepthTo16 dither(true);
     const std::vector<int32_t> in(20000, c.value);
     std::vector<int16_t> out(in.size());
@@ -33,12 +35,12 @@ TEST(DepthTo16Dithered, IntegersLandNearAndAverageToTheTrueValue) {
     double sum = 0;
     std::set<int16_t> seen;
     for (int16_t v : out) {
-      EXPECT_LT(std::fabs(v - c.exact), 1.5) << c.exact;
+      EXPECT_LT(std::fabs(v - c.exact), 1.5);
       sum += v;
       seen.insert(v);
     }
-    EXPECT_NEAR(sum / static_cast<double>(out.size()), c.exact, 0.02) << c.exact;
-    EXPECT_GE(seen.size(), 2u) << "no dither on " << c.exact;
+    EXPECT_NEAR(sum / static_cast<double>(out.size()), c.exact, 0.02);
+    EXPECT_GE(seen.size(), 2u) << "no dither";
     EXPECT_EQ(dither.clipped(), 0u);
   }
 }
@@ -61,22 +63,24 @@ TEST(DepthTo16Dithered, FloatsBeyondFullScaleAreClippedAndCounted) {
     float in;
     int low, high;  // the range the output must lie in
     bool clipped;
+    const char* why;
   } cases[] = {
-      {0.5f, 16383, 16385, false},
-      {-0.25f, -8193, -8191, false},
-      {1.0f, 32766, 32767, false},    // full scale itself
-      {-1.0f, -32768, -32767, false},
-      {1.5f, 32766, 32767, true},
-      {-7.0f, -32768, -32767, true},
-      {nan, -1, 1, true},             // silence
+      {0.5f, 16383, 16385, false, "half scale"},
+      {-0.25f, -8193, -8191, false, "a quarter, negative"},
+      {1.0f, 32766, 32767, false, "full scale itself"},
+      {-1.0f, -32768, -32767, false, "negative full scale"},
+      {1.5f, 32766, 32767, true, "beyond full scale"},
+      {-7.0f, -32768, -32767, true, "far beyond negative full scale"},
+      {nan, -1, 1, true, "silence"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     DepthTo16 dither(true);
     int16_t out = 0;
     dither.FromFloat(&c.in, &out, 1);
-    EXPECT_GE(out, c.low) << c.in;
-    EXPECT_LE(out, c.high) << c.in;
-    EXPECT_EQ(dither.clipped(), c.clipped ? 1u : 0u) << c.in;
+    EXPECT_GE(out, c.low);
+    EXPECT_LE(out, c.high);
+    EXPECT_EQ(dither.clipped(), c.clipped ? 1u : 0u);
   }
 }
 

@@ -24,7 +24,7 @@ std::istringstream StreamOf(const Bytes& bytes) {
 }
 
 struct HeaderCase {
-  const char* name;
+  const char* why;
   Bytes file;
   const char* error;  // a part of the expected message; "" for success
   uint16_t code = 0;
@@ -89,7 +89,7 @@ TEST(WavHeader, Table) {
       {"empty file", Bytes{}, "too short"},
   };
   for (const HeaderCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     std::istringstream in = StreamOf(c.file);
     WavInfo info;
     info.dataBytes = 12345;  // must be overwritten
@@ -169,7 +169,7 @@ TEST(WavSamples, AFileThatShrankIsAFailureNotAnEnd) {
 }
 
 struct FormatCase {
-  const char* name;
+  const char* why;
   WavFormat format;
   const char* error;  // part of the message; "" when encodable
 };
@@ -192,7 +192,7 @@ TEST(WavFormatCheck, Table) {
       {"block size 3", {1, 1, 44100, 3, 16}, "block size 3"},
   };
   for (const FormatCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     const std::string error = audio::CheckEncodable(c.format);
     if (*c.error == 0) {
       EXPECT_EQ(error, "");

@@ -76,7 +76,7 @@ TEST_F(LameEncApi, VersionGivesTheEngineInBytesTwoAndThree) {
 
 TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
   const struct {
-    const char* name;
+    const char* why;
     Row row;
     uint32_t rate;
     uint32_t channels;
@@ -96,7 +96,7 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
       {"96 kHz CBR 320", kCbr320, 96000, 2, 2304, 48000},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.why);
     lame_enc::BE_CONFIG config = MakeConfig(row.row, row.rate, row.channels);
     uint32_t samplesPerChunk = 0, minOutputBytes = 0;
     lame_enc::StreamHandle stream = 0;
@@ -173,7 +173,7 @@ TEST_F(LameEncApi, OddChunksGiveTheSameStreamAsEvenOnes) {
 
 TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
   const struct {
-    const char* name;
+    const char* why;
     std::function<void(lame_enc::BE_CONFIG&)> change;
     uint32_t expected;
   } rows[] = {
@@ -191,7 +191,7 @@ TEST_F(LameEncApi, RejectsRecordsItCannotEncode) {
       {"output rate 2^31", [](auto& c) { c.outputSampleRate = 0x80000000u; }, kResultInvalidParameters},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.why);
     lame_enc::BE_CONFIG config = MakeConfig(kCbr128, 44100, 2);
     row.change(config);
     uint32_t samplesPerChunk = 0xAAAAAAAA, minOutputBytes = 0xAAAAAAAA;
@@ -398,7 +398,7 @@ TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
 
   const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'm', 'p', '3', '\n', 'x'};
   const struct {
-    const char* name;
+    const char* why;
     std::optional<std::vector<uint8_t>> content;  // none: no such file
   } rows[] = {
       {"missing", std::nullopt},
@@ -407,7 +407,7 @@ TEST_F(LameEncApi, HeaderIsWrittenOnlyOverAWholeFrame) {
       {"shorter than the frame", std::vector<uint8_t>(good.begin(), good.begin() + firstFrame - 1)},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
+    SCOPED_TRACE(row.why);
     const auto path = File("target.mp3");
     std::filesystem::remove(path);
     if (row.content) {

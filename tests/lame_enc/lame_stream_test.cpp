@@ -35,7 +35,7 @@ TEST(LameStream, AfterAnEngineFailureEveryCallFailsWithoutTheEngine) {
   const std::vector<int16_t> samples = Chirp(44100, 2, 44100, 2.4);
   const auto count = static_cast<uint32_t>(samples.size());
   struct Case {
-    const char* what;
+    const char* why;
     uint64_t firstCapacity;  // the room the first call gets
     uint32_t firstResult;
   } cases[] = {
@@ -43,7 +43,7 @@ TEST(LameStream, AfterAnEngineFailureEveryCallFailsWithoutTheEngine) {
       {"too little room", 16, kResultBufferTooSmall},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     std::unique_ptr<LameStream> stream = NewStream();
     ASSERT_TRUE(stream);
     std::vector<uint8_t> output(stream->CallOutputBytes(count), 0xFF);

@@ -61,27 +61,30 @@ struct WideToAnsiCase {
   uint32_t codePage;
   std::u16string wide;
   std::string ansi;
+  const char* why;
 };
 
 TEST(CodePage, WideToAnsiByCodePage) {
   const WideToAnsiCase cases[] = {
-      {1252, u"caf\u00E9", "caf\xE9"},
-      {1252, u"\u20AC", "\x80"},
-      {1252, u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"},  // undefined in 1252: kept
-      {1252, u"a\u4E2Db", "a?b"},                // not in 1252: the default character
-      {1252, u"\u0100", "?"},                    // no best fit to 'A'
-      {1252, u"\uFF0F", "?"},                    // full-width solidus: no best fit to '/'
-      {1252, u"\xD83D\xDE00", "??"},             // a pair: one '?' per unit
-      {1252, u"x\xDC00y", "x?y"},                // lone low surrogate
-      {1252, u"x\xD800", "x?"},                  // lone high surrogate at the end
-      {65001, u"caf\u00E9", "caf\xC3\xA9"},
-      {65001, u"\u20AC\u20AC\u20AC", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},  // 3 bytes a unit: more than 2n
-      {65001, u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},  // the code page joins a pair
-      {65001, u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {1252, u"caf\u00E9", "caf\xE9", "1252: a Latin-1 letter"},
+      {1252, u"\u20AC", "\x80", "1252: the euro sign"},
+      {1252, u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D", "undefined in 1252: kept"},
+      {1252, u"a\u4E2Db", "a?b", "not in 1252: the default character"},
+      {1252, u"\u0100", "?", "no best fit to 'A'"},
+      {1252, u"\uFF0F", "?", "full-width solidus: no best fit to '/'"},
+      {1252, u"\xD83D\xDE00", "??", "a pair: one '?' per unit"},
+      {1252, u"x\xDC00y", "x?y", "lone low surrogate"},
+      {1252, u"x\xD800", "x?", "lone high surrogate at the end"},
+      {65001, u"caf\u00E9", "caf\xC3\xA9", "UTF-8: two bytes"},
+      {65001, u"\u20AC\u20AC\u20AC", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+       "3 bytes a unit: more than 2n"},
+      {65001, u"\xD83D\xDE00", "\xF0\x9F\x98\x80", "the code page joins a pair"},
+      {65001, u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87", "UTF-8: Chinese, three bytes each"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     ScopedAnsiCodePage pin(c.codePage);
-    EXPECT_EQ(Hex(WideToAnsi(c.wide.c_str())), Hex(c.ansi)) << c.codePage << ": " << Hex(c.wide);
+    EXPECT_EQ(Hex(WideToAnsi(c.wide.c_str())), Hex(c.ansi));
   }
 }
 
@@ -89,21 +92,23 @@ struct AnsiToWideCase {
   uint32_t codePage;
   std::string ansi;
   std::u16string wide;
+  const char* why;
 };
 
 TEST(CodePage, AnsiToWideByCodePage) {
   const AnsiToWideCase cases[] = {
-      {1252, "caf\xE9", u"caf\u00E9"},
-      {1252, "\x80\x9F\xFF", u"\u20AC\u0178\u00FF"},
-      {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},  // undefined: same C1 unit
-      {65001, "caf\xC3\xA9", u"caf\u00E9"},
-      {65001, "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},  // a pair from four bytes
-      {65001, "a\xFF" "b", u"a\uFFFD" "b"},          // no UTF-8 byte: U+FFFD, then on
-      {65001, "\xE9t\xE9", u"\uFFFDt\uFFFD"},        // 1252 text read as UTF-8
+      {1252, "caf\xE9", u"caf\u00E9", "1252: a Latin-1 letter"},
+      {1252, "\x80\x9F\xFF", u"\u20AC\u0178\u00FF", "1252: the 0x80 row and the last byte"},
+      {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D", "undefined: same C1 unit"},
+      {65001, "caf\xC3\xA9", u"caf\u00E9", "UTF-8: two bytes"},
+      {65001, "\xF0\x9F\x98\x80", u"\xD83D\xDE00", "a pair from four bytes"},
+      {65001, "a\xFF" "b", u"a\uFFFD" "b", "no UTF-8 byte: U+FFFD, then on"},
+      {65001, "\xE9t\xE9", u"\uFFFDt\uFFFD", "1252 text read as UTF-8"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     ScopedAnsiCodePage pin(c.codePage);
-    EXPECT_EQ(Hex(AnsiToWide(c.ansi.c_str())), Hex(c.wide)) << c.codePage << ": " << Hex(c.ansi);
+    EXPECT_EQ(Hex(AnsiToWide(c.ansi.c_str())), Hex(c.wide));
   }
 }
 

@@ -159,32 +159,34 @@ TEST(HandleFile, SeekByOriginAndFailedSeeksStayPut) {
     int32_t distance;
     int32_t origin;
     int32_t expected;  // position after the seek, starting from 50 in 100 bytes
+    const char* why;
   };
   const Case cases[] = {
-      {10, kSeekBegin, 10},
-      {0, kSeekBegin, 0},
-      {-5, kSeekCurrent, 45},
-      {25, kSeekCurrent, 75},
-      {0, kSeekEnd, 100},
-      {-30, kSeekEnd, 70},
-      {10, kSeekEnd, 110},             // past the end is allowed, as on Windows
-      {-128, kSeekEnd, 50},            // before the start: no move
-      {-1, kSeekBegin, 50},            // before the start: no move
-      {-51, kSeekCurrent, 50},         // before the start: no move
-      {0, 3, 50},                      // no such origin
-      {INT32_MAX, kSeekBegin, INT32_MAX},  // the last position 32 bits can express
-      {INT32_MAX, kSeekCurrent, 50},   // 50 + INT32_MAX does not fit: no move
-      {INT32_MAX, kSeekEnd, 50},       // neither does 100 + INT32_MAX
-      {INT32_MIN, kSeekCurrent, 50},
+      {10, kSeekBegin, 10, "from the start"},
+      {0, kSeekBegin, 0, "to the start"},
+      {-5, kSeekCurrent, 45, "back from here"},
+      {25, kSeekCurrent, 75, "on from here"},
+      {0, kSeekEnd, 100, "to the end"},
+      {-30, kSeekEnd, 70, "back from the end"},
+      {10, kSeekEnd, 110, "past the end is allowed, as on Windows"},
+      {-128, kSeekEnd, 50, "back from the end to before the start: no move"},
+      {-1, kSeekBegin, 50, "a negative position: no move"},
+      {-51, kSeekCurrent, 50, "back from here to before the start: no move"},
+      {0, 3, 50, "no such origin"},
+      {INT32_MAX, kSeekBegin, INT32_MAX, "the last position 32 bits can express"},
+      {INT32_MAX, kSeekCurrent, 50, "50 + INT32_MAX does not fit: no move"},
+      {INT32_MAX, kSeekEnd, 50, "neither does 100 + INT32_MAX"},
+      {INT32_MIN, kSeekCurrent, 50, "INT32_MIN from here: no move"},
   };
   TempDir dir;
   WriteFileBytes(dir.Path("s.bin"), Pattern(100));
   HandleFile file;
   ASSERT_EQ(file.Open(dir.Wide("s.bin").c_str()), 0);
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     ASSERT_EQ(file.Seek(50, kSeekBegin), 0);
     EXPECT_EQ(file.Seek(c.distance, c.origin), 0);
-    EXPECT_EQ(file.Tell(), c.expected) << c.distance << " from " << c.origin;
+    EXPECT_EQ(file.Tell(), c.expected);
   }
   EXPECT_EQ(file.Size(), 100);  // no seek grew the file
 }
@@ -241,7 +243,7 @@ TEST(HandleFile, ReadsNearTheEndFollowWritesAndTruncation) {
   };
   const int32_t tailStart = kSize - HandleFile::kTailBytes;
   struct Step {
-    const char* what;
+    const char* why;
     int32_t offset, count;
   };
   for (const Step& step : {
@@ -250,8 +252,9 @@ TEST(HandleFile, ReadsNearTheEndFollowWritesAndTruncation) {
            Step{"larger than the tail", 0, kSize},
            Step{"running past the end", kSize - 5, 32},
        }) {
-    EXPECT_EQ(read(step.offset, step.count), want.substr(static_cast<size_t>(step.offset), static_cast<size_t>(step.count)))
-        << step.what;
+    SCOPED_TRACE(step.why);
+    EXPECT_EQ(read(step.offset, step.count),
+              want.substr(static_cast<size_t>(step.offset), static_cast<size_t>(step.count)));
   }
   EXPECT_EQ(read(kSize + 5, 8), "");  // beyond the end: nothing, and no failure
 
@@ -356,15 +359,17 @@ TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
     int64_t size;
     int32_t expected;   // what Size says
     bool seekEndMoves;  // whether 128 bytes before the end is a 32-bit position
+    const char* why;
   };
   const Case cases[] = {
-      {kTwoGiB - 1, INT32_MAX, true},  // the largest size that fits
-      {kTwoGiB, -1, true},             // too big, but 128 before its end still fits
-      {3 * (kTwoGiB / 2), -1, false},  // 3 GiB: its low 32 bits would read negative
-      {2 * kTwoGiB + 100, -1, false},  // 4 GiB + 100: its low 32 bits would read 100
+      {kTwoGiB - 1, INT32_MAX, true, "the largest size that fits"},
+      {kTwoGiB, -1, true, "too big, but 128 before its end still fits"},
+      {3 * (kTwoGiB / 2), -1, false, "3 GiB: its low 32 bits would read negative"},
+      {2 * kTwoGiB + 100, -1, false, "4 GiB + 100: its low 32 bits would read 100"},
   };
   TempDir dir;
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     const auto path = dir.Path("big.bin");
     WriteFileBytes(path, "ABCD");
     std::error_code error;
@@ -373,17 +378,17 @@ TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
 
     HandleFile file;
     ASSERT_EQ(file.Open(dir.Wide("big.bin").c_str()), 0);
-    EXPECT_EQ(file.Size(), c.expected) << c.size;
+    EXPECT_EQ(file.Size(), c.expected);
     // In such a file no position is reported, not even 0.
-    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : 0) << c.size;
+    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : 0);
     EXPECT_EQ(file.Seek(-128, kSeekEnd), 0);
-    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : c.expected - 128) << c.size;
+    EXPECT_EQ(file.Tell(), c.expected < 0 ? -1 : c.expected - 128);
     // Where the seek could not be made, reading goes on from the start.
     char head[4] = {};
     int32_t got = 0;
     EXPECT_EQ(file.Read(head, 4, &got), 0);
     EXPECT_EQ(got, 4);
-    EXPECT_EQ(std::string(head, 4), c.seekEndMoves ? std::string(4, '\0') : "ABCD") << c.size;
+    EXPECT_EQ(std::string(head, 4), c.seekEndMoves ? std::string(4, '\0') : "ABCD");
     file.Close();
     EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(path)), c.size);
     std::filesystem::remove(path);

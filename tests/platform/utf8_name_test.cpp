@@ -19,25 +19,29 @@ TEST(Utf8NameToWide, Table) {
   struct Row {
     std::string utf8;
     std::u16string wide;
+    const char* why;
   };
   const Row rows[] = {
-      {"", u""},
-      {"song.mp3", u"song.mp3"},
-      {"caf\xC3\xA9", u"caf\u00E9"},
-      {"\xE2\x82\xAC", u"\u20AC"},
-      {"song\xF0\x9F\x98\x80.mp3", u"song\xD83D\xDE00.mp3"},  // four bytes: a pair, not 07D8 ...
-      {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},                  // U+10FFFF, the last character
-      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},      // beyond it: every byte escaped
-      {"caf\xE9.mp3", u"caf\xDCE9.mp3"},                      // a Latin-1 name
-      {"\xC0\xAF", u"\xDCC0\xDCAF"},                          // overlong '/'
-      {"\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF"},                // overlong, three bytes
-      {"\xED\xA0\xBD", u"\xDCED\xDCA0\xDCBD"},                // an encoded surrogate
-      {"\xE2\x82", u"\xDCE2\xDC82"},                          // cut short at the end
-      {"\xE2\x82x", u"\xDCE2\xDC82x"},                        // cut short before a letter
-      {"\x80x", u"\xDC80x"},                                  // a lone continuation byte
-      {"\xFF", u"\xDCFF"},
+      {"", u"", "empty"},
+      {"song.mp3", u"song.mp3", "ASCII"},
+      {"caf\xC3\xA9", u"caf\u00E9", "two bytes"},
+      {"\xE2\x82\xAC", u"\u20AC", "three bytes"},
+      {"song\xF0\x9F\x98\x80.mp3", u"song\xD83D\xDE00.mp3", "four bytes: a pair, not 07D8 ..."},
+      {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF", "U+10FFFF, the last character"},
+      {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80", "beyond it: every byte escaped"},
+      {"caf\xE9.mp3", u"caf\xDCE9.mp3", "a Latin-1 name"},
+      {"\xC0\xAF", u"\xDCC0\xDCAF", "overlong '/'"},
+      {"\xE0\x80\xAF", u"\xDCE0\xDC80\xDCAF", "overlong, three bytes"},
+      {"\xED\xA0\xBD", u"\xDCED\xDCA0\xDCBD", "an encoded surrogate"},
+      {"\xE2\x82", u"\xDCE2\xDC82", "cut short at the end"},
+      {"\xE2\x82x", u"\xDCE2\xDC82x", "cut short before a letter"},
+      {"\x80x", u"\xDC80x", "a lone continuation byte"},
+      {"\xFF", u"\xDCFF", "a byte that never starts a sequence"},
   };
-  for (const Row& row : rows) EXPECT_EQ(Hex(row.wide), Hex(Utf8NameToWide(row.utf8))) << Hex(row.utf8);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(Hex(row.wide), Hex(Utf8NameToWide(row.utf8)));
+  }
 }
 
 TEST(Utf8NameToWide, DecodesEveryCharacterAsTheSystemEncodesIt) {
@@ -61,27 +65,31 @@ TEST(IsWellFormedUtf8, Table) {
   struct Row {
     const char* text;
     bool expected;
+    const char* why;
   };
   const Row rows[] = {
-      {"", true},
-      {"plain ASCII", true},
-      {"Caf\xC3\xA9", true},
-      {"\xE2\x82\xAC", true},          // U+20AC, three bytes
-      {"\xF0\x9F\x98\x80", true},      // U+1F600, four bytes
-      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF, the last code point
-      {"Zo\xEB", false},               // Latin-1 ë
-      {"\xC3", false},                 // cut short by the terminator
-      {"\xE2\x82", false},             // cut short
-      {"\x80", false},                 // a continuation byte first
-      {"\xC0\xAF", false},             // overlong '/'
-      {"\xE0\x80\xAF", false},         // overlong, three bytes
-      {"\xF0\x80\x80\xAF", false},     // overlong, four bytes
-      {"\xED\xA0\x80", false},         // U+D800, a surrogate
-      {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-      {"\xF8\x88\x80\x80\x80", false}, // five-byte form
-      {"\xFF\xFE", false},
+      {"", true, "empty"},
+      {"plain ASCII", true, "ASCII"},
+      {"Caf\xC3\xA9", true, "two bytes"},
+      {"\xE2\x82\xAC", true, "U+20AC, three bytes"},
+      {"\xF0\x9F\x98\x80", true, "U+1F600, four bytes"},
+      {"\xF4\x8F\xBF\xBF", true, "U+10FFFF, the last code point"},
+      {"Zo\xEB", false, "Latin-1 ë"},
+      {"\xC3", false, "cut short by the terminator"},
+      {"\xE2\x82", false, "cut short"},
+      {"\x80", false, "a continuation byte first"},
+      {"\xC0\xAF", false, "overlong '/'"},
+      {"\xE0\x80\xAF", false, "overlong, three bytes"},
+      {"\xF0\x80\x80\xAF", false, "overlong, four bytes"},
+      {"\xED\xA0\x80", false, "U+D800, a surrogate"},
+      {"\xF4\x90\x80\x80", false, "above U+10FFFF"},
+      {"\xF8\x88\x80\x80\x80", false, "five-byte form"},
+      {"\xFF\xFE", false, "bytes that never start a sequence"},
   };
-  for (const Row& row : rows) EXPECT_EQ(IsWellFormedUtf8(row.text), row.expected) << row.text;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(IsWellFormedUtf8(row.text), row.expected);
+  }
 }
 
 TEST(WideNameToUtf8, Table) {

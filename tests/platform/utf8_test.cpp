@@ -18,47 +18,51 @@ using test_support::Hex;
 struct WideToUtf8Case {
   std::u16string wide;
   std::string utf8;
+  const char* why;
 };
 
 TEST(WideToUtf8, EncodesEachUnitByTheTable) {
   const WideToUtf8Case cases[] = {
-      {u"", ""},
-      {u"abc", "abc"},
-      {u"\u007F", "\x7F"},                // last one-byte unit
-      {u"\u0080", "\xC2\x80"},            // first two-byte unit
-      {u"\u00E9", "\xC3\xA9"},
-      {u"\u07FF", "\xDF\xBF"},            // last two-byte unit
-      {u"\u0800", "\xE0\xA0\x80"},        // first three-byte unit
-      {u"\u20AC", "\xE2\x82\xAC"},
-      {u"\uFFFF", "\xEF\xBF\xBF"},
-      {u"\xD83D\xDE00", "\xED\xA0\xBD\xED\xB8\x80"},  // a pair stays two three-byte halves
-      {u"\xDC00x", "\xED\xB0\x80x"},      // lone low surrogate
-      {u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
+      {u"", "", "empty"},
+      {u"abc", "abc", "ASCII"},
+      {u"\u007F", "\x7F", "last one-byte unit"},
+      {u"\u0080", "\xC2\x80", "first two-byte unit"},
+      {u"\u00E9", "\xC3\xA9", "two bytes"},
+      {u"\u07FF", "\xDF\xBF", "last two-byte unit"},
+      {u"\u0800", "\xE0\xA0\x80", "first three-byte unit"},
+      {u"\u20AC", "\xE2\x82\xAC", "three bytes"},
+      {u"\uFFFF", "\xEF\xBF\xBF", "the last unit"},
+      {u"\xD83D\xDE00", "\xED\xA0\xBD\xED\xB8\x80", "a pair stays two three-byte halves"},
+      {u"\xDC00x", "\xED\xB0\x80x", "lone low surrogate"},
+      {u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC", "mixed lengths"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(WideToUtf8(c.wide.c_str())), Hex(c.utf8)) << Hex(c.wide);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Hex(WideToUtf8(c.wide.c_str())), Hex(c.utf8));
   }
 }
 
 struct Utf8ToWideCase {
   const char* utf8;
   std::u16string wide;
+  const char* why;
 };
 
 TEST(Utf8ToWide, DecodesEachStepByTheTable) {
   const Utf8ToWideCase cases[] = {
-      {"", u""},
-      {"abc", u"abc"},
-      {"\xC3\xA9", u"\u00E9"},
-      {"\xE2\x82\xAC", u"\u20AC"},
-      {"\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00"},  // surrogate halves come back as units
-      {"\xA9\x42", u"\u0A42"},        // a lone continuation byte leads a two-byte step
-      {"\xF0\x9F\x98\x80\x41", u"\u07D8\u0001"},  // four-byte form: three bytes, then F0-style rest
-      {"\xFF\xFF\xFF", u"\xFFFF"},    // 0xFF leads a three-byte step
-      {"\xC3\x29", u"\u00E9"},        // the second byte's top bits are dropped, unchecked
+      {"", u"", "empty"},
+      {"abc", u"abc", "ASCII"},
+      {"\xC3\xA9", u"\u00E9", "two bytes"},
+      {"\xE2\x82\xAC", u"\u20AC", "three bytes"},
+      {"\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\xDE00", "surrogate halves come back as units"},
+      {"\xA9\x42", u"\u0A42", "a lone continuation byte leads a two-byte step"},
+      {"\xF0\x9F\x98\x80\x41", u"\u07D8\u0001", "four-byte form: three bytes, then F0-style rest"},
+      {"\xFF\xFF\xFF", u"\xFFFF", "0xFF leads a three-byte step"},
+      {"\xC3\x29", u"\u00E9", "the second byte's top bits are dropped, unchecked"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(Utf8ToWide(c.utf8)), Hex(c.wide)) << Hex(std::string(c.utf8));
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Hex(Utf8ToWide(c.utf8)), Hex(c.wide));
   }
 }
 
@@ -75,16 +79,18 @@ TEST(Utf8ToWide, StopsAtTheTerminatorInsideAStep) {
   struct Case {
     std::string buffer;  // the terminator and what lies beyond it included
     std::u16string wide;
+    const char* why;
   };
   const Case cases[] = {
-      {std::string("A\xC3\0\x80\x80", 5), u"A"},      // two-byte step, one byte present
-      {std::string("\xE2\x82\0\x80\x80", 5), u""},    // three-byte step, two present
-      {std::string("\xE2\0\x80\x80", 4), u""},        // three-byte step, one present
-      {std::string("ab\xA9\0\x42", 5), u"ab"},        // lone continuation byte at the end
-      {std::string("\xF0\x9F\x98\x80\0\x41", 6), u"\u07D8"},  // four-byte form cut before its pair
+      {std::string("A\xC3\0\x80\x80", 5), u"A", "two-byte step, one byte present"},
+      {std::string("\xE2\x82\0\x80\x80", 5), u"", "three-byte step, two present"},
+      {std::string("\xE2\0\x80\x80", 4), u"", "three-byte step, one present"},
+      {std::string("ab\xA9\0\x42", 5), u"ab", "lone continuation byte at the end"},
+      {std::string("\xF0\x9F\x98\x80\0\x41", 6), u"\u07D8", "four-byte form cut before its pair"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Hex(Utf8ToWide(c.buffer.data())), Hex(c.wide)) << Hex(c.buffer);
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Hex(Utf8ToWide(c.buffer.data())), Hex(c.wide));
   }
 }
 

@@ -19,16 +19,19 @@ TEST(Windows1252, Table) {
   struct Row {
     std::string bytes;
     std::u16string wide;
+    const char* why;
   };
   const Row rows[] = {
-      {"", u""},
-      {"caf\xE9", u"caf\u00E9"},
-      {"\x80", u"\u20AC"},
-      {"\x8A\x9F", u"\u0160\u0178"},
-      {"\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},  // undefined: the C1 unit, as Windows
-      {"\xA0\xFF", u"\u00A0\u00FF"},
+      {"", u"", "empty"},
+      {"caf\xE9", u"caf\u00E9", "Latin-1 letter"},
+      {"\x80", u"\u20AC", "the euro sign, outside Latin-1"},
+      {"\x8A\x9F", u"\u0160\u0178", "letters of the 0x80 row"},
+      {"\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D",
+       "undefined: the C1 unit, as Windows"},
+      {"\xA0\xFF", u"\u00A0\u00FF", "ends of the Latin-1 half"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     EXPECT_EQ(Hex(row.wide), Hex(Windows1252ToWide(row.bytes.c_str())));
     EXPECT_EQ(Hex(row.bytes), Hex(WideToWindows1252(row.wide.c_str())));
   }

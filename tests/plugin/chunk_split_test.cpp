@@ -57,21 +57,22 @@ TEST(ChunkSplitTest, LargestCallPerRateAndChannelCount) {
     uint16_t channels;
     EncoderChunk chunk;
     uint32_t expected;
+    const char* why;
   } rows[] = {
-      // 7 frames of 8,640 fit; 7 * 1,152 samples at 48 kHz are 7,408 at 44.1 kHz.
-      {44100, 2, {2304, 8640}, 14816},
-      {44100, 1, {1152, 8640}, 7408},
-      {44100, 3, {2304, 8640}, 14814},  // frames of 3 and pairs: multiples of 6
-      {48000, 2, {2304, 8640}, 16128},
-      {28000, 2, {2304, 8640}, 9408},   // raised to 32 kHz
-      {96000, 2, {2304, 8640}, 32256},  // lowered to 48 kHz
-      {4000, 2, {1152, 7920}, 1536},    // 8 frames of 576 at up to 24 kHz
-      {1000, 2, {1152, 12960}, 240},    // our library's figure at 1 kHz: 5 frames
-      {44100, 65535, {2304, 8640}, 14816},  // a frame wider than a call: pairs only
+      {44100, 2, {2304, 8640}, 14816,
+       "7 frames of 8,640 fit; 7 * 1,152 samples at 48 kHz are 7,408 at 44.1 kHz"},
+      {44100, 1, {1152, 8640}, 7408, "mono: half the samples"},
+      {44100, 3, {2304, 8640}, 14814, "frames of 3 and pairs: multiples of 6"},
+      {48000, 2, {2304, 8640}, 16128, "48 kHz: the encoder's own rate"},
+      {28000, 2, {2304, 8640}, 9408, "raised to 32 kHz"},
+      {96000, 2, {2304, 8640}, 32256, "lowered to 48 kHz"},
+      {4000, 2, {1152, 7920}, 1536, "8 frames of 576 at up to 24 kHz"},
+      {1000, 2, {1152, 12960}, 240, "our library's figure at 1 kHz: 5 frames"},
+      {44100, 65535, {2304, 8640}, 14816, "a frame wider than a call: pairs only"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(MaxSamplesPerCall(row.rate, row.channels, row.chunk, kOutputBufferSize), row.expected)
-        << row.rate << " Hz, " << row.channels << " channels";
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(MaxSamplesPerCall(row.rate, row.channels, row.chunk, kOutputBufferSize), row.expected);
   }
 }
 

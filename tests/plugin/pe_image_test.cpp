@@ -101,7 +101,7 @@ TEST(PeImageTest, ReadsExportsAndImports) {
 
 TEST(PeImageTest, BrokenImages) {
   struct Row {
-    const char* what;
+    const char* why;
     std::function<void(std::vector<uint8_t>&, const Format&)> change;
     bool parses;
     bool exportsRead;
@@ -138,7 +138,7 @@ TEST(PeImageTest, BrokenImages) {
   };
   for (const Format& f : kFormats) {
     for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(f.name) + ": " + row.what);
+      SCOPED_TRACE(std::string(f.name) + ": " + row.why);
       std::vector<uint8_t> bytes = SmallImage(f);
       row.change(bytes, f);
       const std::optional<PeImage> image = PeImage::Parse(bytes);

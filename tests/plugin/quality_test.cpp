@@ -115,7 +115,7 @@ class QualityStoreTest : public ::testing::Test {
 TEST_F(QualityStoreTest, LoadReadsStoredValue) {
   constexpr int32_t kBefore = 11;  // in memory before each read
   struct Row {
-    const char* what;
+    const char* why;
     DWORD type;
     std::vector<uint8_t> data;
     int32_t expected;
@@ -135,7 +135,7 @@ TEST_F(QualityStoreTest, LoadReadsStoredValue) {
       {"a dword of 2 bytes", REG_DWORD, {3, 0}, kBefore},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     Store(row.type, row.data);
     QualityIndex = kBefore;
     LoadQualityIndex();

@@ -66,7 +66,7 @@ struct TrackTexts {
 TEST_F(PluginRunTest, CloseTagsFileWithTrackInfo) {
   Load();
   struct Row {
-    const char* what;
+    const char* why;
     TrackTexts texts;
     std::map<std::string, std::string> items;
   };
@@ -93,7 +93,7 @@ TEST_F(PluginRunTest, CloseTagsFileWithTrackInfo) {
        {{"Title", platform::AnsiToUtf8("Zo\xEB")}, {"Track", "2"}}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     const TrackInfo info{row.texts.number, row.texts.title, row.texts.artist, row.texts.album,
                          row.texts.genre,  row.texts.year,  row.texts.comment};
     const std::string base = Base("tagged");
@@ -142,7 +142,7 @@ TEST_F(PluginRunTest, OverlongTextsAreCutSoTheTagIsFound) {
   }
   const std::string ascii(10'000'000, 'c');
   struct Row {
-    const char* what;
+    const char* why;
     const char* title;
     const char* comment;
     bool titleCut, commentCut;
@@ -152,7 +152,7 @@ TEST_F(PluginRunTest, OverlongTextsAreCutSoTheTagIsFound) {
       {"texts that fit stay whole", "\xE2\x82\xAC", ascii.c_str(), false, false},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     const TrackInfo info{1, row.title, "Artist", nullptr, nullptr, nullptr, row.comment};
     const std::string base = Base("long");
     ASSERT_NE(OpenEx(base, &info, 44100, 2), nullptr);

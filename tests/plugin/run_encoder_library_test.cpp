@@ -28,15 +28,16 @@ TEST_F(PluginRunTest, QueryEncoderFormatsEngineVersionAndReleasesLibrary) {
   struct Row {
     int major, minor;
     const char* text;
+    const char* why;
   } rows[] = {
-      {3, 100, "LAME 3.100"},
-      {3, 9, "LAME 3.09"},  // the minor number gets a leading zero
-      {3, 97, "LAME 3.97"},
-      {0, 0, "LAME 0.00"},
-      {255, 255, "LAME 255.255"},  // bytes read unsigned
+      {3, 100, "LAME 3.100", "three digits after the point"},
+      {3, 9, "LAME 3.09", "the minor number gets a leading zero"},
+      {3, 97, "LAME 3.97", "two digits after the point"},
+      {0, 0, "LAME 0.00", "zeros"},
+      {255, 255, "LAME 255.255", "bytes read unsigned"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
+    SCOPED_TRACE(row.why);
     // A fresh copy for each: the text is built once per load.
     Unload();
     Load();
@@ -141,13 +142,14 @@ TEST_F(PluginRunTest, EncoderWritingPastTheBufferIsCalledNoMore) {
   Load();
   const struct {
     const char* config;
+    const char* why;
   } rows[] = {
-      {"output none\noverrun 1\n"},     // one byte into the guard
-      {"output none\noverrun 4096\n"},  // the whole guard
-      {"output none\nclaim 65537\n"},   // a length beyond the buffer
+      {"output none\noverrun 1\n", "one byte into the guard"},
+      {"output none\noverrun 4096\n", "the whole guard"},
+      {"output none\nclaim 65537\n", "a length beyond the buffer"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.config);
+    SCOPED_TRACE(row.why);
     Configure(row.config);
     const std::string base = Base("broken");
     const TrackInfo info{4, "T", nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -206,7 +208,7 @@ TEST_F(PluginRunTest, EncoderLibraryIsLoadedWhereThePlatformLooksForIt) {
   fs::copy_file(plugin, beside / plugin.filename());
   const fs::path fake = ExecutableFolder() / "fakes" / "full" / platform::kEncoderLibraryName;
   struct Row {
-    const char* what;
+    const char* why;
     fs::path fakeIn;
     bool loads;
   } rows[] = {
@@ -214,7 +216,7 @@ TEST_F(PluginRunTest, EncoderLibraryIsLoadedWhereThePlatformLooksForIt) {
       {"in a searched folder only", searched, !kEncoderLoadedBesidePlugIn},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     fs::remove(beside / platform::kEncoderLibraryName);
     fs::remove(searched / platform::kEncoderLibraryName);
     fs::copy_file(fake, row.fakeIn / platform::kEncoderLibraryName);

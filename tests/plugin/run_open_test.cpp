@@ -77,7 +77,7 @@ TEST_F(PluginRunTest, OpenTruncatesExistingFile) {
 TEST_F(PluginRunTest, ConfigFollowsSampleFormatAndStoredQuality) {
   Load();
   struct Row {
-    const char* what;
+    const char* why;
     int32_t stored;  // kNone: nothing stored
     uint32_t rate, channels;
     ConfigFields expected;
@@ -101,7 +101,7 @@ TEST_F(PluginRunTest, ConfigFollowsSampleFormatAndStoredQuality) {
       {"only the low 16 bits of the count", 3, 44100, 0x10001, {44100, 3, 56, 12, 0, 0}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     ClearStore();
     if (row.stored != kNone) StoreQuality(row.stored);
     ASSERT_NE(OpenEx(Base("song"), nullptr, row.rate, row.channels), nullptr);

@@ -24,16 +24,17 @@ TEST_F(PluginRunTest, WritePassesHalfTheByteCount) {
   const std::vector<int16_t> samples = Ramp(4096);
   struct Row {
     uint32_t bytes, samples;
+    const char* why;
   } rows[] = {
-      {4097, 2048},  // the odd last byte is dropped
-      {4096, 2048},
-      {3, 1},
-      {1, 0},
-      {0, 0},  // still one call: the encoder's result decides
+      {4097, 2048, "the odd last byte is dropped"},
+      {4096, 2048, "whole samples"},
+      {3, 1, "one sample and a byte"},
+      {1, 0, "less than a sample"},
+      {0, 0, "still one call: the encoder's result decides"},
   };
   std::vector<uint8_t> expected;
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.bytes);
+    SCOPED_TRACE(row.why);
     ClearLog();
     EXPECT_EQ(Write(samples, row.bytes), 1);
     const std::vector<std::string> calls = LinesOf("beEncodeChunk");
@@ -55,25 +56,26 @@ TEST_F(PluginRunTest, WriteSplitsChunkSoOutputFitsAtTheRateTheEncoderUses) {
     uint32_t rate;
     uint32_t channels;
     const char* outRate;  // null: as LAME picks it
+    const char* why;
   };
   const Row rows[] = {
-      {1000, 2, nullptr},   // raised to 8 kHz
-      {4000, 2, nullptr},
-      {4000, 1, nullptr},
-      {8000, 2, nullptr},
-      {12001, 2, nullptr},  // raised to 16 kHz
-      {15999, 1, nullptr},
-      {22050, 2, nullptr},
-      {28000, 2, nullptr},  // raised to 32 kHz
-      {44100, 2, nullptr},
-      {44100, 2, "16000"},  // lowered for a low bitrate
-      {48000, 1, nullptr},
-      {96000, 2, nullptr},  // lowered to 48 kHz
-      {192000, 2, nullptr},
+      {1000, 2, nullptr, "1 kHz: raised to 8 kHz"},
+      {4000, 2, nullptr, "4 kHz stereo"},
+      {4000, 1, nullptr, "4 kHz mono"},
+      {8000, 2, nullptr, "8 kHz"},
+      {12001, 2, nullptr, "12,001 Hz: raised to 16 kHz"},
+      {15999, 1, nullptr, "15,999 Hz mono"},
+      {22050, 2, nullptr, "22.05 kHz"},
+      {28000, 2, nullptr, "28 kHz: raised to 32 kHz"},
+      {44100, 2, nullptr, "44.1 kHz"},
+      {44100, 2, "16000", "44.1 kHz: lowered for a low bitrate"},
+      {48000, 1, nullptr, "48 kHz mono"},
+      {96000, 2, nullptr, "96 kHz: lowered to 48 kHz"},
+      {192000, 2, nullptr, "192 kHz"},
   };
   const std::vector<int16_t> samples = Ramp(2 * 1024 * 1024);  // 4 MiB
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.rate) + " Hz, " + std::to_string(row.channels) + " channels");
+    SCOPED_TRACE(row.why);
     Configure(std::string("output worst\n") +
               (row.outRate != nullptr ? std::string("out_rate ") + row.outRate + "\n" : ""));
     const std::string base = Base("split");
@@ -122,7 +124,7 @@ TEST_F(PluginRunTest, LargestOldPieceWouldOverflowAtARaisedRate) {
 TEST_F(PluginRunTest, OpenRefusesStreamWhenOneFrameCouldOverflow) {
   Load();
   struct Row {
-    const char* what;
+    const char* why;
     const char* config;
     uint32_t rate;
     bool opens;
@@ -134,7 +136,7 @@ TEST_F(PluginRunTest, OpenRefusesStreamWhenOneFrameCouldOverflow) {
       {"6 Hz", "", 6, true},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     ClearLog();
     Configure(row.config);
     const std::string base = Base("refused");

@@ -46,33 +46,36 @@ TEST(ApeFooter, IsValidFooterTable) {
     Bytes record;
     bool withoutHeader;
     bool withHeader;
+    const char* why;
   };
   const Row rows[] = {
-      {Footer(200, 7, 0), true, true},
-      {Footer(200, 7, 0x20000000), false, true},  // is-header bit
-      {Footer(200, 7, 0xA0000000), false, true},
-      {Footer(200, 7, 0x80000000), true, true},   // has-header bit alone is fine
-      {Footer(200, 7, 0x1FFFFFFF), true, true},   // other bits not looked at
-      {Footer(200, 7, 0, 2001), false, false},
-      {Footer(200, 7, 0, 1000), true, true},
-      {Footer(200, 7, 0, -1), true, true},        // signed version
-      {Footer(200, 65536, 0), true, true},
-      {Footer(200, 65537, 0), false, false},
-      {Footer(200, -5, 0), true, true},           // signed count
-      {Footer(16777248, 7, 0), true, true},
-      {Footer(16777249, 7, 0), false, false},
-      {Footer(0, 7, 0), true, true},              // tagSize - 32 wraps negative
-      {Footer(31, 7, 0), true, true},
-      {Footer(INT32_MIN, 7, 0), false, false},    // INT32_MIN - 32 wraps positive
-      {Footer(static_cast<int32_t>(0x80000020u), 7, 0), true, true},
-      {Footer(-1, 7, 0), true, true},
-      {Footer(200, 7, 0, 2000, "APETAGEx"), false, false},  // last letter lower case
-      {Footer(200, 7, 0, 2000, "APETAGE "), false, false},
+      {Footer(200, 7, 0), true, true, "a plain footer"},
+      {Footer(200, 7, 0x20000000), false, true, "is-header bit"},
+      {Footer(200, 7, 0xA0000000), false, true, "is-header and has-header bits"},
+      {Footer(200, 7, 0x80000000), true, true, "has-header bit alone is fine"},
+      {Footer(200, 7, 0x1FFFFFFF), true, true, "other bits not looked at"},
+      {Footer(200, 7, 0, 2001), false, false, "an unknown version"},
+      {Footer(200, 7, 0, 1000), true, true, "the older version"},
+      {Footer(200, 7, 0, -1), true, true, "signed version"},
+      {Footer(200, 65536, 0), true, true, "the most items"},
+      {Footer(200, 65537, 0), false, false, "one item too many"},
+      {Footer(200, -5, 0), true, true, "signed count"},
+      {Footer(16777248, 7, 0), true, true, "the largest tag size"},
+      {Footer(16777249, 7, 0), false, false, "one byte too large"},
+      {Footer(0, 7, 0), true, true, "tagSize - 32 wraps negative"},
+      {Footer(31, 7, 0), true, true, "smaller than the footer itself"},
+      {Footer(INT32_MIN, 7, 0), false, false, "INT32_MIN - 32 wraps positive"},
+      {Footer(static_cast<int32_t>(0x80000020u), 7, 0), true, true,
+       "INT32_MIN + 32: minus 32 does not wrap"},
+      {Footer(-1, 7, 0), true, true, "a size of -1"},
+      {Footer(200, 7, 0, 2000, "APETAGEx"), false, false, "last letter lower case"},
+      {Footer(200, 7, 0, 2000, "APETAGE "), false, false, "a blank for the last letter"},
   };
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    const ApeFooter f = ParseFooter(rows[i].record.data());
-    EXPECT_EQ(rows[i].withoutHeader, IsValidFooter(f, false)) << "row " << i;
-    EXPECT_EQ(rows[i].withHeader, IsValidFooter(f, true)) << "row " << i;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const ApeFooter f = ParseFooter(row.record.data());
+    EXPECT_EQ(row.withoutHeader, IsValidFooter(f, false));
+    EXPECT_EQ(row.withHeader, IsValidFooter(f, true));
   }
 }
 
@@ -80,18 +83,20 @@ TEST(ApeFooter, OversizeIsTheSizeTestAlone) {
   struct Row {
     Bytes record;
     bool oversize;
+    const char* why;
   };
   const Row rows[] = {
-      {Footer(16777249, 7, 0), true},             // one byte above the limit
-      {Footer(INT32_MAX, 7, 0x80000000), true},
-      {Footer(16777248, 7, 0), false},            // valid
-      {Footer(16777249, 65537, 0), false},        // fails another test too
-      {Footer(16777249, 7, 0, 2001), false},
-      {Footer(16777249, 7, 0, 2000, "APETAGEx"), false},
-      {Footer(INT32_MIN, 7, 0), false},           // fails through the wrap-around only
+      {Footer(16777249, 7, 0), true, "one byte above the limit"},
+      {Footer(INT32_MAX, 7, 0x80000000), true, "the largest size, with a header"},
+      {Footer(16777248, 7, 0), false, "valid"},
+      {Footer(16777249, 65537, 0), false, "fails another test too"},
+      {Footer(16777249, 7, 0, 2001), false, "fails the version test too"},
+      {Footer(16777249, 7, 0, 2000, "APETAGEx"), false, "fails the magic too"},
+      {Footer(INT32_MIN, 7, 0), false, "fails through the wrap-around only"},
   };
-  for (size_t i = 0; i < std::size(rows); ++i) {
-    EXPECT_EQ(rows[i].oversize, IsOversizeFooter(ParseFooter(rows[i].record.data()))) << "row " << i;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.oversize, IsOversizeFooter(ParseFooter(row.record.data())));
   }
 }
 

@@ -86,22 +86,23 @@ TEST(ApeItem, DecodeRejectsNameBytesOutsidePrintableAscii) {
   struct Row {
     std::string name;
     bool accepted;
+    const char* why;
   };
   const Row rows[] = {
-      {"Title", true},
-      {" ~", true},            // 0x20 and 0x7E are the edges
-      {"", true},              // an empty name still ends in its zero byte
-      {"Ti\x7F", false},
-      {"Ti\x80", false},
-      {"\xC3\xA9", false},     // UTF-8 is not taken either
-      {"Ti\x1F", false},
-      {"\xFF", false},
+      {"Title", true, "a plain name"},
+      {" ~", true, "0x20 and 0x7E are the edges"},
+      {"", true, "an empty name still ends in its zero byte"},
+      {"Ti\x7F", false, "DEL"},
+      {"Ti\x80", false, "the first byte above ASCII"},
+      {"\xC3\xA9", false, "UTF-8 is not taken either"},
+      {"Ti\x1F", false, "a control character"},
+      {"\xFF", false, "0xFF"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const Bytes item = Item(row.name, "v");
     DecodedItem d;
-    EXPECT_EQ(row.accepted, DecodeItem(item.data(), static_cast<int32_t>(item.size()), &d))
-        << row.name;
+    EXPECT_EQ(row.accepted, DecodeItem(item.data(), static_cast<int32_t>(item.size()), &d));
   }
 }
 

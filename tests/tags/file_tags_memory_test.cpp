@@ -117,19 +117,24 @@ TEST(OutOfMemory, FailedPutsChangeNothing) {
   MemoryFile whole(kApeFile);
   FileTags reference(&whole, true);
   const std::string before = Dump(reference);
-  const std::function<int32_t(FileTags&)> puts[] = {
-      [](FileTags& t) { return t.PutText(u"Title", "New \xE9", false); },  // replacement, ANSI
-      [](FileTags& t) { return t.PutText(u"Fresh", "New", true); },        // new slot
-      [](FileTags& t) { return t.PutWide(u"Year", u"2\u20AC"); },
-      [](FileTags& t) { return t.PutBinary(u"Cover", "\x09", 1, 0x2); },
-      [](FileTags& t) {
-        t.PutFixedText(u"Artist", "Fixed  ", 7);  // always 0: look at the item
-        const TagItem* item = t.ItemNamed(u"Artist");
-        return item != nullptr && item->valueSize() == 5 ? 0 : -1;
-      },
+  const struct {
+    std::function<int32_t(FileTags&)> put;
+    const char* why;
+  } puts[] = {
+      {[](FileTags& t) { return t.PutText(u"Title", "New \xE9", false); }, "replacement, ANSI"},
+      {[](FileTags& t) { return t.PutText(u"Fresh", "New", true); }, "new slot"},
+      {[](FileTags& t) { return t.PutWide(u"Year", u"2\u20AC"); }, "UTF-16 value"},
+      {[](FileTags& t) { return t.PutBinary(u"Cover", "\x09", 1, 0x2); }, "binary value"},
+      {[](FileTags& t) {
+         t.PutFixedText(u"Artist", "Fixed  ", 7);  // always 0: look at the item
+         const TagItem* item = t.ItemNamed(u"Artist");
+         return item != nullptr && item->valueSize() == 5 ? 0 : -1;
+       },
+       "fixed-width field"},
   };
-  for (const auto& put : puts) {
-    ForEachFailure(kApeFile, true, put,
+  for (const auto& row : puts) {
+    SCOPED_TRACE(row.why);
+    ForEachFailure(kApeFile, true, row.put,
                    [&](FileTags& tags, MemoryFile&, int32_t result, bool refused) {
                      if (result < 0) {
                        EXPECT_EQ(before, Dump(tags));

@@ -114,13 +114,15 @@ TEST_F(Reads, WideRawCopyTooSmall) {
     const char16_t* name;
     int32_t capacity;
     int32_t length;  // reported afterwards
+    const char* why;
   };
   const Row rows[] = {
-      {u"Even", 2, 3},   // 4 bytes need 2 units and the zero unit
-      {u"Even", 1, 1},   // no room for a byte at all
-      {u"Cover", 3, 4},  // 5 bytes: regression, (5 + 1) / 2 + 1, so that asking again works
+      {u"Even", 2, 3, "4 bytes need 2 units and the zero unit"},
+      {u"Even", 1, 1, "no room for a byte at all"},
+      {u"Cover", 3, 4, "5 bytes: regression, (5 + 1) / 2 + 1, so that asking again works"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     std::vector<char16_t> buffer(8, 0xFFFF);
     int32_t length = row.capacity;
     EXPECT_EQ(-1, tags.ReadWide(row.name, buffer.data(), &length));
@@ -162,16 +164,18 @@ TEST_F(Reads, FixedAnsiFillsTheField) {
     const char* value;  // null: no item
     int32_t width;
     std::string field;
+    const char* why;
   };
   const Row rows[] = {
-      {nullptr, 4, std::string(4, '\0')},
-      {"ab", 4, std::string("ab\0\0", 4)},
-      {"abcd", 4, "abcd"},                   // fills it, no terminator
-      {"abcdef", 4, "abcd"},                 // cut at the width
-      {"\xC3\xA9t\xC3\xA9", 4, std::string("\xE9t\xE9\0", 4)},  // UTF-8 value, ANSI field
-      {"\xE2\x82\xAC", 2, std::string("\x80\0", 2)},          // the euro sign is 0x80 in 1252
+      {nullptr, 4, std::string(4, '\0'), "no item: zeros"},
+      {"ab", 4, std::string("ab\0\0", 4), "shorter: zeros after it"},
+      {"abcd", 4, "abcd", "fills it, no terminator"},
+      {"abcdef", 4, "abcd", "cut at the width"},
+      {"\xC3\xA9t\xC3\xA9", 4, std::string("\xE9t\xE9\0", 4), "UTF-8 value, ANSI field"},
+      {"\xE2\x82\xAC", 2, std::string("\x80\0", 2), "the euro sign is 0x80 in 1252"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     tags.PutText(u"F", row.value, true);
     for (uint8_t fill : kFills) {
       std::string field(row.width + 2, static_cast<char>(fill));

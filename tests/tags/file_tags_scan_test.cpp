@@ -325,9 +325,17 @@ TEST(Scan, ShortId3v1ReadFindsNoBlock) {
 }
 
 TEST(Scan, LeavesThePositionWhereItWas) {
-  for (const Bytes& bytes : {Audio(300), Join({Audio(300), Id3v1({.title = "T"})}),
-                             Join({Audio(300), ApeTag({Item("Title", "T")})})}) {
-    MemoryFile file(bytes);
+  const struct {
+    Bytes bytes;
+    const char* why;
+  } rows[] = {
+      {Audio(300), "no tag"},
+      {Join({Audio(300), Id3v1({.title = "T"})}), "an ID3v1 block"},
+      {Join({Audio(300), ApeTag({Item("Title", "T")})}), "an APE tag"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    MemoryFile file(row.bytes);
     file.position = 123;
     FileTags tags(&file, true);
     EXPECT_EQ(123, file.position);

@@ -131,23 +131,25 @@ TEST_F(Store, PutFixedTextCutsTrailingBlanksAndZeros) {
   struct Row {
     std::string field;
     const char* expected;  // null: no item
+    const char* why;
   };
   const Row rows[] = {
-      {"abc" + std::string(27, ' '), "abc"},
-      {std::string(30, ' '), nullptr},
-      {std::string("ab\0cd   ", 8), "ab"},
-      {std::string("ab  \0cde", 8), "ab  "},  // blanks before an embedded zero stay
-      {std::string(" \0 \0", 4), nullptr},
-      {"  lead", "  lead"},
-      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},     // ANSI in, UTF-8 stored
+      {"abc" + std::string(27, ' '), "abc", "trailing blanks cut"},
+      {std::string(30, ' '), nullptr, "only blanks: no item"},
+      {std::string("ab\0cd   ", 8), "ab", "the text ends at the first zero"},
+      {std::string("ab  \0cde", 8), "ab  ", "blanks before an embedded zero stay"},
+      {std::string(" \0 \0", 4), nullptr, "blanks and zeros only: no item"},
+      {"  lead", "  lead", "leading blanks stay"},
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9", "ANSI in, UTF-8 stored"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     tags.DropAll();
     EXPECT_EQ(0, tags.PutFixedText(u"F", row.field.data(), static_cast<int32_t>(row.field.size())));
     if (row.expected == nullptr) {
-      EXPECT_EQ(0, tags.itemCount()) << row.field;
+      EXPECT_EQ(0, tags.itemCount());
     } else {
-      EXPECT_EQ(row.expected, Value(tags.ItemNamed(u"F"))) << row.field;
+      EXPECT_EQ(row.expected, Value(tags.ItemNamed(u"F")));
     }
   }
   // A full field with a byte after it: only width bytes are taken.

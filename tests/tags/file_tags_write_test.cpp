@@ -474,7 +474,17 @@ TEST(Commit, RegressionNoTagGoesBehindATagTooLargeToLoad) {
   ASSERT_EQ(kAudio.size() + 16777216 + 12 + 32, written.size());
 
   // "TAG" 128 bytes before the end of it is no block either.
-  for (const Bytes& tail : {Bytes{}, Id3v1({.title = "v1"}), ApeTag({Item("Title", "T")})}) {
+  const struct {
+    Bytes tail;
+    const char* why;
+  } rows[] = {
+      {Bytes{}, "nothing behind it"},
+      {Id3v1({.title = "v1"}), "an ID3v1 block behind it"},
+      {ApeTag({Item("Title", "T")}), "an APE tag behind it"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Bytes& tail = row.tail;
     MemoryFile behind(Join({written, tail}));
     FileTags again(&behind, true);
     EXPECT_EQ(16777216 + 12 + 32, again.OversizeApeTag());
@@ -502,16 +512,20 @@ TEST(Commit, RegressionTagAboveTheAcceptedSizeIsNotWritten) {
   struct Row {
     size_t valueBytes;
     int32_t expected;
+    const char* why;
   };
   // Item area = 4 (size) + 4 (flags) + "Big" + NUL + value: 16 MiB exactly
   // is the largest a scan accepts.
-  for (const Row& row : {Row{16777216 - 12, 0}, Row{16777216 - 11, -1}, Row{16777216, -1}}) {
+  for (const Row& row : {Row{16777216 - 12, 0, "an item area of 16 MiB exactly: written"},
+                         Row{16777216 - 11, -1, "one byte more: refused"},
+                         Row{16777216, -1, "a value of 16 MiB: refused"}}) {
+    SCOPED_TRACE(row.why);
     MemoryFile file(before);
     FileTags tags(&file, true);
     tags.DropAll();
     const std::string big(row.valueBytes, 'b');
     ASSERT_EQ(0, tags.PutBinary(u"Big", big.data(), static_cast<int32_t>(big.size()), 0x2));
-    EXPECT_EQ(row.expected, tags.Commit(false)) << row.valueBytes;
+    EXPECT_EQ(row.expected, tags.Commit(false));
     if (row.expected == 0) {
       FileTags again(&file, true);
       ASSERT_NE(nullptr, again.ItemNamed(u"Big")) << "a later scan finds what was written";

@@ -20,18 +20,22 @@ TEST(GenreNames, HasAllEntriesWithTheirOddSpellings) {
   struct Row {
     int index;
     const char16_t* name;
+    const char* why;
   };
   const Row rows[] = {
-      {0, u"Blues"},
-      {17, u"Rock"},
-      {67, u"Psychadelic"},         // spelled so by files and peers
-      {93, u"Psychedelic Rock"},    // while this one is spelled right
-      {133, u"Black Punk"},
-      {136, u"Christian Gangsta"},  // no longer form
-      {140, u"Contemporary C"},     // fourteen characters
-      {147, u"SynthPop"},
+      {0, u"Blues", "the first"},
+      {17, u"Rock", "the one most files carry"},
+      {67, u"Psychadelic", "spelled so by files and peers"},
+      {93, u"Psychedelic Rock", "while this one is spelled right"},
+      {133, u"Black Punk", "among the late additions"},
+      {136, u"Christian Gangsta", "no longer form"},
+      {140, u"Contemporary C", "fourteen characters"},
+      {147, u"SynthPop", "the last"},
   };
-  for (const Row& row : rows) EXPECT_EQ(std::u16string(row.name), kGenreNames[row.index]);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(std::u16string(row.name), kGenreNames[row.index]);
+  }
   std::set<std::u16string> distinct;
   for (int i = 0; i < kGenreCount; ++i) {
     ASSERT_NE(nullptr, kGenreNames[i]) << i;
@@ -45,6 +49,7 @@ TEST(GenreNames, EveryEntryAsFilesAndOtherReadersSpellIt) {
   struct Row {
     int index;
     const char16_t* name;
+    const char* why = "";  // what sets the row apart, if anything
   };
   // Written out here, apart from the product's table: a typo in either fails.
   const Row rows[] = {
@@ -88,7 +93,7 @@ TEST(GenreNames, EveryEntryAsFilesAndOtherReadersSpellIt) {
       {37, u"Sound Clip"},
       {38, u"Gospel"},
       {39, u"Noise"},
-      {40, u"AlternRock"},  // one word
+      {40, u"AlternRock", "one word"},
       {41, u"Bass"},
       {42, u"Soul"},
       {43, u"Punk"},
@@ -115,7 +120,7 @@ TEST(GenreNames, EveryEntryAsFilesAndOtherReadersSpellIt) {
       {64, u"Native American"},
       {65, u"Cabaret"},
       {66, u"New Wave"},
-      {67, u"Psychadelic"},  // spelled so by files and other readers
+      {67, u"Psychadelic", "spelled so by files and other readers"},
       {68, u"Rave"},
       {69, u"Showtunes"},
       {70, u"Trailer"},
@@ -141,7 +146,7 @@ TEST(GenreNames, EveryEntryAsFilesAndOtherReadersSpellIt) {
       {90, u"Avantgarde"},
       {91, u"Gothic Rock"},
       {92, u"Progressive Rock"},
-      {93, u"Psychedelic Rock"},  // while this one is spelled right
+      {93, u"Psychedelic Rock", "while this one is spelled right"},
       {94, u"Symphonic Rock"},
       {95, u"Slow Rock"},
       {96, u"Big Band"},
@@ -180,26 +185,27 @@ TEST(GenreNames, EveryEntryAsFilesAndOtherReadersSpellIt) {
       {129, u"Hardcore"},
       {130, u"Terror"},
       {131, u"Indie"},
-      {132, u"BritPop"},  // one word
+      {132, u"BritPop", "one word"},
       {133, u"Black Punk"},
       {134, u"Polsk Punk"},
       {135, u"Beat"},
-      {136, u"Christian Gangsta"},  // no longer form
+      {136, u"Christian Gangsta", "no longer form"},
       {137, u"Heavy Metal"},
       {138, u"Black Metal"},
       {139, u"Crossover"},
-      {140, u"Contemporary C"},  // fourteen characters, no longer form
+      {140, u"Contemporary C", "fourteen characters, no longer form"},
       {141, u"Christian Rock"},
       {142, u"Merengue"},
       {143, u"Salsa"},
       {144, u"Thrash Metal"},
       {145, u"Anime"},
-      {146, u"JPop"},  // one word
-      {147, u"SynthPop"},  // one word
+      {146, u"JPop", "one word"},
+      {147, u"SynthPop", "one word"},
   };
   ASSERT_EQ(static_cast<size_t>(kGenreCount), std::size(rows));
   for (const Row& row : rows) {
-    EXPECT_EQ(std::u16string(row.name), kGenreNames[row.index]) << row.index;
+    SCOPED_TRACE("genre " + std::to_string(row.index) + " " + row.why);
+    EXPECT_EQ(std::u16string(row.name), kGenreNames[row.index]);
     EXPECT_EQ(std::u16string(row.name), GenreTextFromByte(static_cast<uint8_t>(row.index)));
   }
 }
@@ -222,48 +228,52 @@ TEST(Id3v1Genre, WritingTable) {
   struct Row {
     const char16_t* text;
     int genre;
+    const char* why;
   };
   const Row rows[] = {
-      {u"Rock", 17},
-      {u"rock", 17},
-      {u"ROCK", 17},
-      {u"r&b", 14},
-      {u"Undefined", 255},   // loads back as "Undefined"
-      {u"", 255},
-      {u"Rock ", 255},       // the whole text must match
-      {u" Rock", 255},
-      {u"Psychedelic", 255}, // only the odd spelling is a genre
-      {u"psychadelic", 67},
-      {u"R\u00D6ck", 255},   // only ASCII letters fold
-      {nullptr, 255},
+      {u"Rock", 17, "as listed"},
+      {u"rock", 17, "lower case"},
+      {u"ROCK", 17, "upper case"},
+      {u"r&b", 14, "a name with a symbol"},
+      {u"Undefined", 255, "loads back as \"Undefined\""},
+      {u"", 255, "empty"},
+      {u"Rock ", 255, "the whole text must match"},
+      {u" Rock", 255, "a leading blank"},
+      {u"Psychedelic", 255, "only the odd spelling is a genre"},
+      {u"psychadelic", 67, "the odd spelling, any case"},
+      {u"R\u00D6ck", 255, "only ASCII letters fold"},
+      {nullptr, 255, "no text"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.genre, GenreByteFromText(row.text));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.genre, GenreByteFromText(row.text));
+  }
 }
 
 TEST(Id3v1Track, WritingTable) {
   struct Row {
     const char16_t* text;
     int track;
+    const char* why;
   };
   const Row rows[] = {
-      {u"7", 7},
-      {u"3/12", 3},       // digits up to the first other character
-      {u"300", 44},       // low 8 bits
-      {u"-1", 255},
-      {u"-256", 0},
-      {u"+12", 12},
-      {u"  \t\n42", 42},  // leading white space
-      {u"x5", 0},         // no digits
-      {u"", 0},
-      {u"- 5", 0},        // the sign must touch the digits
-      {u"99999999999999999999", 255},  // 10^20 - 1, low 8 bits; no overflow
-      {u"4294967297", 1},  // 2^32 + 1
-      {nullptr, 0},
+      {u"7", 7, "a plain number"},
+      {u"3/12", 3, "digits up to the first other character"},
+      {u"300", 44, "low 8 bits"},
+      {u"-1", 255, "negative: low 8 bits of the two's complement"},
+      {u"-256", 0, "negative, low 8 bits zero"},
+      {u"+12", 12, "a plus sign"},
+      {u"  \t\n42", 42, "leading white space"},
+      {u"x5", 0, "no digits"},
+      {u"", 0, "empty"},
+      {u"- 5", 0, "the sign must touch the digits"},
+      {u"99999999999999999999", 255, "10^20 - 1, low 8 bits; no overflow"},
+      {u"4294967297", 1, "2^32 + 1"},
+      {nullptr, 0, "no text"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(row.track, TrackByteFromText(row.text))
-        << (row.text ? std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text))
-                     : "null");
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.track, TrackByteFromText(row.text));
   }
 }
 
@@ -284,21 +294,22 @@ TEST(Id3v1FieldText, RegressionAFieldIsNeverCutInsideACharacter) {
     std::u16string text;
     size_t width;
     std::string bytes;
+    const char* why;
   };
   const Row rows[] = {
-      {u"abc", 3, "abc"},
-      {u"abcd", 3, "abc"},
-      {u"ab\u00E9", 4, "ab\xC3\xA9"},
-      {u"ab\u00E9", 3, "ab"},                 // not "ab\xC3"
-      {u"a\u20ACb", 3, "a"},                  // three bytes do not fit in two
-      {u"a\u20ACb", 4, "a\xE2\x82\xAC"},
-      {u"\xD83D\xDE00x", 5, ""},              // a pair is one character: both halves or none
-      {u"\xD83D\xDE00x", 6, "\xED\xA0\xBD\xED\xB8\x80"},
-      {u"\u00E9\u00E9\u00E9", 0, ""},
+      {u"abc", 3, "abc", "fits exactly"},
+      {u"abcd", 3, "abc", "one letter too many"},
+      {u"ab\u00E9", 4, "ab\xC3\xA9", "a two-byte character fits"},
+      {u"ab\u00E9", 3, "ab", "not \"ab\\xC3\""},
+      {u"a\u20ACb", 3, "a", "three bytes do not fit in two"},
+      {u"a\u20ACb", 4, "a\xE2\x82\xAC", "three bytes fit in three"},
+      {u"\xD83D\xDE00x", 5, "", "a pair is one character: both halves or none"},
+      {u"\xD83D\xDE00x", 6, "\xED\xA0\xBD\xED\xB8\x80", "both halves fit"},
+      {u"\u00E9\u00E9\u00E9", 0, "", "no room at all"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(row.bytes, FitWholeCharacters(row.text.c_str(), row.width, platform::WideToUtf8))
-        << row.width;
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(row.bytes, FitWholeCharacters(row.text.c_str(), row.width, platform::WideToUtf8));
   }
 }
 

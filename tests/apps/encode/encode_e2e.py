@@ -556,7 +556,7 @@ def case_errors():
                  ["-o", pp("one"), good, good], ["--no-tags", "--title", "t", good], ["--track", "1.5", good], [good, "-o"],
                  ["-", good], ["-b", "100", good], [good, good, pp("out.mp3")]):
         err = expect_exit(p, 2, r"orvane-encode: ", *args)
-        check("--help" in err, "a usage error does not point at --help: %r" % err)
+        check("--help" in err, "%r: a usage error does not point at --help: %r" % (args, err))
     check(p.stored_row() is None, "a refused --set-quality stored something")
 
 

@@ -15,18 +15,26 @@ TEST(FrameHeaderSampleRate, EveryVersionAndRateIndex) {
   const struct {
     uint8_t b1, b2;  // the second and third header bytes
     uint32_t rate;
+    const char* why;
   } cases[] = {
-      {0xFB, 0x90, 44100}, {0xFB, 0x94, 48000}, {0xFB, 0x98, 32000},  // MPEG-1 layer III
-      {0xF3, 0x90, 22050}, {0xF3, 0x94, 24000}, {0xF3, 0x98, 16000},  // MPEG-2
-      {0xE3, 0x90, 11025}, {0xE3, 0x94, 12000}, {0xE3, 0x98, 8000},   // MPEG-2.5
-      {0xFB, 0x9C, 0},  // reserved rate index
-      {0xEB, 0x90, 0},  // reserved version
-      {0xF9, 0x90, 0},  // reserved layer
-      {0x7B, 0x90, 0},  // no sync
+      {0xFB, 0x90, 44100, "MPEG-1 layer III, index 0"},
+      {0xFB, 0x94, 48000, "MPEG-1 layer III, index 1"},
+      {0xFB, 0x98, 32000, "MPEG-1 layer III, index 2"},
+      {0xF3, 0x90, 22050, "MPEG-2, index 0"},
+      {0xF3, 0x94, 24000, "MPEG-2, index 1"},
+      {0xF3, 0x98, 16000, "MPEG-2, index 2"},
+      {0xE3, 0x90, 11025, "MPEG-2.5, index 0"},
+      {0xE3, 0x94, 12000, "MPEG-2.5, index 1"},
+      {0xE3, 0x98, 8000, "MPEG-2.5, index 2"},
+      {0xFB, 0x9C, 0, "reserved rate index"},
+      {0xEB, 0x90, 0, "reserved version"},
+      {0xF9, 0x90, 0, "reserved layer"},
+      {0x7B, 0x90, 0, "no sync"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     const uint8_t header[4] = {0xFF, c.b1, c.b2, 0x64};
-    EXPECT_EQ(FrameHeaderSampleRate(header), c.rate) << std::hex << int{c.b1} << " " << int{c.b2};
+    EXPECT_EQ(FrameHeaderSampleRate(header), c.rate);
   }
 }
 

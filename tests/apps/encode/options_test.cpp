@@ -73,21 +73,29 @@ TEST(EncodeOptions, QualityForOneRun) {
   const struct {
     Args args;
     int32_t row;
+    const char* why;
   } cases[] = {
-      {{"-V", "0"}, 23},          {{"-V9"}, 14},           {{"--vbr=2"}, 21},
-      {{"-b", "32"}, 0},          {{"-b320"}, 13},         {{"--bitrate", "128"}, 8},
-      {{"--preset", "medium"}, 24}, {{"--preset", "standard"}, 25},
-      {{"--preset=extreme"}, 26}, {{"--preset", "insane"}, 27},
-      {{"--quality", "0"}, 0},    {{"--quality=27"}, 27},
-      // The same row twice, in two spellings, is no clash.
-      {{"-V", "2", "--quality", "21"}, 21},
+      {{"-V", "0"}, 23, "-V and its level apart"},
+      {{"-V9"}, 14, "-V and its level joined"},
+      {{"--vbr=2"}, 21, "--vbr with ="},
+      {{"-b", "32"}, 0, "-b and its bitrate apart"},
+      {{"-b320"}, 13, "-b and its bitrate joined"},
+      {{"--bitrate", "128"}, 8, "--bitrate"},
+      {{"--preset", "medium"}, 24, "--preset medium"},
+      {{"--preset", "standard"}, 25, "--preset standard"},
+      {{"--preset=extreme"}, 26, "--preset with ="},
+      {{"--preset", "insane"}, 27, "--preset insane"},
+      {{"--quality", "0"}, 0, "--quality, the first row"},
+      {{"--quality=27"}, 27, "--quality with =, the last row"},
+      {{"-V", "2", "--quality", "21"}, 21, "the same row twice, in two spellings, is no clash"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     Args args = c.args;
     args.push_back("in.wav");
     EncodeOptions o;
-    ASSERT_EQ(ParseOptions(args, &o), "") << args.front();
-    EXPECT_EQ(o.runQuality, c.row) << args.front();
+    ASSERT_EQ(ParseOptions(args, &o), "");
+    EXPECT_EQ(o.runQuality, c.row);
     EXPECT_FALSE(o.setQuality.has_value());
   }
 }
@@ -97,19 +105,21 @@ TEST(EncodeOptions, ASecondNameEndingInMp3IsTheOutput) {
     Args args;
     Args inputs;
     const char* output;
+    const char* why;
   } cases[] = {
-      {{"in.wav", "out.mp3"}, {"in.wav"}, "out.mp3"},
-      {{"in.wav", "OUT.MP3"}, {"in.wav"}, "OUT.MP3"},
-      {{"a.wav", "b.wav"}, {"a.wav"}, "b.wav"},  // no audio file b.wav: the output, as in lame
-      {{"a.wav", "b.wav", "c.wav"}, {"a.wav", "b.wav", "c.wav"}, ""},  // three: all inputs
-      {{"in.wav", "-o", "x.mp3"}, {"in.wav"}, "x.mp3"},
-      {{"song.mp3"}, {"song.mp3"}, ""},  // a lone name is an input
+      {{"in.wav", "out.mp3"}, {"in.wav"}, "out.mp3", "a second name in .mp3"},
+      {{"in.wav", "OUT.MP3"}, {"in.wav"}, "OUT.MP3", "any case"},
+      {{"a.wav", "b.wav"}, {"a.wav"}, "b.wav", "no audio file b.wav: the output, as in lame"},
+      {{"a.wav", "b.wav", "c.wav"}, {"a.wav", "b.wav", "c.wav"}, "", "three names: all inputs"},
+      {{"in.wav", "-o", "x.mp3"}, {"in.wav"}, "x.mp3", "-o names the output"},
+      {{"song.mp3"}, {"song.mp3"}, "", "a lone name is an input"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     EncodeOptions o;
-    ASSERT_EQ(ParseOptions(c.args, &o), "") << c.args.back();
-    EXPECT_EQ(o.inputs, c.inputs) << c.args.back();
-    EXPECT_EQ(o.output, c.output) << c.args.back();
+    ASSERT_EQ(ParseOptions(c.args, &o), "");
+    EXPECT_EQ(o.inputs, c.inputs);
+    EXPECT_EQ(o.output, c.output);
   }
 }
 
@@ -163,12 +173,14 @@ TEST(EncodeOptions, ReplayGain) {
   const struct {
     Args args;
     ReplayGainMode mode;
+    const char* why;
   } rows[] = {
-      {{"x"}, ReplayGainMode::kOff},
-      {{"x", "--replaygain", "track"}, ReplayGainMode::kTrack},
-      {{"--replaygain=album", "x", "y"}, ReplayGainMode::kAlbum},
+      {{"x"}, ReplayGainMode::kOff, "not asked for: off"},
+      {{"x", "--replaygain", "track"}, ReplayGainMode::kTrack, "track, after the input"},
+      {{"--replaygain=album", "x", "y"}, ReplayGainMode::kAlbum, "album, with ="},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
     EncodeOptions o;
     const std::string error = ParseOptions(row.args, &o);
     if (!audio::LoudnessAvailable() && row.mode != ReplayGainMode::kOff) {

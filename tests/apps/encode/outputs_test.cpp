@@ -29,17 +29,19 @@ TEST(OutputBase, DropsOnlyTheLastExtensionOfTheName) {
   const struct {
     const char* input;
     const char* base;
+    const char* why;
   } cases[] = {
-      {"song.wav", "song"},
-      {"dir/song.WAV", "dir/song"},
-      {"song", "song"},
-      {"a.b.wav", "a.b"},
-      {"dir.v2/song", "dir.v2/song"},  // a dot in the folder is no extension
-      {".hidden", ".hidden"},          // a leading dot is part of the name
-      {"Café.wav", "Café"},
+      {"song.wav", "song", "the extension dropped"},
+      {"dir/song.WAV", "dir/song", "in a folder, any case"},
+      {"song", "song", "no extension"},
+      {"a.b.wav", "a.b", "only the last extension"},
+      {"dir.v2/song", "dir.v2/song", "a dot in the folder is no extension"},
+      {".hidden", ".hidden", "a leading dot is part of the name"},
+      {"Café.wav", "Café", "a name that is not ASCII"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DefaultOutputBase(c.input), c.base) << c.input;
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(DefaultOutputBase(c.input), c.base);
   }
 }
 

@@ -29,35 +29,48 @@ TEST(Progress, Clock) {
   const struct {
     double seconds;
     const char* text;
+    const char* why;
   } cases[] = {
-      {0, "0:00"},       {59.9, "0:59"},     {65, "1:05"},
-      {3599, "59:59"},   {3600, "1:00:00"},  {3723, "1:02:03"},
-      {-1, "--:--"},     // not known yet
-      {std::numeric_limits<double>::quiet_NaN(), "--:--"},
-      {std::numeric_limits<double>::infinity(), "--:--"},
+      {0, "0:00", "zero"},
+      {59.9, "0:59", "fractions are cut, not rounded"},
+      {65, "1:05", "minutes and seconds"},
+      {3599, "59:59", "the last time without hours"},
+      {3600, "1:00:00", "an hour"},
+      {3723, "1:02:03", "hours, minutes, seconds"},
+      {-1, "--:--", "not known yet"},
+      {std::numeric_limits<double>::quiet_NaN(), "--:--", "not a number"},
+      {std::numeric_limits<double>::infinity(), "--:--", "infinite"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatClock(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FormatClock(c.seconds), c.text);
+  }
 }
 
 TEST(Progress, Format) {
   const struct {
     ProgressState state;
     const char* text;
+    const char* why;
   } cases[] = {
-      // One file: its name, the share, speed, elapsed and what is left at that speed.
-      {{"a.wav", 0, 1, 42, 100, 10}, "a.wav:  42% at 4.2x real time, 0:10 elapsed, ETA 0:13"},
-      {{"a.wav", 0, 1, 100, 100, 20}, "a.wav: 100% at 5.0x real time, 0:20 elapsed, ETA 0:00"},
-      // A batch counts its files; the share is of all the audio.
+      {{"a.wav", 0, 1, 42, 100, 10}, "a.wav:  42% at 4.2x real time, 0:10 elapsed, ETA 0:13",
+       "one file: its name, the share, speed, elapsed and what is left at that speed"},
+      {{"a.wav", 0, 1, 100, 100, 20}, "a.wav: 100% at 5.0x real time, 0:20 elapsed, ETA 0:00",
+       "one file, done"},
       {{"", 3, 12, 300, 1200, 60},
-       "3 of 12 files done,  25% at 5.0x real time, 1:00 elapsed, ETA 3:00"},
-      // Nothing done yet: no speed, no ETA.
-      {{"a.wav", 0, 1, 0, 100, 0}, "a.wav:   0% at 0.0x real time, 0:00 elapsed, ETA --:--"},
-      // Lengths not known: no share, no ETA, but the speed still shows.
-      {{"", 1, 2, 30, 0, 10}, "1 of 2 files done,   0% at 3.0x real time, 0:10 elapsed, ETA --:--"},
-      // More done than announced (a file longer than its header said): clamped.
-      {{"a.wav", 0, 1, 170, 100, 10}, "a.wav: 100% at 17.0x real time, 0:10 elapsed, ETA 0:00"},
+       "3 of 12 files done,  25% at 5.0x real time, 1:00 elapsed, ETA 3:00",
+       "a batch counts its files; the share is of all the audio"},
+      {{"a.wav", 0, 1, 0, 100, 0}, "a.wav:   0% at 0.0x real time, 0:00 elapsed, ETA --:--",
+       "nothing done yet: no speed, no ETA"},
+      {{"", 1, 2, 30, 0, 10}, "1 of 2 files done,   0% at 3.0x real time, 0:10 elapsed, ETA --:--",
+       "lengths not known: no share, no ETA, but the speed still shows"},
+      {{"a.wav", 0, 1, 170, 100, 10}, "a.wav: 100% at 17.0x real time, 0:10 elapsed, ETA 0:00",
+       "more done than announced (a file longer than its header said): clamped"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatProgress(c.state), c.text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FormatProgress(c.state), c.text);
+  }
 }
 
 class ProgressLineTest : public ::testing::Test {

@@ -23,13 +23,19 @@ std::string Line(const std::string& message) {
 }
 
 TEST(Protocol, FieldsSurviveWhateverTheyHold) {
-  const Fields cases[] = {
-      {"job", "0", "a.wav", "a"},
-      {"x", ""},                       // an empty field
-      {"tab\there", "line\nend", "cr\r", "100%", "%09 as typed"},
-      {"Café 東京", "C:\\music\\song"},
+  const struct {
+    Fields fields;
+    const char* why;
+  } cases[] = {
+      {{"job", "0", "a.wav", "a"}, "plain fields"},
+      {{"x", ""}, "an empty field"},
+      {{"tab\there", "line\nend", "cr\r", "100%", "%09 as typed"}, "controls and the escape character"},
+      {{"Café 東京", "C:\\music\\song"}, "characters beyond ASCII, backslashes"},
   };
-  for (const Fields& fields : cases) EXPECT_EQ(DecodeMessage(Line(EncodeMessage(fields))), fields);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(DecodeMessage(Line(EncodeMessage(c.fields))), c.fields);
+  }
   EXPECT_EQ(DecodeMessage("a%zzb%4"), Fields{"a%zzb%4"});  // no escape: kept as it is
 }
 
@@ -92,12 +98,14 @@ TEST(Messages, SamplesRoundTripBitForBit) {
   const struct {
     uint16_t channels;
     std::vector<int16_t> samples;
+    const char* why;
   } rows[] = {
-      {2, {0, -1, 1, -32768, 32767, 0x1234, -0x1234, 0x00FF}},  // extremes, both byte orders
-      {1, {256, -256, 255}},
-      {2, {}},  // no frames
+      {2, {0, -1, 1, -32768, 32767, 0x1234, -0x1234, 0x00FF}, "extremes, both byte orders"},
+      {1, {256, -256, 255}, "mono"},
+      {2, {}, "no frames"},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
     const size_t frames = row.samples.size() / row.channels;
     size_t index = 0;
     uint32_t rate = 0;

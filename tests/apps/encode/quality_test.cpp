@@ -16,19 +16,25 @@ TEST(EncodeQuality, LameEquivalents) {
     int32_t row;
     const char* text;
     const char* lame;
+    const char* why;
   } cases[] = {
-      {0, "CBR 32 kbps", "-q 2 -b 32"},          {8, "CBR 128 kbps", "-q 2 -b 128"},
-      {13, "CBR 320 kbps", "-q 2 -b 320"},       {14, "VBR Quality 9", "-q 2 -V 9"},
-      {21, "VBR Quality 2", "-q 2 -V 2"},        {23, "VBR Quality 0", "-q 2 -V 0"},
-      {24, "Preset Medium", "-q 2 --preset medium"},
-      {25, "Preset Standard", "-q 2 --preset standard"},
-      {26, "Preset Extreme", "-q 2 --preset extreme"},
-      {27, "Preset Insane", "-q 2 --preset insane"},
-      {-1, "", ""},                         {28, "", ""},
+      {0, "CBR 32 kbps", "-q 2 -b 32", "the first constant bitrate"},
+      {8, "CBR 128 kbps", "-q 2 -b 128", "a constant bitrate"},
+      {13, "CBR 320 kbps", "-q 2 -b 320", "the last constant bitrate"},
+      {14, "VBR Quality 9", "-q 2 -V 9", "the first VBR level"},
+      {21, "VBR Quality 2", "-q 2 -V 2", "a VBR level"},
+      {23, "VBR Quality 0", "-q 2 -V 0", "the last VBR level"},
+      {24, "Preset Medium", "-q 2 --preset medium", "the first preset"},
+      {25, "Preset Standard", "-q 2 --preset standard", "a preset"},
+      {26, "Preset Extreme", "-q 2 --preset extreme", "a preset"},
+      {27, "Preset Insane", "-q 2 --preset insane", "the last preset"},
+      {-1, "", "", "before the first row"},
+      {28, "", "", "after the last row"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QualityRowText(c.row), c.text) << c.row;
-    EXPECT_EQ(LameEquivalent(c.row), c.lame) << c.row;
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(QualityRowText(c.row), c.text);
+    EXPECT_EQ(LameEquivalent(c.row), c.lame);
   }
 }
 

@@ -47,19 +47,24 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
     EncodeResult result;
     int32_t row;
     const char* text;
+    const char* why;
   } cases[] = {
       {Done(110250, 44100, 44100, 2, 41250), 25,
        "in.wav -> out.mp3: 0:02.50, 41.2 kB, 132 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
-       "44100 Hz stereo"},
-      // LAME resampled: both rates.
+       "44100 Hz stereo",
+       "one rate"},
       {Done(96000 * 65, 96000, 48000, 1, 2600000), 10,
        "in.wav -> out.mp3: 1:05.00, 2.60 MB, 320 kbps average, row 10 (CBR 192 kbps, as lame -q 2 -b 192), "
-       "96000 Hz -> 48000 Hz mono"},
-      // Nothing to divide by.
+       "96000 Hz -> 48000 Hz mono",
+       "LAME resampled: both rates"},
       {Done(0, 44100, 0, 2, 417), 21,
-       "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2, as lame -q 2 -V 2), 44100 Hz stereo"},
+       "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2, as lame -q 2 -V 2), 44100 Hz stereo",
+       "nothing to divide by"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatSummary("in.wav", c.result, c.row), c.text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FormatSummary("in.wav", c.result, c.row), c.text);
+  }
 }
 
 TEST(FormatSummary, AMeasuredFileEndsWithItsGainAndPeak) {
@@ -69,12 +74,16 @@ TEST(FormatSummary, AMeasuredFileEndsWithItsGainAndPeak) {
   const struct {
     EncodeResult result;
     const char* tail;
+    const char* why;
   } cases[] = {
-      {Measured(-23.0, 0.0708), ", gain +5.00 dB, peak 0.070800"},
-      {Measured(-11.52, 0.988525), ", gain -6.48 dB, peak 0.988525"},
-      {Measured(std::nullopt, 0.0), ", gain: too quiet or too short to measure"},
+      {Measured(-23.0, 0.0708), ", gain +5.00 dB, peak 0.070800", "a positive gain"},
+      {Measured(-11.52, 0.988525), ", gain -6.48 dB, peak 0.988525", "a negative gain"},
+      {Measured(std::nullopt, 0.0), ", gain: too quiet or too short to measure", "no loudness"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatSummary("in.wav", c.result, 25), head + c.tail);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FormatSummary("in.wav", c.result, 25), head + c.tail);
+  }
 }
 
 class BatchReportTest : public ::testing::Test {

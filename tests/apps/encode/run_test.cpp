@@ -180,12 +180,14 @@ TEST_F(EncodeRunTest, TheMeterIsHandedExactlyWhatThePlugInTook) {
     uint16_t channels;
     uint32_t rate;
     int failWriteAt;  // -1: none
+    const char* why;
   } rows[] = {
-      {2, 44100, -1},
-      {1, 48000, -1},
-      {2, 44100, 2},  // the refused chunk and what follows are not measured
+      {2, 44100, -1, "stereo"},
+      {1, 48000, -1, "mono, another rate"},
+      {2, 44100, 2, "the refused chunk and what follows are not measured"},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
     recorder_ = Recorder{};
     recorder_.failWriteAt = row.failWriteAt;
     const std::string input = WriteFile("in.wav", test_support::PcmWav(5000, row.channels, row.rate));
@@ -199,7 +201,7 @@ TEST_F(EncodeRunTest, TheMeterIsHandedExactlyWhatThePlugInTook) {
     };
     const EncodeResult result = EncodeFile(kFake, job);
     EXPECT_EQ(result.ok, row.failWriteAt < 0);
-    EXPECT_EQ(measured, recorder_.written) << row.channels << " channel(s)";
+    EXPECT_EQ(measured, recorder_.written);
     EXPECT_FALSE(measured.empty());
   }
 }
@@ -258,13 +260,18 @@ TEST_F(EncodeRunTest, OddChunkSizesAreCutToWholeFrames) {
 TEST(AlignedChunkBytes, Table) {
   const struct {
     size_t chunk, frame, expected;
+    const char* why;
   } cases[] = {
-      {8192, 4, 8192}, {4097, 4, 4096}, {4097, 2, 4096},
-      {1, 4, 4},  // never less than one frame
-      {3, 2, 2},   {7, 0, 7},  // no frame size: as given
+      {8192, 4, 8192, "whole frames already"},
+      {4097, 4, 4096, "cut to whole stereo frames"},
+      {4097, 2, 4096, "cut to whole mono frames"},
+      {1, 4, 4, "never less than one frame"},
+      {3, 2, 2, "one frame and a byte"},
+      {7, 0, 7, "no frame size: as given"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AlignedChunkBytes(c.chunk, c.frame), c.expected) << c.chunk << "/" << c.frame;
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(AlignedChunkBytes(c.chunk, c.frame), c.expected);
   }
 }
 

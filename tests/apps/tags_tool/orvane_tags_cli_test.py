@@ -198,24 +198,34 @@ class OrvaneTagsCli(SongFileCase):
         header = b"APETAGEX" + struct.pack("<iiiI", 2000, 1032, 1, 0xA0000000) + bytes(8)
         footer = b"APETAGEX" + struct.pack("<iiiI", 2000, self.AUDIO_BYTES + 32, 1,
                                            0x40000000) + bytes(8)
-        for tail in (header, footer):
-            with open(self.file, "wb") as f:
-                f.write(self.audio + tail)
-            for args in (["strip"], ["set", "Title=x"], ["set", "Title=x", "--id3v1"]):
-                status, out, err = TOOL.run(args[0], TOOL.path(self.file), *args[1:])
-                self.assertEqual((1, ""), (status, out), args)
-                self.assert_one_error_line(err)
-                self.assertIn("nothing was changed", err)
-                self.assertEqual(self.audio + tail, self.contents(), args)
+        for tail, why in ((header, "a lone header"), (footer, "a footer claiming the whole file")):
+            with self.subTest(why=why):
+                with open(self.file, "wb") as f:
+                    f.write(self.audio + tail)
+                for args in (["strip"], ["set", "Title=x"], ["set", "Title=x", "--id3v1"]):
+                    status, out, err = TOOL.run(args[0], TOOL.path(self.file), *args[1:])
+                    self.assertEqual((1, ""), (status, out), args)
+                    self.assert_one_error_line(err)
+                    self.assertIn("nothing was changed", err)
+                    self.assertEqual(self.audio + tail, self.contents(), args)
 
     def test_bad_usage(self):
-        for args in ([], ["show"], ["set", TOOL.path(self.file)], ["set", TOOL.path(self.file), "Title"],
-                     ["set", TOOL.path(self.file), "Tit\u00e9=x"], ["strip"], ["bogus"]):
-            status, out, err = TOOL.run(*args)
-            self.assertEqual(2, status, args)
-            self.assertEqual("", out)
-            self.assert_one_error_line(err)
-            self.assertIn("usage:", err)
+        rows = [
+            ([], "no command"),
+            (["show"], "show without a file"),
+            (["set", TOOL.path(self.file)], "set: nothing to set"),
+            (["set", TOOL.path(self.file), "Title"], "set: no '='"),
+            (["set", TOOL.path(self.file), "Tit\u00e9=x"], "set: a name not ASCII"),
+            (["strip"], "strip without a file"),
+            (["bogus"], "an unknown command"),
+        ]
+        for args, why in rows:
+            with self.subTest(why=why):
+                status, out, err = TOOL.run(*args)
+                self.assertEqual(2, status, args)
+                self.assertEqual("", out)
+                self.assert_one_error_line(err)
+                self.assertIn("usage:", err)
         self.assertEqual(self.audio, self.contents())
 
 

@@ -364,9 +364,10 @@ class Crosscheck(SongFileCase):
     def test_reserved_names_are_refused_as_mutagen_refuses_them(self):
         self.set("Title=T")
         for name in ("TAG", "ID3", "OggS", "MP+"):
-            with self.assertRaises(KeyError):
-                APEv2()[name] = "x"
-            self.refused("set", TOOL.path(self.file), name + "=x", exit_status=2)
+            with self.subTest(name=name):
+                with self.assertRaises(KeyError):
+                    APEv2()[name] = "x"
+                self.refused("set", TOOL.path(self.file), name + "=x", exit_status=2)
         # Names compare without case: "tag" would be the same item to us.
         self.refused("set", TOOL.path(self.file), "tag=x", exit_status=2)
         self.assertEqual({"Title": "T"}, {k: str(v) for k, v in APEv2(self.file).items()})

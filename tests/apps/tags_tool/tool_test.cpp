@@ -75,16 +75,18 @@ TEST_F(TagsTool, ShowTextSumsUpTheReplayGain) {
   const struct {
     Bytes tag;
     const char* line;  // "" for none
+    const char* why;
   } rows[] = {
-      {ApeTag({Item("Title", "T")}), ""},
+      {ApeTag({Item("Title", "T")}), "", "no gain: no line"},
       {ApeTag({Item("REPLAYGAIN_TRACK_GAIN", "-6.48 dB"), Item("REPLAYGAIN_TRACK_PEAK", "0.988525")}),
-       "replay gain: track -6.48 dB, peak 0.988525\n"},
-      // Names in any case, as readers take them; a pair with a part missing.
+       "replay gain: track -6.48 dB, peak 0.988525\n", "a track's gain and peak"},
       {ApeTag({Item("replaygain_album_gain", "+1.20 dB"), Item("REPLAYGAIN_TRACK_GAIN", "+5.00 dB"),
                Item("REPLAYGAIN_TRACK_PEAK", "0.070800")}),
-       "replay gain: track +5.00 dB, peak 0.070800; album +1.20 dB, peak none\n"},
+       "replay gain: track +5.00 dB, peak 0.070800; album +1.20 dB, peak none\n",
+       "names in any case, as readers take them; a pair with a part missing"},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
     WriteFile(Join({Audio(100), row.tag}));
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     const size_t at = out_.find("replay gain:");
@@ -310,29 +312,33 @@ TEST_F(TagsTool, ShowDecodesEveryCharacter) {
 
 TEST_F(TagsTool, BadUsage) {
   WriteFile(Audio(10));
-  const std::vector<std::vector<std::string>> rows = {
-      {},
-      {"frobnicate", path_},
-      {"show"},
-      {"show", path_, path_},
-      {"show", "--xml", path_},
-      {"set", path_},                     // nothing to set
-      {"set", path_, "Title"},            // no '='
-      {"set", path_, "=value"},           // empty name
-      {"set", path_, "T=value"},          // one character
-      {"set", path_, "Tit\xC3\xA9=value"},  // not ASCII
-      {"set", path_, "Ti\ttle=value"},    // a control character
-      {"set", path_, std::string(256, 'n') + "=v"},
-      {"set", path_, "TAG=x"},            // reserved: other readers refuse the whole tag
-      {"set", path_, "id3=x"},            // in any case
-      {"set", path_, "OggS=x"},
-      {"set", path_, "MP+=x"},
-      {"set", "--json", path_, "Title=x"},
-      {"strip"},
-      {"strip", path_, path_},
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } rows[] = {
+      {{}, "no command"},
+      {{"frobnicate", path_}, "an unknown command"},
+      {{"show"}, "show without a file"},
+      {{"show", path_, path_}, "show with two files"},
+      {{"show", "--xml", path_}, "show with an unknown option"},
+      {{"set", path_}, "set: nothing to set"},
+      {{"set", path_, "Title"}, "set: no '='"},
+      {{"set", path_, "=value"}, "set: an empty name"},
+      {{"set", path_, "T=value"}, "set: a name of one character"},
+      {{"set", path_, "Tit\xC3\xA9=value"}, "set: a name not ASCII"},
+      {{"set", path_, "Ti\ttle=value"}, "set: a control character in the name"},
+      {{"set", path_, std::string(256, 'n') + "=v"}, "set: a name of 256 characters"},
+      {{"set", path_, "TAG=x"}, "set: reserved, other readers refuse the whole tag"},
+      {{"set", path_, "id3=x"}, "set: reserved in any case"},
+      {{"set", path_, "OggS=x"}, "set: reserved as Ogg's mark"},
+      {{"set", path_, "MP+=x"}, "set: reserved as Musepack's mark"},
+      {{"set", "--json", path_, "Title=x"}, "set with --json"},
+      {{"strip"}, "strip without a file"},
+      {{"strip", path_, path_}, "strip with two files"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(kExitUsage, Run(row)) << (row.empty() ? "" : row[0]);
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(kExitUsage, Run(row.args));
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
   }

@@ -88,17 +88,18 @@ TEST(CodePagePosix, FileNamesKeepBytesThatDoNotDecode) {
     uint32_t codePage;
     std::string bytes;
     std::u16string wide;
+    const char* why;
   } rows[] = {
-      {kCodePageUtf8, "caf\xE9", u"caf\xDCE9"},         // Latin-1 under UTF-8
-      {kCodePageUtf8, "caf\xC3\xA9", u"caf\u00E9"},      // real UTF-8 decodes
-      {kCodePageUtf8, "\xC3", u"\xDCC3"},                // cut short
-      {kCodePageUtf8, "\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},  // an encoded surrogate
-      {kCodePageUtf8, "\xF0\x90\x82\x80", u"\xD800\xDC80"},  // U+10080 stays one pair
-      {kCodePageUtf8, "\xC0\xAF", u"\xDCC0\xDCAF"},      // overlong "/" is no "/"
-      {kCodePageWindows1252, "caf\xE9\x81", u"caf\u00E9\u0081"},  // every byte decodes
+      {kCodePageUtf8, "caf\xE9", u"caf\xDCE9", "Latin-1 under UTF-8"},
+      {kCodePageUtf8, "caf\xC3\xA9", u"caf\u00E9", "real UTF-8 decodes"},
+      {kCodePageUtf8, "\xC3", u"\xDCC3", "cut short"},
+      {kCodePageUtf8, "\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9", "an encoded surrogate"},
+      {kCodePageUtf8, "\xF0\x90\x82\x80", u"\xD800\xDC80", "U+10080 stays one pair"},
+      {kCodePageUtf8, "\xC0\xAF", u"\xDCC0\xDCAF", "overlong \"/\" is no \"/\""},
+      {kCodePageWindows1252, "caf\xE9\x81", u"caf\u00E9\u0081", "every byte decodes"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(Hex(row.bytes));
+    SCOPED_TRACE(row.why);
     ScopedAnsiCodePage pin(row.codePage);
     EXPECT_EQ(Hex(AnsiNameToWide(row.bytes.c_str())), Hex(row.wide));
     EXPECT_EQ(Hex(WideToAnsiName(row.wide.c_str())), Hex(row.bytes));

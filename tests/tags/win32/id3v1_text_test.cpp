@@ -32,22 +32,26 @@ TEST(Id3v1TextWin32, RegressionFieldIsNotCutInsideACharacter) {
     uint32_t codePage;
     std::string title;  // UTF-8, put as text
     std::string field;  // what the 30-byte field holds
+    const char* why;
   };
   const Row rows[] = {
-      // 29 letters and a two-byte character: it does not fit whole.
-      {platform::kCodePageUtf8, std::string(29, 'a') + "\xC3\xA9", std::string(29, 'a')},
-      {platform::kCodePageUtf8, std::string(28, 'a') + "\xC3\xA9", std::string(28, 'a') + "\xC3\xA9"},
-      // Shift-JIS: two bytes for each of these.
-      {932, std::string(29, 'a') + "\xE6\x97\xA5", std::string(29, 'a')},
-      {932, std::string(28, 'a') + "\xE6\x97\xA5", std::string(28, 'a') + "\x93\xFA"},
+      {platform::kCodePageUtf8, std::string(29, 'a') + "\xC3\xA9", std::string(29, 'a'),
+       "UTF-8: 29 letters and a two-byte character, which does not fit whole"},
+      {platform::kCodePageUtf8, std::string(28, 'a') + "\xC3\xA9", std::string(28, 'a') + "\xC3\xA9",
+       "UTF-8: 28 letters and a two-byte character, which fits"},
+      {932, std::string(29, 'a') + "\xE6\x97\xA5", std::string(29, 'a'),
+       "Shift-JIS: a two-byte character that does not fit whole"},
+      {932, std::string(28, 'a') + "\xE6\x97\xA5", std::string(28, 'a') + "\x93\xFA",
+       "Shift-JIS: a two-byte character that fits"},
   };
   for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
     const ScopedAnsiCodePage pin(row.codePage);
     MemoryFile file(Audio(200));
     FileTags tags(&file, true);
     tags.PutText(u"Title", row.title.c_str(), true);
     ASSERT_EQ(0, tags.Commit(true));
-    EXPECT_EQ(Join({Audio(200), Id3v1({.title = row.field})}), file.bytes) << row.codePage;
+    EXPECT_EQ(Join({Audio(200), Id3v1({.title = row.field})}), file.bytes);
   }
 }
 

@@ -40,19 +40,21 @@ TEST(DialogCombo, SetCurSel) {
     WPARAM index;
     LRESULT result;
     LRESULT selection;
+    const char* why;
   };
   const Case cases[] = {
-      {0, 0, 0},
-      {2, 2, 2},
-      {3, CB_ERR, CB_ERR},                          // one past the last row clears
-      {static_cast<WPARAM>(-1), CB_ERR, CB_ERR},    // -1 clears
-      {static_cast<WPARAM>(-25), CB_ERR, CB_ERR},   // a negative index, as an unsigned WPARAM
+      {0, 0, 0, "the first row"},
+      {2, 2, 2, "the last row"},
+      {3, CB_ERR, CB_ERR, "one past the last row clears"},
+      {static_cast<WPARAM>(-1), CB_ERR, CB_ERR, "-1 clears"},
+      {static_cast<WPARAM>(-25), CB_ERR, CB_ERR, "a negative index, as an unsigned WPARAM"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     ComboList list = ThreeRows();
     list.Handle(CB_SETCURSEL, 1, 0);
-    EXPECT_EQ(list.Handle(CB_SETCURSEL, c.index, 0), c.result) << c.index;
-    EXPECT_EQ(list.Handle(CB_GETCURSEL, 0, 0), c.selection) << c.index;
+    EXPECT_EQ(list.Handle(CB_SETCURSEL, c.index, 0), c.result);
+    EXPECT_EQ(list.Handle(CB_GETCURSEL, 0, 0), c.selection);
   }
 }
 

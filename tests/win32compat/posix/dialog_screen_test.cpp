@@ -105,16 +105,18 @@ TEST_F(DialogScreen, TheFocusDecidesWhatEnterPresses) {
     const char* ok;
     const char* cancel;
     bool listFocused;
+    const char* why;
   } cases[] = {
-      {IDOK, "< OK >", "[ Cancel ]", false},
-      {IDCANCEL, "[ OK ]", "< Cancel >", false},
-      {IDC_QUALITY, "< OK >", "[ Cancel ]", true},  // the default button
+      {IDOK, "< OK >", "[ Cancel ]", false, "OK focused"},
+      {IDCANCEL, "[ OK ]", "< Cancel >", false, "Cancel focused"},
+      {IDC_QUALITY, "< OK >", "[ Cancel ]", true, "the list focused: OK is the default button"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
     const std::string all = Joined(RenderDialog(config_, {&list}, DialogView{80, 24, c.focus}));
-    EXPECT_EQ(Count(all, c.ok), 1) << c.focus;
-    EXPECT_EQ(Count(all, c.cancel), 1) << c.focus;
-    EXPECT_EQ(Count(all, ">[ Row text 3"), c.listFocused ? 1 : 0) << c.focus;
+    EXPECT_EQ(Count(all, c.ok), 1);
+    EXPECT_EQ(Count(all, c.cancel), 1);
+    EXPECT_EQ(Count(all, ">[ Row text 3"), c.listFocused ? 1 : 0);
     EXPECT_EQ(EnterButtonId(config_, c.focus), c.focus == IDCANCEL ? IDCANCEL : IDOK);
   }
 }

@@ -126,14 +126,16 @@ TEST_F(DialogStandIn, KeysBecomeCommands) {
     Key key;
     UINT message;
     WPARAM wParam;
+    const char* why;
   };
   const Case cases[] = {
-      {K(KeyCode::kEnter), WM_COMMAND, kOkCommand},  // the template's default button is OK
-      {K(KeyCode::kEscape), WM_COMMAND, kCancelCommand},
-      {K(KeyCode::kClose), WM_CLOSE, 0},
-      {K(KeyCode::kEndOfInput), WM_CLOSE, 0},        // input gone: as the close box
+      {K(KeyCode::kEnter), WM_COMMAND, kOkCommand, "the template's default button is OK"},
+      {K(KeyCode::kEscape), WM_COMMAND, kCancelCommand, "Escape cancels"},
+      {K(KeyCode::kClose), WM_CLOSE, 0, "Ctrl-C or Ctrl-D: as the close box"},
+      {K(KeyCode::kEndOfInput), WM_CLOSE, 0, "input gone: as the close box"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     recorder_.calls.clear();
     recorder_.behaviour = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
       if (message != WM_INITDIALOG) EndDialog(dialog, 7);
@@ -206,39 +208,41 @@ TEST_F(DialogStandIn, KeysMoveTheSelection) {
     int32_t initial;
     std::vector<win32compat::Key> keys;
     LRESULT selected;
+    const char* why;
   };
   const Case cases[] = {
-      {25, {K(KeyCode::kDown)}, 26},
-      {27, {K(KeyCode::kDown)}, 27},  // stays on the last row
-      {0, {K(KeyCode::kUp)}, 0},
-      {9, {K(KeyCode::kUp), K(KeyCode::kUp)}, 7},
-      {-1, {K(KeyCode::kUp)}, 0},  // no selection: moving starts at the first row
-      {-1, {K(KeyCode::kDown)}, 0},
-      {-1, {K(KeyCode::kEnd)}, 27},
-      {-1, {}, CB_ERR},
-      {5, {K(KeyCode::kRight)}, 15},
-      {25, {K(KeyCode::kRight)}, 27},  // past the last column: the last row
-      {5, {K(KeyCode::kLeft)}, 0},
-      {19, {K(KeyCode::kPageUp)}, 9},
-      {9, {K(KeyCode::kPageDown)}, 19},
-      {9, {K(KeyCode::kHome)}, 0},
-      {9, {K(KeyCode::kEnd)}, 27},
-      {9, {K(KeyCode::kOther)}, 9},
-      {0, {Digit(2), Digit(5)}, 25},
-      {0, {Digit(9)}, 9},
-      {0, {Digit(0), Digit(9)}, 9},
-      {0, {Digit(3), Digit(0)}, 0},  // 30 is no row: the 0 starts a new number
-      {0, {Digit(1), Digit(2), Digit(3)}, 3},
-      {0, {Digit(2), K(KeyCode::kOther), Digit(5)}, 5},  // another key ends the number
-      {0, {Digit(2), K(KeyCode::kDown)}, 3},
+      {25, {K(KeyCode::kDown)}, 26, "Down: the next row"},
+      {27, {K(KeyCode::kDown)}, 27, "stays on the last row"},
+      {0, {K(KeyCode::kUp)}, 0, "stays on the first row"},
+      {9, {K(KeyCode::kUp), K(KeyCode::kUp)}, 7, "Up twice"},
+      {-1, {K(KeyCode::kUp)}, 0, "no selection: moving starts at the first row"},
+      {-1, {K(KeyCode::kDown)}, 0, "no selection, Down: the first row"},
+      {-1, {K(KeyCode::kEnd)}, 27, "no selection, End: the last row"},
+      {-1, {}, CB_ERR, "no selection, no key: still none"},
+      {5, {K(KeyCode::kRight)}, 15, "Right: the next column"},
+      {25, {K(KeyCode::kRight)}, 27, "past the last column: the last row"},
+      {5, {K(KeyCode::kLeft)}, 0, "Left from the first column: the first row"},
+      {19, {K(KeyCode::kPageUp)}, 9, "Page Up"},
+      {9, {K(KeyCode::kPageDown)}, 19, "Page Down"},
+      {9, {K(KeyCode::kHome)}, 0, "Home"},
+      {9, {K(KeyCode::kEnd)}, 27, "End"},
+      {9, {K(KeyCode::kOther)}, 9, "another key moves nothing"},
+      {0, {Digit(2), Digit(5)}, 25, "two digits: a row number"},
+      {0, {Digit(9)}, 9, "one digit"},
+      {0, {Digit(0), Digit(9)}, 9, "a leading zero"},
+      {0, {Digit(3), Digit(0)}, 0, "30 is no row: the 0 starts a new number"},
+      {0, {Digit(1), Digit(2), Digit(3)}, 3, "123 is no row: the 3 starts a new number"},
+      {0, {Digit(2), K(KeyCode::kOther), Digit(5)}, 5, "another key ends the number"},
+      {0, {Digit(2), K(KeyCode::kDown)}, 3, "a digit, then Down"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     FillAndReport(c.initial);
     std::vector<win32compat::Key> keys = c.keys;
     keys.push_back(K(KeyCode::kEnter));
     ScriptedConsole console(keys);
     EXPECT_EQ(Run(console), 0);
-    EXPECT_EQ(reported_, c.selected) << "initial " << c.initial << ", " << c.keys.size() << " keys";
+    EXPECT_EQ(reported_, c.selected);
     // One picture after WM_INITDIALOG and one after each key but the last.
     EXPECT_EQ(console.frames.size(), keys.size());
   }
@@ -249,19 +253,24 @@ TEST_F(DialogStandIn, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
   struct Case {
     std::vector<win32compat::Key> keys;
     WPARAM command;  // the button pressed
+    const char* why;
   };
   const Case cases[] = {
-      {{K(KeyCode::kEnter)}, kOkCommand},
-      {{K(KeyCode::kTab), K(KeyCode::kEnter)}, kCancelCommand},
-      {{K(KeyCode::kTab), K(KeyCode::kSpace)}, kCancelCommand},
-      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand},  // the list: the default
-      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand},
-      {{K(KeyCode::kBackTab), K(KeyCode::kBackTab), K(KeyCode::kEnter)}, kCancelCommand},
-      {{K(KeyCode::kSpace)}, kOkCommand},
-      // Space on the list presses nothing; Escape is still Cancel.
-      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kSpace), K(KeyCode::kEscape)}, kCancelCommand},
+      {{K(KeyCode::kEnter)}, kOkCommand, "Enter on OK"},
+      {{K(KeyCode::kTab), K(KeyCode::kEnter)}, kCancelCommand, "Enter on Cancel"},
+      {{K(KeyCode::kTab), K(KeyCode::kSpace)}, kCancelCommand, "Space on Cancel"},
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand,
+       "Enter on the list: the default"},
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kEnter)}, kOkCommand,
+       "Tab round to OK again"},
+      {{K(KeyCode::kBackTab), K(KeyCode::kBackTab), K(KeyCode::kEnter)}, kCancelCommand,
+       "Shift-Tab goes backwards"},
+      {{K(KeyCode::kSpace)}, kOkCommand, "Space on OK"},
+      {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kSpace), K(KeyCode::kEscape)}, kCancelCommand,
+       "Space on the list presses nothing; Escape is still Cancel"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     recorder_.calls.clear();
     recorder_.behaviour = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
       if (message == WM_COMMAND) EndDialog(dialog, 0);
@@ -269,8 +278,8 @@ TEST_F(DialogStandIn, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
     };
     ScriptedConsole console(c.keys);
     EXPECT_EQ(Run(console), 0);
-    ASSERT_EQ(recorder_.calls.size(), 2u) << c.keys.size() << " keys";
-    EXPECT_EQ(recorder_.calls[1].wParam, c.command) << c.keys.size() << " keys";
+    ASSERT_EQ(recorder_.calls.size(), 2u);
+    EXPECT_EQ(recorder_.calls[1].wParam, c.command);
     EXPECT_EQ(console.keysLeft(), 0u);
   }
 }

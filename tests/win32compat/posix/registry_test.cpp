@@ -245,12 +245,15 @@ TEST_F(RegistryPosixTest, NewStoreAndItsFolderAreTheUsersAlone) {
   struct Row {
     fs::path path;
     mode_t mode;
+    const char* why;
   };
-  for (const Row& row : {Row{store_.parent_path(), 0700}, Row{store_, 0600},
-                         Row{store_.string() + ".lock", 0600}}) {
+  for (const Row& row : {Row{store_.parent_path(), 0700, "the store's folder"},
+                         Row{store_, 0600, "the store"},
+                         Row{store_.string() + ".lock", 0600, "its lock file"}}) {
+    SCOPED_TRACE(row.why);
     struct stat info {};
     ASSERT_EQ(stat(row.path.c_str(), &info), 0) << row.path;
-    EXPECT_EQ(info.st_mode & 0777, row.mode) << row.path;
+    EXPECT_EQ(info.st_mode & 0777, row.mode);
   }
 }
 
@@ -313,7 +316,7 @@ TEST_F(RegistryPosixTest, WriteFailsWhereNoFolderCanBeMade) {
 
 TEST_F(RegistryPosixTest, StoreLivesUnderXdgConfigHomeElseHome) {
   struct Row {
-    const char* what;
+    const char* why;
     std::optional<std::string> xdg;
     fs::path expected;
   } rows[] = {
@@ -324,7 +327,7 @@ TEST_F(RegistryPosixTest, StoreLivesUnderXdgConfigHomeElseHome) {
   };
   setenv("HOME", (dir_ / "home").c_str(), 1);
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
+    SCOPED_TRACE(row.why);
     if (row.xdg) {
       setenv("XDG_CONFIG_HOME", row.xdg->c_str(), 1);
     } else {
@@ -404,11 +407,13 @@ TEST_F(RegistryPosixTest, AnApplicationKeyIsAStoreOfItsOwn) {
   const struct {
     const char* file;
     LONG rc;
+    const char* why;
   } refused[] = {
-      {"relative.reg", ERROR_INVALID_PARAMETER},
-      {nullptr, ERROR_INVALID_PARAMETER},
+      {"relative.reg", ERROR_INVALID_PARAMETER, "a relative path"},
+      {nullptr, ERROR_INVALID_PARAMETER, "no path"},
   };
   for (const auto& c : refused) {
+    SCOPED_TRACE(c.why);
     HKEY none = reinterpret_cast<HKEY>(uintptr_t{1});
     EXPECT_EQ(RegLoadAppKeyA(c.file, &none, KEY_ALL_ACCESS, 0, 0), c.rc);
     EXPECT_EQ(none, nullptr);
@@ -465,13 +470,15 @@ TEST_F(RegistryPosixTest, OnlyTheRootOfALoadedStoreCanStandForTheCurrentUser) {
   const HKEY machine = reinterpret_cast<HKEY>(uintptr_t{0x80000002u});
   const struct {
     HKEY key, with;
+    const char* why;
   } refused[] = {
-      {HKEY_CURRENT_USER, userKey},            // a key of the user's store
-      {HKEY_CURRENT_USER, sub},                // not the loaded store's root
-      {HKEY_CURRENT_USER, HKEY_CURRENT_USER},  // itself
-      {machine, root},                         // another root
+      {HKEY_CURRENT_USER, userKey, "a key of the user's store"},
+      {HKEY_CURRENT_USER, sub, "not the loaded store's root"},
+      {HKEY_CURRENT_USER, HKEY_CURRENT_USER, "itself"},
+      {machine, root, "another root"},
   };
   for (const auto& c : refused) {
+    SCOPED_TRACE(c.why);
     EXPECT_EQ(RegOverridePredefKey(c.key, c.with), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(getenv(orvane::win32compat::kRegistryOverrideVariable), nullptr);
   }

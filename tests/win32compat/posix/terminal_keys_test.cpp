@@ -67,33 +67,36 @@ std::string ReadAll(ByteSource& bytes) {
 struct KeyCase {
   std::vector<int> script;
   std::string keys;
+  const char* why;
 };
 
 TEST(DialogKeys, DecodesBytesAndSequences) {
   const KeyCase cases[] = {
-      {Bytes("\x1b[A\x1b[B\x1b[C\x1b[D"), "Up Down Right Left EOF"},
-      {Bytes("\x1bOA\x1bOB"), "Up Down EOF"},  // application cursor mode
-      {Bytes("\x1b[H\x1b[F\x1bOH\x1bOF"), "Home End Home End EOF"},
-      {Bytes("\x1b[1~\x1b[4~\x1b[7~\x1b[8~"), "Home End Home End EOF"},  // VT220 and rxvt numbers
-      {Bytes("\x1b[5~\x1b[6~"), "PageUp PageDown EOF"},
-      {Bytes("\x1b[1;5A"), "Up EOF"},                   // with a modifier: still Up
-      {Bytes("\x1b[2~\x1b[15~"), "Other Other EOF"},  // Insert, F5
-      {Bytes("\x1b[Z"), "BackTab EOF"},                 // Shift-Tab
-      {Bytes("\r\n"), "Enter Enter EOF"},
-      {Bytes("\x03\x04"), "Close Close EOF"},           // Ctrl-C, Ctrl-D: raw mode sends bytes
-      {Bytes("0925"), "Digit0 Digit9 Digit2 Digit5 EOF"},
-      {Bytes("a \t"), "Other Space Tab EOF"},
-      {Join(Bytes("\x1b"), {kPause}), "Escape EOF"},    // a lone Escape: nothing follows in time
-      {Join(Join(Bytes("\x1b"), {kPause}), Bytes("\x1b[B")), "Escape Down EOF"},
-      {Bytes("\x1b"), "Escape EOF"},                    // Escape as the input ends
-      {Bytes("\x1b\x1b"), "Escape EOF"},                // Escape twice, quickly
-      {Bytes("\x1bx5"), "Other Digit5 EOF"},            // Alt-x
-      {Join(Bytes("\x1b["), Join({kPause}, Bytes("5"))), "Other Digit5 EOF"},  // cut-off sequence
-      {Join(Bytes("\x1bO"), {kPause}), "Other EOF"},
+      {Bytes("\x1b[A\x1b[B\x1b[C\x1b[D"), "Up Down Right Left EOF", "the arrows"},
+      {Bytes("\x1bOA\x1bOB"), "Up Down EOF", "application cursor mode"},
+      {Bytes("\x1b[H\x1b[F\x1bOH\x1bOF"), "Home End Home End EOF", "Home and End, both forms"},
+      {Bytes("\x1b[1~\x1b[4~\x1b[7~\x1b[8~"), "Home End Home End EOF", "VT220 and rxvt numbers"},
+      {Bytes("\x1b[5~\x1b[6~"), "PageUp PageDown EOF", "the page keys"},
+      {Bytes("\x1b[1;5A"), "Up EOF", "with a modifier: still Up"},
+      {Bytes("\x1b[2~\x1b[15~"), "Other Other EOF", "Insert, F5"},
+      {Bytes("\x1b[Z"), "BackTab EOF", "Shift-Tab"},
+      {Bytes("\r\n"), "Enter Enter EOF", "carriage return and line feed"},
+      {Bytes("\x03\x04"), "Close Close EOF", "Ctrl-C, Ctrl-D: raw mode sends bytes"},
+      {Bytes("0925"), "Digit0 Digit9 Digit2 Digit5 EOF", "digits"},
+      {Bytes("a \t"), "Other Space Tab EOF", "a letter, a space, a tab"},
+      {Join(Bytes("\x1b"), {kPause}), "Escape EOF", "a lone Escape: nothing follows in time"},
+      {Join(Join(Bytes("\x1b"), {kPause}), Bytes("\x1b[B")), "Escape Down EOF",
+       "a lone Escape, then a sequence"},
+      {Bytes("\x1b"), "Escape EOF", "Escape as the input ends"},
+      {Bytes("\x1b\x1b"), "Escape EOF", "Escape twice, quickly"},
+      {Bytes("\x1bx5"), "Other Digit5 EOF", "Alt-x"},
+      {Join(Bytes("\x1b["), Join({kPause}, Bytes("5"))), "Other Digit5 EOF", "cut-off sequence"},
+      {Join(Bytes("\x1bO"), {kPause}), "Other EOF", "cut-off application sequence"},
   };
   for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.why);
     ScriptedBytes bytes(c.script);
-    EXPECT_EQ(ReadAll(bytes), c.keys) << "case: " << c.keys;
+    EXPECT_EQ(ReadAll(bytes), c.keys);
   }
 }
 

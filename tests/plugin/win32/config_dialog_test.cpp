@@ -253,14 +253,15 @@ TEST_F(ConfigDialogWin32, OpensOnTheStoredRow) {
   struct Case {
     std::optional<int32_t> stored;
     LRESULT selection;
+    const char* why;
   };
   const Case cases[] = {
-      {std::nullopt, 25},  // nothing stored, nothing chosen since load
-      {40, 25},            // past the rows: the load makes it 25
-      {27, 27},
+      {std::nullopt, 25, "nothing stored, nothing chosen since load"},
+      {40, 25, "past the rows: the load makes it 25"},
+      {27, 27, "the last row"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
+    SCOPED_TRACE(c.why);
     ClearStore();
     if (c.stored) StoreQuality(*c.stored);
     Script script;
@@ -286,7 +287,7 @@ TEST_F(ConfigDialogWin32, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKe
 
 TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
   struct Case {
-    const char* name;
+    const char* why;
     Script script;
     int32_t stored;
   };
@@ -296,7 +297,7 @@ TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
       {"two Down keys, OK clicked", {std::nullopt, 2, Ending::kClickOk, false}, 11},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     StoreQuality(9);
     const Outcome o = Run(c.script);
     ASSERT_TRUE(o.seen.found);
@@ -309,7 +310,7 @@ TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
 
 TEST_F(ConfigDialogWin32, CancelEscapeAndTheCloseBoxStoreNothing) {
   struct Case {
-    const char* name;
+    const char* why;
     Ending ending;
   };
   const Case cases[] = {
@@ -318,7 +319,7 @@ TEST_F(ConfigDialogWin32, CancelEscapeAndTheCloseBoxStoreNothing) {
       {"close box", Ending::kCloseBox},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     // Nothing stored: the key does not appear.
     ClearStore();
     Script script;

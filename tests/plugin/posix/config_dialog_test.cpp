@@ -127,18 +127,19 @@ TEST_F(ConfigDialog, OpensOnTheStoredRow) {
   struct Case {
     std::optional<int32_t> stored;
     LRESULT selection;
+    const char* why;
   };
   const Case cases[] = {
-      {std::nullopt, 25},  // nothing stored, nothing chosen since load
-      {9, 9},              // CBR 160 kbps
-      {0, 0},
-      {27, 27},
-      {40, 25},            // past the rows: the load makes it 25
-      {28, 25},
-      {-3, 25},            // negative: the store's reader counts it as 25 too
+      {std::nullopt, 25, "nothing stored, nothing chosen since load"},
+      {9, 9, "CBR 160 kbps"},
+      {0, 0, "the first row"},
+      {27, 27, "the last row"},
+      {40, 25, "past the rows: the load makes it 25"},
+      {28, 25, "one past the rows: the load makes it 25"},
+      {-3, 25, "negative: the store's reader counts it as 25 too"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "nothing stored");
+    SCOPED_TRACE(c.why);
     std::error_code ignored;
     fs::remove(StoreFile(), ignored);
     QualityIndex = plugin::kDefaultQualityIndex;
@@ -182,16 +183,17 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
   struct Case {
     std::vector<win32compat::Key> keys;
     int32_t stored;
+    const char* why;
   };
   const Case cases[] = {
-      {{K(KeyCode::kDown), K(KeyCode::kDown)}, 11},
-      {{Digit(3)}, 3},  // CBR 56 kbps
-      {{K(KeyCode::kEnd)}, 27},
-      {{K(KeyCode::kHome)}, 0},
-      {{Digit(1), Digit(4)}, 14},
+      {{K(KeyCode::kDown), K(KeyCode::kDown)}, 11, "two rows down from row 9"},
+      {{Digit(3)}, 3, "a digit picks CBR 56 kbps"},
+      {{K(KeyCode::kEnd)}, 27, "End: the last row"},
+      {{K(KeyCode::kHome)}, 0, "Home: the first row"},
+      {{Digit(1), Digit(4)}, 14, "two digits"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(c.why);
     StoreQuality(9);
     std::vector<win32compat::Key> keys = c.keys;
     keys.push_back(K(KeyCode::kEnter));
@@ -204,7 +206,7 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
 
 TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
   struct Case {
-    const char* name;
+    const char* why;
     std::vector<win32compat::Key> keys;
   };
   const Case cases[] = {
@@ -213,7 +215,7 @@ TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
       {"input ends", {K(KeyCode::kDown)}},  // treated as the close box
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.why);
     // With nothing stored: no file appears.
     std::error_code ignored;
     fs::remove(StoreFile(), ignored);
