@@ -89,23 +89,26 @@ int32_t FileTags::CommitApe() {
   // A tag above the size a scan accepts would be invisible to every later
   // scan, and the next commit would stack a second tag behind it.
   if (total > kMaxItemAreaBytes) return -1;
-  const auto tagSize = static_cast<int32_t>(total + kFooterBytes);
+  const auto tagBytes = static_cast<int32_t>(kFooterBytes + total + kFooterBytes);
 
   // The whole tag is built before the old tags are cut, so that a tag that
   // cannot be built leaves the file as it was.
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[tagSize]);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[tagBytes]);
   if (!buffer) return -1;
+  uint8_t* const area = buffer.get() + kFooterBytes;
   int64_t offset = 0;
   for (int32_t i = 0; i < itemCount_; ++i) {
     const TagItem& item = *items_[order[i]];
     const int64_t used = EncodeItem(item.name(), item.flags(), item.value(), item.valueSize(),
-                                    buffer.get() + offset, total - offset);
+                                    area + offset, total - offset);
     if (used < 0) return -1;
     offset += used;
   }
-  RenderFooter(MakeFooter(itemCount_, static_cast<int32_t>(total)), buffer.get() + total);
+  const ApeFooter footer = MakeFooter(itemCount_, static_cast<int32_t>(total));
+  RenderFooter(HeaderFor(footer), buffer.get());
+  RenderFooter(footer, area + total);
   ApplyOrder(items_, itemCount_, order);
-  return ReplaceTags(buffer.get(), tagSize);
+  return ReplaceTags(buffer.get(), tagBytes);
 }
 
 int32_t FileTags::CommitId3v1() {

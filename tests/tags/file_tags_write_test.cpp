@@ -106,7 +106,8 @@ TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
   FileTags againTags(&again, true);
   ASSERT_EQ(0, againTags.PutText(u"Title", "New", true));
   EXPECT_EQ(0, againTags.Commit(false));
-  EXPECT_EQ(Join({kAudio, ApeTag({Item("Title", "New"), Item("Comment", comment)})}), again.bytes);
+  EXPECT_EQ(Join({kAudio, ApeTag({Item("Title", "New"), Item("Comment", comment)}, true)}),
+            again.bytes);
 }
 
 TEST(Strip, CutsALoneHeaderRecordAndHeaderExtents) {
@@ -258,13 +259,17 @@ TEST(Strip, RegressionFileOfUnknownSizeIsNeverCut) {
   EXPECT_EQ(0, file.truncates);
 }
 
-TEST(Commit, OneItemAppendsFortyNineBytes) {
+// The header in front of the items is what lets FFmpeg's MP3 demuxer step
+// over the tag instead of decoding it as audio.
+TEST(Commit, OneItemAppendsHeaderItemAndFooter) {
   MemoryFile file(kAudio);
   file.position = 9;
   FileTags tags(&file, true);
   ASSERT_EQ(0, tags.PutText(u"Title", "abc", true));
   EXPECT_EQ(0, tags.Commit(false));
-  EXPECT_EQ(Join({kAudio, Item("Title", "abc"), Footer(49, 1, 0x40000000, 2000)}), file.bytes);
+  EXPECT_EQ(Join({kAudio, Footer(49, 1, 0xE0000000, 2000), Item("Title", "abc"),
+                  Footer(49, 1, 0xC0000000, 2000)}),
+            file.bytes);
   EXPECT_EQ(9, file.position);
   EXPECT_EQ(1, file.writes);  // the whole tag in one write
 }
@@ -278,7 +283,8 @@ TEST(Commit, ItemsGoOutByEncodedSizeAndStaySorted) {
   EXPECT_EQ(0, tags.Commit(false));
   const Bytes items = Join({Item("Track", "1"), Item("Year", "2024"), Item("Title", std::string(20, 't'))});
   EXPECT_EQ(15 + 17 + 34, static_cast<int>(items.size()));
-  EXPECT_EQ(Join({kAudio, items, Footer(32 + 66, 3)}), file.bytes);
+  EXPECT_EQ(Join({kAudio, Footer(32 + 66, 3, 0xE0000000), items, Footer(32 + 66, 3, 0xC0000000)}),
+            file.bytes);
   EXPECT_EQ(u"Track", std::u16string(tags.ItemAt(0)->name()));
   EXPECT_EQ(u"Year", std::u16string(tags.ItemAt(1)->name()));
   EXPECT_EQ(u"Title", std::u16string(tags.ItemAt(2)->name()));
@@ -378,7 +384,7 @@ TEST(Commit, Failures) {
     Bytes left;  // the file afterwards
   };
   const Bytes old = ApeTag({Item("Title", "Old")});
-  const Bytes partial = Head(Join({Item("Title", "New"), Footer(49, 1)}), 39);
+  const Bytes partial = Head(ApeTag({Item("Title", "New")}, true), 71);
   const Row rows[] = {
       {"truncation fails: nothing changes", 1, 0, false, 0, 0, -1, Join({kAudio, old})},
       {"write fails: the old tag goes back", 0, 1, false, 0, 0, platform::kWriteShort,
