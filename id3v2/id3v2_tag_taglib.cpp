@@ -41,22 +41,50 @@ Properties FromPropertyMap(const TagLib::PropertyMap& map) {
   return out;
 }
 
+// Properties whose frames exist only in 2.4 (TMOO, TDRL, TDTG, TSST, TPRO and
+// the sort orders): TagLib leaves those frames out of a 2.3 tag, so there
+// they go as TXXX under their own names.
+bool OnlyIn24(const std::string& key) {
+  static const char* const kKeys[] = {"MOOD",        "RELEASEDATE", "TAGGINGDATE",
+                                      "DISCSUBTITLE", "PRODUCEDNOTICE", "ALBUMSORT",
+                                      "TITLESORT",   "ARTISTSORT"};
+  for (const char* k : kKeys) {
+    if (key == k) return true;
+  }
+  return false;
+}
+
 // ID3v2.3 has no way to keep several values of a text frame apart; players
 // read the joined form.
-TagLib::PropertyMap ToPropertyMap(const Properties& properties, Version version) {
+TagLib::StringList ToStringList(const std::vector<std::string>& values, Version version) {
+  TagLib::StringList list;
+  if (version == Version::k23 && values.size() > 1) {
+    std::string joined;
+    for (const std::string& value : values) joined += (joined.empty() ? "" : "/") + value;
+    list.append(FromUtf8(joined));
+  } else {
+    for (const std::string& value : values) list.append(FromUtf8(value));
+  }
+  return list;
+}
+
+void SetValues(TagLib::ID3v2::Tag* tag, const Properties& properties, Version version) {
   TagLib::PropertyMap map;
   for (const auto& [key, values] : properties) {
-    TagLib::StringList list;
-    if (version == Version::k23 && values.size() > 1) {
-      std::string joined;
-      for (const std::string& value : values) joined += (joined.empty() ? "" : "/") + value;
-      list.append(FromUtf8(joined));
-    } else {
-      for (const std::string& value : values) list.append(FromUtf8(value));
-    }
-    if (!list.isEmpty()) map.insert(FromUtf8(key), list);
+    if (values.empty() || (version == Version::k23 && OnlyIn24(key))) continue;
+    map.insert(FromUtf8(key), ToStringList(values, version));
   }
-  return map;
+  // setProperties removes what its map does not name: the TXXX frames come
+  // after it.
+  tag->setProperties(map);
+  if (version != Version::k23) return;
+  for (const auto& [key, values] : properties) {
+    if (values.empty() || !OnlyIn24(key)) continue;
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF16);
+    frame->setDescription(FromUtf8(key));
+    frame->setText(ToStringList(values, version));
+    tag->addFrame(frame);  // the tag owns it from here
+  }
 }
 
 // 2.3 readers know Latin-1 and UTF-16; 2.4 readers UTF-8 as well.
@@ -181,7 +209,7 @@ bool WriteTag(const std::string& path, const Values& values, Version version,
   const TagLib::ID3v2::FrameList& list = tag->frameList();
   const std::vector<TagLib::ID3v2::Frame*> old(list.begin(), list.end());
   for (TagLib::ID3v2::Frame* frame : old) tag->removeFrame(frame, true);
-  tag->setProperties(ToPropertyMap(values.properties, version));
+  SetValues(tag, values.properties, version);
   if (values.frontCover) {
     auto* apic = new TagLib::ID3v2::AttachedPictureFrame;
     apic->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/encode/carried_tags.h"
 #include "apps/encode/gain.h"
 #include "apps/encode/interrupt.h"
 #include "apps/encode/messages.h"
@@ -274,6 +275,7 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
     if (result.ok && settings.replayGain != ReplayGainMode::kOff) {
       album[i].meter = meter.Finish(settings.replayGain, &result);
     }
+    AddCarriedTags(settings, inputs[i].input, &result);
     report->Finished(i, result, row);
     if (result.interrupted) {
       interrupted = true;
@@ -323,6 +325,7 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
         album[event.index] = {event.result.ok, inputs[event.index].input,
                               event.result.outputPath, std::move(event.meter)};
       }
+      if (event.index < inputs.size()) AddCarriedTags(settings, inputs[event.index].input, &event.result);
       report->Finished(event.index, event.result, event.row);
       if (event.result.interrupted) {
         report->Error(InterruptedLine(event.result));

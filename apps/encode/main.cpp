@@ -14,6 +14,7 @@
 #include "apps/encode/plugin.h"
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
+#include "apps/encode/tag_output.h"
 #include "audio/input.h"
 #include "platform/args.h"
 #include "platform/plugin_host.h"
@@ -84,8 +85,10 @@ std::vector<double> Lengths(const std::vector<std::string>& inputs) {
 
 int Run(const std::vector<std::string>& args) {
   EncodeOptions options;
-  const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
-  std::string problem = ParseOptions(rest, &options);
+  std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
+  TagOutput tagOutput;
+  std::string problem = TakeTagOutputOptions(&rest, &tagOutput);
+  if (problem.empty()) problem = ParseOptions(rest, &options);
   if (!problem.empty()) return UsageError(problem);
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
@@ -144,7 +147,10 @@ int Run(const std::vector<std::string>& args) {
   settings.pluginPath = plugin.path();
   settings.chunkBytes = options.chunkBytes;
   settings.runQuality = options.runQuality;
-  settings.tags = options.HasTags();
+  // With ID3v2 only, the plug-in is handed no record and writes no tag.
+  settings.tags = options.HasTags() && tagOutput.ape;
+  tagOutput.enabled = !options.noTags;
+  settings.tagOutput = tagOutput;
   settings.track = options.track;
   settings.title = options.title;
   settings.artist = options.artist;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/encode/tag_output.h"
 #include "plugin/track_info.h"
 
 namespace orvane::encode {
@@ -26,6 +27,7 @@ struct BatchSettings {
   std::optional<int32_t> track;
   std::optional<std::string> title, artist, album, genre, year, comment;
   ReplayGainMode replayGain = ReplayGainMode::kOff;
+  TagOutput tagOutput;  // what is added after Close (the parent process only)
 };
 
 // The plug-in's record for the settings' tag; it points into settings, which
