@@ -128,7 +128,8 @@ class Crosscheck(SongFileCase):
         self.set("Title=Replaced", "Genre=Jazz")
         self.assert_audio_kept()
         data = self.contents()
-        self.assertEqual(1, data.count(b"APETAGEX"), "the old header and footer are gone")
+        # The old header and footer are gone; ours are the two left.
+        self.assertEqual(2, data.count(b"APETAGEX"), "the old header and footer are gone")
         tag = APEv2(self.file)
         self.assertEqual("Replaced", str(tag["Title"]))
         self.assertEqual("Jazz", str(tag["Genre"]))
@@ -185,7 +186,7 @@ class Crosscheck(SongFileCase):
         self.assertEqual({"Comment": [comment]}, self.shown_values())
         self.set("Title=New")
         self.assert_audio_kept()
-        self.assertEqual(1, self.contents().count(b"APETAGEX"))
+        self.assertEqual(2, self.contents().count(b"APETAGEX"))  # one tag: header and footer
         self.assertEqual({"Comment": comment, "Title": "New"},
                          {k: str(v) for k, v in APEv2(self.file).items()})
         # Our own tag with such a comment survives the next set as well.
@@ -196,7 +197,8 @@ class Crosscheck(SongFileCase):
         self.set("Album=Next")
         self.assertEqual({"Comment": comment, "Album": "Next"},
                          {k: str(v) for k, v in APEv2(self.file).items()})
-        self.assertEqual(len(self.audio) + 32 + 9 + 7 + 101 + 9 + 5 + 4, len(self.contents()))
+        # Header, the two items, footer.
+        self.assertEqual(len(self.audio) + 32 + 9 + 7 + 101 + 9 + 5 + 4 + 32, len(self.contents()))
 
     def test_a_tag_that_does_not_load_whole_is_not_rewritten(self):
         tag = APEv2()
