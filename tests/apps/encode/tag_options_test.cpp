@@ -65,7 +65,7 @@ TEST(TagOutputOptions, UsageErrors) {
   };
   const bool here = id3v2::Available();
   const Row rows[] = {
-      {{"--tags", "all"}, here ? "--tags takes both, ape or id3v2" : "--tags all", "unknown kind"},
+      {{"--tags", "all"}, "--tags takes both, ape or id3v2", "unknown kind"},
       {{"--tags"}, "--tags needs a value", "no value"},
       {{"--id3v2-version", "2"}, here ? "--id3v2-version takes 3 or 4" : "--id3v2-version",
        "no 2.2"},
