@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
-#include "tests/tags/tag_bytes.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/tag_bytes.h"
 
 namespace orvane::id3v2 {
 namespace {
 
-using tags::testing::Bytes;
-using tags::testing::Id3v1;
-using tags::testing::Id3v1Fields;
-using tags::testing::Item;
-using tags::testing::Join;
+using test_support::Bytes;
+using test_support::Id3v1;
+using test_support::Id3v1Fields;
+using test_support::Item;
+using test_support::Join;
 
 // MPEG-1 Layer III frames, 128 kbps at 44.1 kHz: 417 bytes each, silent.
 Bytes Mp3Frames(int count) {
@@ -38,7 +38,7 @@ Bytes Mp3Frames(int count) {
 
 // The end tags of a file that the player's plug-in and lame tagged.
 Bytes EndTags() {
-  return Join({tags::testing::ApeTag({Item("Title", "Ape title"), Item("Artist", "Ape artist")},
+  return Join({test_support::ApeTag({Item("Title", "Ape title"), Item("Artist", "Ape artist")},
                                      true),
                Id3v1({.title = "V1 title", .artist = "V1 artist"})});
 }
@@ -46,11 +46,6 @@ Bytes EndTags() {
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool EndsWith(const Bytes& bytes, const Bytes& tail) {
@@ -125,7 +120,7 @@ TEST_F(Id3v2TagTest, WritesTheFramesEachVersionHas) {
     // TagLib reads a 2.3 year as 2.4's recording time; the file holds the
     // frame of its version.
     EXPECT_EQ("1999", FrameText(tag, "TDRC"));
-    const Bytes bytes = ReadFile(song_);
+    const Bytes bytes = test_support::ReadBytes(song_);
     const std::string yearId = row.yearFrame;
     EXPECT_NE(bytes.end(), std::search(bytes.begin(), bytes.end(), yearId.begin(), yearId.end()));
     EXPECT_EQ("Rock", FrameText(tag, "TCON"));
@@ -142,7 +137,7 @@ TEST_F(Id3v2TagTest, WritesTheFramesEachVersionHas) {
 TEST_F(Id3v2TagTest, Version23TextIsUtf16) {
   WriteFile(song_, Mp3Frames(20));
   ASSERT_TRUE(WriteTag(song_.string(), SongValues(), Version::k23, &problem_)) << problem_;
-  const Bytes bytes = ReadFile(song_);
+  const Bytes bytes = test_support::ReadBytes(song_);
   ASSERT_GE(bytes.size(), 10u);
   EXPECT_EQ(Bytes({'I', 'D', '3', 3, 0}), Bytes(bytes.begin(), bytes.begin() + 5));
   const Bytes id = {'T', 'I', 'T', '2'};
@@ -159,17 +154,17 @@ TEST_F(Id3v2TagTest, EndTagsStayByteForByte) {
   WriteFile(song_, original);
 
   ASSERT_TRUE(WriteTag(song_.string(), SongValues(), Version::k23, &problem_)) << problem_;
-  EXPECT_TRUE(EndsWith(ReadFile(song_), Join({audio, EndTags()})));
+  EXPECT_TRUE(EndsWith(test_support::ReadBytes(song_), Join({audio, EndTags()})));
 
   Values bigger = SongValues();
   bigger.frontCover->data.assign(200000, 0x5A);  // past any padding: the file is rewritten
   ASSERT_TRUE(WriteTag(song_.string(), bigger, Version::k24, &problem_)) << problem_;
-  EXPECT_TRUE(EndsWith(ReadFile(song_), Join({audio, EndTags()})));
+  EXPECT_TRUE(EndsWith(test_support::ReadBytes(song_), Join({audio, EndTags()})));
 
   bool removed = false;
   ASSERT_TRUE(StripTag(song_.string(), &removed, &problem_)) << problem_;
   EXPECT_TRUE(removed);
-  EXPECT_EQ(original, ReadFile(song_));
+  EXPECT_EQ(original, test_support::ReadBytes(song_));
 }
 
 TEST_F(Id3v2TagTest, RewriteReplacesEveryFrame) {
@@ -194,7 +189,7 @@ TEST_F(Id3v2TagTest, EmptyValuesLeaveNoTag) {
   TagRead tag;
   ASSERT_TRUE(ReadTag(song_.string(), &tag, &problem_)) << problem_;
   EXPECT_FALSE(tag.present);
-  EXPECT_EQ(original, ReadFile(song_));
+  EXPECT_EQ(original, test_support::ReadBytes(song_));
 }
 
 TEST_F(Id3v2TagTest, FileWithoutTagReadsAsNone) {
