@@ -64,6 +64,9 @@ std::string RewriteRefusal(tags::FileTags& tags) {
     return "it ends in an APE tag of " + std::to_string(oversize) +
            " bytes, larger than this tool reads, and a new tag would hide it";
   }
+  if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
+    return tags::TailFaultText(fault);
+  }
   return {};
 }
 

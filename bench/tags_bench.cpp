@@ -81,10 +81,11 @@ void BM_ScanLargeApeTag(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanLargeApeTag);
 
-// Close's commit: the seven items replace the tag that is already there. The
-// tag must go out in one write. The strip reads 67 bytes to find the old tag
-// and what stands in front of it (the footer's place twice, an ID3v1 marker),
-// then the old tag once, to be put back should the write fail.
+// A commit of seven items over the tag that is already there (what
+// `orvane-tags set` does). The tag must go out in one write. Finding the old
+// tags reads its footer, its items and header to check it whole, then 35
+// bytes in front of it (the footer's place and an ID3v1 marker); then the old
+// tag once more, to be put back should the write fail.
 void BM_CommitSevenItems(benchmark::State& state) {
   CountingFile file(TaggedFile(4 << 20, PutCloseItems));
   FileTags tags(&file, false);
@@ -103,21 +104,27 @@ void BM_CommitSevenItems(benchmark::State& state) {
   ReportAllocations(state, allocations);
   if (file.file.writes != state.iterations())
     state.SkipWithError("Commit took more than one write");
-  if (file.bytesRead != (67 + oldTagBytes) * static_cast<int64_t>(state.iterations()))
+  if (file.bytesRead != (35 + 2 * oldTagBytes) * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("Strip read beyond its checks");
 }
 BENCHMARK(BM_CommitSevenItems);
 
-// All of Close's tagging on a file in memory: scan, seven puts, commit.
+// All of Close's tagging on a file in memory: seven puts into a store that
+// reads nothing, and the append of the tag. The file is cut back to its audio
+// after each round, so that every round tags the same untagged file.
 void BM_TagFinishedFile(benchmark::State& state) {
-  CountingFile file(TaggedFile(4 << 20, PutCloseItems));
+  CountingFile file(std::vector<uint8_t>(4 << 20, 0x5A));
+  const size_t audio = file.file.bytes.size();
+  file.file.bytes.reserve(audio + 4096);  // the appends must not allocate
   uint64_t allocations = 0;
   for (auto _ : state) {
     const uint64_t start = AllocationCount();
-    FileTags tags(&file, true);
+    FileTags tags(&file, false);
+    tags.StartUntagged();
     PutCloseItems(tags);
-    benchmark::DoNotOptimize(tags.Commit(false));
+    benchmark::DoNotOptimize(tags.AppendTag());
     allocations += AllocationCount() - start;
+    file.file.bytes.resize(audio);
   }
   SetFileCounters(state, file);
   ReportAllocations(state, allocations);

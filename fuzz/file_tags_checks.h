@@ -13,6 +13,7 @@
 #include "tags/ape_footer.h"
 #include "tags/ape_item.h"
 #include "tags/file_tags.h"
+#include "tags/file_tail.h"
 #include "tags/id3v1_block.h"
 #include "tests/support/memory_file.h"
 
@@ -71,11 +72,21 @@ inline void CheckReadsBack(test_support::MemoryFile& file, tags::FileTags& fileT
 // Commits and checks what may have changed: only the end of the file, by at
 // most the new tag; nothing at all when Commit refused (-1), or when only its
 // first write failed (the old tags go back); on success the new tag is all
-// that follows the kept part.
+// that follows the kept part, with a Lyrics3 block that stood in front of the
+// ID3v1 block kept between it and a block that follows.
 inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags, bool asId3v1) {
   const std::vector<uint8_t> before = file.bytes;
   const int64_t position = file.position;
-  const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);
+  const int readsBefore = file.reads;
+  const tags::FileTail tail =
+      tags::FindFileTail(&file, static_cast<int32_t>(file.bytes.size()));
+  file.reads = readsBefore;  // the failure the input asks for stays where it was
+  file.position = position;
+  const int64_t lyrics = tail.fault == tags::TailFault::kNone ? tail.lyricsBytes : 0;
+  const int64_t storeTag = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);
+  // What follows the new tag: the lyrics and a block behind them.
+  const int64_t after = lyrics == 0 ? 0 : lyrics + (asId3v1 && storeTag > 0 ? 0 : tags::kId3v1Bytes);
+  const int64_t tagSize = storeTag + after;
   const int writesBefore = file.writes;
   const int32_t result = fileTags.Commit(asId3v1);
   const int64_t size = static_cast<int64_t>(file.bytes.size());
@@ -90,12 +101,18 @@ inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags
   FUZZ_CHECK(result == 0 || result == -1 || !onlyTheAppendFailed || file.bytes == before);
   if (result != 0 || tagSize == 0) return;
   const uint8_t* end = file.bytes.data() + size;
-  if (asId3v1) {
+  if (lyrics > 0) {
+    FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
+    const uint8_t* kept = end - tags::kId3v1Bytes - lyrics;
+    FUZZ_CHECK(std::equal(kept, kept + lyrics, before.begin() + tail.lyricsAt));
+  }
+  if (asId3v1 || storeTag == 0) {
     FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
     return;
   }
+  end -= after;
   const tags::ApeFooter footer = tags::ParseFooter(end - tags::kFooterBytes);
-  FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == tagSize);
+  FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == storeTag);
   FUZZ_CHECK(footer.itemCount == fileTags.itemCount());
   file.failReadAt = 0;
   CheckReadsBack(file, fileTags);

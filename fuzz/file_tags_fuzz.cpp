@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t position = file.position;
   const int readsBefore = file.reads;
   const bool stripped = fileTags.Strip(true) == 0;
+  // A refusal, or a cut that failed, changes nothing: all the tags go in one cut.
+  FUZZ_CHECK(stripped || file.bytes == before);
   // A failed read counts as no tag there, so a tag may stay behind it.
   const bool readFailed = readsBefore < file.failReadAt && file.failReadAt <= file.reads;
   if (stripped && !readFailed) {

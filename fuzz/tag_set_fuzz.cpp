@@ -2,7 +2,8 @@
 // the tag; over files as other taggers write them. The input describes the
 // file: an optional ID3v2 tag at the start, audio, then an APE tag with or
 // without a header, optionally behind an older stacked APE tag and in front
-// of an ID3v1 block, all rendered here byte by byte; then the items to put.
+// of an ID3v1 block (with a Lyrics3 block between them when a byte after the
+// puts says so), all rendered here byte by byte; then the items to put.
 // An input may also spoil one byte of the tags.
 //
 // Whatever happens, the file never grows by more than the new tag, and a
@@ -11,6 +12,7 @@
 // the tags ever changes, and a set that fails leaves the file as it was.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,15 +167,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (withId3v2) front = std::string("ID3\x04\x00\x00\x00\x00\x00\x0A", 10) + std::string(10, '\0');
   for (std::string audio = in.Bytes(in.Byte()); char c : audio) front.push_back(static_cast<char>(c & 0x3F));
 
-  std::string tail;
-  if (stacked) tail += ApeTag(Items(in, 4), version, !withHeader);
-  tail += ApeTag(Items(in, 12), version, withHeader);
-  if (withId3v1) tail += Id3v1Block(in);
-  if (spoiled && !tail.empty()) tail[spoilAt % tail.size()] = static_cast<char>(spoilWith);
+  std::string apeTags;
+  if (stacked) apeTags += ApeTag(Items(in, 4), version, !withHeader);
+  apeTags += ApeTag(Items(in, 12), version, withHeader);
+  const std::string block = withId3v1 ? Id3v1Block(in) : std::string();
 
   std::map<std::string, std::string> lastPut;  // folded name -> value
   const std::vector<orvane::tags_tool::ItemPut> puts = Puts(in, &lastPut);
   if (puts.empty()) return 0;
+  // A byte after the puts (none in older inputs) puts a Lyrics3 block between
+  // the APE tags and the ID3v1 block, as other taggers do.
+  std::string lyrics;
+  if (withId3v1 && (in.Byte() & 1) != 0) {
+    std::string text = in.Bytes(5);
+    text.resize(5, ' ');
+    const std::string body = "LYRICSBEGININD0000210LYR00005" + text;
+    char digits[8] = {};
+    std::snprintf(digits, sizeof digits, "%06zu", body.size());
+    lyrics = body + digits + "LYRICS200";
+  }
+  std::string tail = apeTags + lyrics + block;
+  if (spoiled && !tail.empty()) tail[spoilAt % tail.size()] = static_cast<char>(spoilWith);
 
   const std::vector<uint8_t> before(front.begin(), front.end());
   test_support::MemoryFile file(before);
@@ -202,7 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::equal(before.begin(), before.end(), file.bytes.begin()));
   if (!done) FUZZ_CHECK(file.bytes == whole);
   if (done) {
-    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize));
+    // The lyrics stay, with a block behind them.
+    const size_t kept = lyrics.empty() ? 0 : lyrics.size() + (asId3v1 ? 0 : tags::kId3v1Bytes);
+    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize) + kept);
   }
   return 0;
 }

@@ -96,7 +96,10 @@ void TagFinishedFile(const char* outputPath, const TrackInfo* trackInfo) {
   if (widePath.empty()) return;
   if (trackInfo == nullptr) return;
 
-  tags::FileTags fileTags(widePath.c_str(), true);
+  // The run has just written every byte of the file: there is no tag to find
+  // or strip, and audio that happens to look like one must stay.
+  tags::FileTags fileTags(widePath.c_str(), false);
+  fileTags.StartUntagged();
   const char* const given[kTextItems] = {trackInfo->title, trackInfo->artist, trackInfo->album,
                                          trackInfo->genre, trackInfo->year,   trackInfo->comment};
   std::string texts[kTextItems];
@@ -117,7 +120,7 @@ void TagFinishedFile(const char* outputPath, const TrackInfo* trackInfo) {
   std::snprintf(trackText, sizeof trackText, "%d", static_cast<int>(trackInfo->trackNumber));
   fileTags.PutText(u"Track", trackText, true);
   FitItemArea(fileTags, items);
-  fileTags.Commit(false);
+  fileTags.AppendTag();
 }
 
 }  // namespace orvane::plugin

@@ -7,7 +7,8 @@
 namespace orvane::plugin {
 
 // Puts Title, Artist, Album, Genre, Year, Comment (UTF-8, byte for byte;
-// null or empty texts put nothing) and Track, then commits an APEv2 tag.
+// null or empty texts put nothing) and Track, then appends them as an APEv2
+// tag behind the last byte: the file is the one the run wrote, with no tag.
 // Texts too long for a tag that scans recognise (16 MiB of items) are cut,
 // the longest first, between UTF-8 characters. Skipped when trackInfo is null
 // or the path does not convert. The outcome is not reported; std::bad_alloc

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/process_lock.h"
 #include "plugin/exports.h"
 #include "plugin/quality.h"
 #include "plugin/resources/resource_ids.h"
@@ -51,17 +52,25 @@ void FillQualityList(HWND dialog) {
 
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      LoadQuietly();
+    case WM_INITDIALOG: {
+      int32_t index = 0;
+      {
+        // QualityIndex is the run's too: another thread may be opening one.
+        const platform::ProcessLockHolder lock;
+        LoadQuietly();
+        index = QualityIndex;
+      }
       FillQualityList(dialog);
-      SendDlgItemMessageA(dialog, IDC_QUALITY, CB_SETCURSEL, static_cast<WPARAM>(QualityIndex), 0);
+      SendDlgItemMessageA(dialog, IDC_QUALITY, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
       return 1;
+    }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         const LRESULT selection = SendDlgItemMessageA(dialog, IDC_QUALITY, CB_GETCURSEL, 0, 0);
         // No selection (CB_ERR) names no row: keep and store nothing rather
         // than save an index the list cannot show.
         if (selection >= 0 && selection < kQualityRowCount) {
+          const platform::ProcessLockHolder lock;
           QualityIndex = static_cast<int32_t>(selection);
           SaveQuietly();
         }

@@ -67,10 +67,14 @@ void AbandonStream() {
 const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
                       uint32_t channelCount, uint32_t flags) {
   if ((flags & 0xFFFF) != 0) return nullptr;
+  // The encoder knows mono and stereo only: any other count would be encoded
+  // as stereo, the samples paired up wrongly and the length off.
+  const auto channels = static_cast<uint16_t>(channelCount & 0xFFFF);
+  if (channels != 1 && channels != 2) return nullptr;
   // Checked before the format is stored: a refused call changes nothing.
   if (EncoderState.runOpen) return nullptr;
   EncoderState.sampleRate = sampleRate;
-  EncoderState.channelCount = static_cast<uint16_t>(channelCount & 0xFFFF);
+  EncoderState.channelCount = channels;
   return OpenRun(path, trackInfo);
 }
 

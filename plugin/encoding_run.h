@@ -9,7 +9,9 @@
 namespace orvane::plugin {
 
 // Stores the sample format and opens a run. Null when the low 16 bits of
-// flags are not 0, when a run is already open, or when OpenRun fails.
+// flags are not 0, the low 16 bits of channelCount are neither 1 nor 2, a
+// run is already open, or OpenRun fails; the format is then left as it was
+// (but for OpenRun's failures).
 const char* OpenRunEx(const char* path, const TrackInfo* trackInfo, uint32_t sampleRate,
                       uint32_t channelCount, uint32_t flags);
 // Loads the encoder, configures a stream from the stored quality and creates

@@ -19,8 +19,12 @@ const char* QueryEncoderVersion() {
   lame_enc::BE_VERSION version;
   std::memset(&version, 0, sizeof version);
   beVersion(&version);
-  std::snprintf(EncoderState.versionText, sizeof EncoderState.versionText, "LAME %d.%02d",
-                static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
+  // Built once and never written again: a caller may still be reading the
+  // text that an earlier call returned while this one runs.
+  if (EncoderState.versionText[0] == 0) {
+    std::snprintf(EncoderState.versionText, sizeof EncoderState.versionText, "LAME %d.%02d",
+                  static_cast<int>(version.engineMajor), static_cast<int>(version.engineMinor));
+  }
   return EncoderState.versionText;
 }
 

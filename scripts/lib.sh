@@ -27,7 +27,9 @@ step() {
 # quiet_build ARGS...: cmake --build ARGS, showing the compiler's warnings and
 # errors but not the generator's progress lines.
 quiet_build() {
-  cmake --build "$@" 2>&1 | grep -vE '^(\[ *[0-9]+%\] |Consolidate compiler generated dependencies|Scanning dependencies of target|gmake(\[[0-9]+\])?: (Entering|Leaving) directory)' || true
+  # The filter's own status is not the build's: a build whose output it
+  # removes entirely must still report its failure.
+  cmake --build "$@" 2>&1 | { grep -vE '^(\[ *[0-9]+%\] |Consolidate compiler generated dependencies|Scanning dependencies of target|gmake(\[[0-9]+\])?: (Entering|Leaving) directory)' || true; }
   return "${PIPESTATUS[0]}"
 }
 

@@ -93,7 +93,8 @@ bool HasApeMagic(const uint8_t* record) {
 }
 
 bool IsHeaderOf(const uint8_t* record, const ApeFooter& footer) {
-  return HasApeMagic(record) && ReadLE32Signed(record + kVersionAt) == footer.version;
+  return HasApeMagic(record) && ReadLE32Signed(record + kVersionAt) == footer.version &&
+         ReadLE32Signed(record + kTagSizeAt) == footer.tagSize;
 }
 
 int64_t FooterExtent(const ApeFooter& footer) {

@@ -51,8 +51,8 @@ bool IsOversizeFooter(const ApeFooter& footer);
 // do ends in an APE tag.
 bool HasApeMagic(const uint8_t* record);
 
-// True when 32 bytes are the header of the tag that footer closes: the magic
-// and the footer's version. A header flag alone proves nothing.
+// True when 32 bytes are the header of the tag that footer closes: the magic,
+// the footer's version and its tagSize. A header flag alone proves nothing.
 bool IsHeaderOf(const uint8_t* record, const ApeFooter& footer);
 
 // Bytes the footer says the whole tag takes at the end of the file: tagSize,

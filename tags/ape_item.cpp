@@ -37,28 +37,45 @@ int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
   return size;
 }
 
-bool DecodeItem(const uint8_t* item, int32_t bytesLeft, DecodedItem* out) {
-  if (bytesLeft < kItemHeadBytes) return false;
+int32_t MeasureItem(const uint8_t* item, int32_t bytesLeft) {
+  if (bytesLeft < kItemHeadBytes) return -1;
   const int32_t valueSize = ReadLE32Signed(item + kValueSizeAt);
-  if (valueSize < 0) return false;
+  if (valueSize < 0) return -1;
   // Room between the head and the value: the name and its zero byte live there.
   const int64_t room = static_cast<int64_t>(bytesLeft) - valueSize - kItemHeadBytes;
-  if (room <= 0) return false;
+  if (room <= 0) return -1;
   const uint8_t* name = item + kNameAt;
   int32_t n = 0;
   for (;; ++n) {
-    if (n >= room) return false;  // no terminator inside the room
+    if (n >= room) return -1;  // no terminator inside the room
     const uint8_t b = name[n];
     if (b == 0) break;
-    if (b < 0x20 || b > 0x7E) return false;
+    if (b < 0x20 || b > 0x7E) return -1;
   }
+  return n + valueSize + 9;
+}
+
+bool DecodeItem(const uint8_t* item, int32_t bytesLeft, DecodedItem* out) {
+  const int32_t used = MeasureItem(item, bytesLeft);
+  if (used < 0) return false;
+  const uint8_t* name = item + kNameAt;
   // Only printable ASCII got here, so the name reads the same as UTF-8.
   out->name = platform::Utf8ToWide(reinterpret_cast<const char*>(name));
   out->flags = ReadLE32(item + kFlagsAt);
-  out->value = name + n + 1;
-  out->valueSize = valueSize;
-  out->bytesUsed = n + valueSize + 9;
+  out->valueSize = ReadLE32Signed(item + kValueSizeAt);
+  out->value = item + used - out->valueSize;
+  out->bytesUsed = used;
   return true;
+}
+
+bool ItemsFillArea(const uint8_t* area, int32_t areaSize, int32_t itemCount) {
+  int32_t offset = 0;
+  for (int32_t i = 0; i < itemCount && offset < areaSize; ++i) {
+    const int32_t used = MeasureItem(area + offset, areaSize - offset);
+    if (used < 0) return false;
+    offset += used;
+  }
+  return offset == areaSize;
 }
 
 }  // namespace orvane::tags

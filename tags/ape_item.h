@@ -34,4 +34,14 @@ int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
 // the name inside the room. May throw std::bad_alloc.
 bool DecodeItem(const uint8_t* item, int32_t bytesLeft, DecodedItem* out);
 
+// The bytes the item at `item` takes, by the rules of DecodeItem; -1 where
+// DecodeItem rejects it. Allocates nothing.
+int32_t MeasureItem(const uint8_t* item, int32_t bytesLeft);
+
+// True when the item area of a tag is exactly its items: up to itemCount of
+// them, one after another, each one that DecodeItem accepts, and no byte
+// left over. Fewer items than counted pass when the area ends right after
+// the last one (other taggers write such counts). Allocates nothing.
+bool ItemsFillArea(const uint8_t* area, int32_t areaSize, int32_t itemCount);
+
 }  // namespace orvane::tags

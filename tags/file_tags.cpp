@@ -36,6 +36,15 @@ FileTags::FileTags(platform::ByteFile* file, bool scanNow) : file_(file) {
   if (scanNow) Scan();
 }
 
+void FileTags::StartUntagged() {
+  DropAll();
+  scanned_ = true;
+  tagBytes_ = 0;
+  apeVersion_ = -1;
+  hasId3v1_ = false;
+  apeLoad_ = ApeLoad();
+}
+
 FileTags::~FileTags() { DropAll(); }
 
 void FileTags::ScanIfNeeded() {
@@ -74,29 +83,40 @@ int32_t FileTags::PutBinary(const char16_t* name, const void* value, int32_t siz
 
 int32_t FileTags::PutItem(const char16_t* name, const void* value, int32_t size, uint32_t flags,
                           bool utf8Text) {
+  return PutEntry(name, value, size, flags, utf8Text) == PutResult::kDone ? 0 : -1;
+}
+
+FileTags::PutResult FileTags::PutEntry(const char16_t* name, const void* value, int32_t size,
+                                       uint32_t flags, bool utf8Text) {
   ScanIfNeeded();
-  if (name == nullptr) return -1;
+  if (name == nullptr) return PutResult::kNoName;
   const bool removal = value == nullptr || size <= 0;
   const int32_t index = IndexOf(name);
   if (index < 0) {
-    if (removal) return 0;
-    if (itemCount_ >= kMaxItems) return -1;  // no slot for a 257th name
+    if (removal) return PutResult::kDone;
+    if (itemCount_ >= kMaxItems) return PutResult::kStoreFull;  // no slot for a 257th name
   } else if ((items_[index]->flags() & kItemReadOnly) != 0) {
-    return -1;
+    return PutResult::kReadOnly;
   }
-  if (removal) return DropAt(index);
+  if (removal) {
+    DropAt(index);
+    return PutResult::kDone;
+  }
   // The new item is built before any slot changes, so that running out of
   // memory leaves the store as it was.
-  return NoThrow(-1, [&] {
-    auto item = std::make_unique<TagItem>(name, value, size, flags, utf8Text);
-    if (index < 0) {
-      items_[itemCount_] = std::move(item);
-      ++itemCount_;
-    } else {
-      items_[index] = std::move(item);
-    }
-    return 0;
-  });
+  std::unique_ptr<TagItem> item;
+  try {
+    item = std::make_unique<TagItem>(name, value, size, flags, utf8Text);
+  } catch (...) {
+    return PutResult::kNoMemory;
+  }
+  if (index < 0) {
+    items_[itemCount_] = std::move(item);
+    ++itemCount_;
+  } else {
+    items_[index] = std::move(item);
+  }
+  return PutResult::kDone;
 }
 
 int32_t FileTags::PutText(const char16_t* name, const char* text, bool isUtf8) {

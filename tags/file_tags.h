@@ -13,6 +13,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/handle_file.h"
+#include "tags/file_tail.h"
 #include "tags/tag_item.h"
 
 namespace orvane::tags {
@@ -38,6 +39,8 @@ enum class ApeLoadEnd {
                 // no zero byte ending the name, or a value beyond the area
   kStoreFull,   // more names than the store's 256 slots
   kRefused,     // a second item with the name of a read-only item
+  kNameRepeated,  // a name that an item before it has in another case: the
+                  // store holds one of the two, and a rewrite would drop the other
   kNoMemory,
   kUnreadable,  // the item area could not be read
 };
@@ -63,8 +66,10 @@ class FileTags {
   FileTags& operator=(const FileTags&) = delete;
 
   // Loads the tags at the file's end: an APEv2 tag, an ID3v1 block, or an
-  // APEv2 tag followed by an ID3v1 block, whose fields then fill in only the
-  // names that the APE items lack. A file whose last 32 bytes are an APE
+  // APEv2 tag followed by an ID3v1 block (with a Lyrics3 v2.00 block between
+  // them or not), whose fields then fill in only the names that the APE items
+  // lack. An ID3v1.0 block (byte 125 not zero) has a 30-byte comment and no
+  // track; track 0 and genre 255 load no item. A file whose last 32 bytes are an APE
   // record ends in an APE tag and has no block, whatever stands 128 bytes
   // before the end. Empties the store first; the position stays. A file whose
   // size cannot be had (2 GiB or more) shows no tags. Always 0.
@@ -116,24 +121,44 @@ class FileTags {
   // whose terminator does not fit fails: -1, length 0, buffer zeroed.
   int32_t ReadText(const char16_t* name, char* buffer, int32_t* length, bool isUtf8);
 
-  // Cuts every ID3v1 block and APEv2 tag off the end, then rescans when
-  // asked. -1 when a cut failed, or when the file's size cannot be had (2 GiB
-  // or more; nothing is cut). Never lengthens the file.
+  // Cuts every ID3v1 block, Lyrics3 block and APEv2 tag off the end in one
+  // cut, then rescans when asked. Only tags checked whole are cut (an APE
+  // tag's footer, every item and a header where the footer claims one); -1,
+  // with the file untouched, when anything else stands among them (see
+  // FindTailFault), when the cut failed, or when the file's size cannot be
+  // had (2 GiB or more). Never lengthens the file.
   int32_t Strip(bool rescan);
-  // Cuts the file's tags off as Strip does, in one cut, then appends the
-  // store as one APEv2 tag (or an ID3v1 block). -1, with the file untouched,
-  // when the cut failed, memory or a read of the old tags failed, the APE
-  // tag would be larger than a scan accepts (items above 16 MiB), or a tag
-  // would have to go behind an APE tag that OversizeApeTag reports; 0 for an
-  // empty store (the tags are cut, nothing is written); else the write's
+  // Cuts the file's tags off as Strip does, then appends the store as one
+  // APEv2 tag (or an ID3v1 block). A Lyrics3 block that stood in front of the
+  // file's ID3v1 block stays there: the new APE tag goes in front of it and a
+  // block built from the store behind it (an empty block for an empty
+  // store). -1, with the file untouched, when Strip would refuse, memory or
+  // a read of the old tags failed, or the APE tag would be larger than a
+  // scan accepts (items above 16 MiB); 0 for an empty store without a
+  // Lyrics3 block (the tags are cut, nothing is written); else the write's
   // result. A failed or short write is undone: the file is cut back and its
-  // old tags are put back (failing that, it ends where its audio ends).
+  // old tags are put back; when it cannot be cut back, the old tags go
+  // behind what the write left, so that the file still ends in them.
   int32_t Commit(bool asId3v1);
+  // What keeps the tags at the end of the file from being cut whole, as Strip
+  // and Commit see it: kNone when every tag there is whole (or there is
+  // none, or the file's size cannot be had). Reads only; the position stays.
+  TailFault FindTailFault();
   // The tagSize of an APE tag too large to accept (an item area above 16 MiB)
   // that ends the file once Strip has cut what it can; 0 when there is none.
   // Such a tag is neither loaded nor cut, and Commit writes nothing behind
   // it. Reads only; the position stays.
   int32_t OversizeApeTag();
+  // Takes the file for one without tags, without reading it: the store
+  // empties and counts as scanned, so that puts load nothing. For a file that
+  // this process has just written.
+  void StartUntagged();
+  // Appends the store as one APEv2 tag behind the file's last byte, cutting
+  // and reading nothing: for a file that has no tags (see StartUntagged). 0
+  // for an empty store (nothing written); -1 when memory failed or the tag
+  // would be larger than a scan accepts; else the write's result (a failed
+  // or short write is cut back off).
+  int32_t AppendTag();
   // How an item's text reads: raw for a non-text value of a tag of version
   // 2000 or later; UTF-8 for a value that the store made from text (text
   // puts, ID3v1 fields) or that a version-2000 tag holds; else ANSI.
@@ -155,11 +180,8 @@ class FileTags {
   const ApeLoad& apeLoad() const { return apeLoad_; }
 
  private:
-  // What ends the file's first `end` bytes, as Strip sees it.
-  struct TailTag {
-    enum Kind { kNone, kId3v1, kApe, kOversizeApe } kind = kNone;
-    int32_t bytes = 0;  // the cut: 128, or the APE tag's extent; the tagSize when oversize
-  };
+  // How a put ended.
+  enum class PutResult { kDone, kNoName, kReadOnly, kStoreFull, kNoMemory };
 
   void ScanIfNeeded();
   // Loads the APE tag whose footer ends tagEnd bytes before the file's end
@@ -170,16 +192,14 @@ class FileTags {
   void LoadId3v1(const uint8_t* block, bool fillOnly);
   int32_t PutItem(const char16_t* name, const void* value, int32_t size, uint32_t flags,
                   bool utf8Text);
-  TailTag FindTailTag(int32_t end);
-  // Where the file would end once Strip has cut every tag it takes; *last
-  // gets what stands there.
-  int32_t StrippedEnd(TailTag* last);
+  PutResult PutEntry(const char16_t* name, const void* value, int32_t size, uint32_t flags,
+                     bool utf8Text);
+  // The bytes of the Lyrics3 block that ends the file's first end bytes in
+  // front of an ID3v1 block; 0 when there is none whole.
+  int32_t Lyrics3BytesBefore(int32_t end);
   // True when the file is open but its size cannot be had (2 GiB or more):
   // such a file is never cut or extended.
   bool SizeUnknown();
-  // Cuts extent bytes off the end of a file of size bytes, after checking
-  // that the cut lies inside the file. 1 cut, 0 not a cut position, -1 failed.
-  int32_t CutEnd(int32_t size, int64_t extent);
   // Ends the file at position; false when the seek or the truncation failed.
   bool CutAt(int32_t position);
   // The reads without the guard that turns running out of memory into a
@@ -187,10 +207,13 @@ class FileTags {
   int32_t ReadWideOrThrow(const char16_t* name, char16_t* buffer, int32_t* length);
   void ReadFixedAnsiOrThrow(const char16_t* name, char* field, int32_t width);
   int32_t BuildId3v1OrThrow(uint8_t* block);
-  int32_t CommitApe();
-  int32_t CommitId3v1();
-  // Commit's cut and append of count bytes (none for an empty store).
-  int32_t ReplaceTags(const uint8_t* bytes, int32_t count);
+  // The store as one APEv2 tag, its slots sorted as written; -1 when it
+  // would be larger than a scan accepts. Throws std::bad_alloc.
+  int32_t ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes);
+  // Commit's work: throws std::bad_alloc.
+  int32_t CommitOrThrow(bool asId3v1);
+  // After a failed append at end: the old tags old (oldBytes) go back.
+  void RestoreOldTags(int32_t end, const uint8_t* old, int32_t oldBytes);
 
   std::optional<platform::HandleFile> ownedFile_;  // made from a path
   platform::ByteFile* file_;  // &*ownedFile_, or the borrowed file

@@ -8,7 +8,9 @@
 #include "tags/ape_item.h"
 #include "tags/file_access.h"
 #include "tags/file_tags.h"
+#include "tags/file_tail.h"
 #include "tags/id3v1_block.h"
+#include "tags/lyrics3_block.h"
 #include "tags/no_throw.h"
 
 namespace orvane::tags {
@@ -31,13 +33,18 @@ int32_t FileTags::Scan() {
   const bool blockFound = ReadFromEnd(file_, kId3v1Bytes, block, kId3v1Bytes) &&
                           IsId3v1Marker(block) &&
                           !HasApeMagic(block + kId3v1Bytes - kFooterBytes);
+  int32_t apeEnd = 0;  // bytes after the APE tag's footer
   if (blockFound) {
     tagBytes_ += kId3v1Bytes;
     hasId3v1_ = true;
+    // Other taggers put lyrics between the APE tag and the block.
+    const int32_t lyrics = Lyrics3BytesBefore(file_->Size() - kId3v1Bytes);
+    tagBytes_ += lyrics;
+    apeEnd = kId3v1Bytes + lyrics;
   }
   // The usual layout of a tagged file is an APE tag followed by a block that
   // repeats what fits of it: the APE items load first and win.
-  LoadApeTag(blockFound ? kId3v1Bytes : 0);
+  LoadApeTag(apeEnd);
   if (blockFound) LoadId3v1(block, apeVersion_ != -1);
   return 0;
 }
@@ -101,10 +108,26 @@ void FileTags::LoadApeItems(const uint8_t* area, int32_t areaSize, int32_t itemC
         apeLoad_.end = ApeLoadEnd::kBadItem;
         return 0;
       }
-      const bool storeFull = itemCount_ >= kMaxItems && IndexOf(item.name.c_str()) < 0;
-      if (PutBinary(item.name.c_str(), item.value, item.valueSize, item.flags) != 0) {
-        apeLoad_.end = storeFull ? ApeLoadEnd::kStoreFull : ApeLoadEnd::kRefused;
+      // Names are one item whatever their case: a second spelling of one
+      // (other taggers write "Artist" and "ARTIST") would replace the first.
+      const int32_t present = IndexOf(item.name.c_str());
+      if (present >= 0 && item.name != items_[present]->name()) {
+        apeLoad_.end = ApeLoadEnd::kNameRepeated;
         return 0;
+      }
+      switch (PutEntry(item.name.c_str(), item.value, item.valueSize, item.flags, false)) {
+        case PutResult::kDone:
+          break;
+        case PutResult::kStoreFull:
+          apeLoad_.end = ApeLoadEnd::kStoreFull;
+          return 0;
+        case PutResult::kReadOnly:
+        case PutResult::kNoName:
+          apeLoad_.end = ApeLoadEnd::kRefused;
+          return 0;
+        case PutResult::kNoMemory:
+          apeLoad_.end = ApeLoadEnd::kNoMemory;
+          return 0;
       }
       offset += item.bytesUsed;
       ++apeLoad_.itemsRead;
@@ -118,75 +141,49 @@ void FileTags::LoadId3v1(const uint8_t* block, bool fillOnly) {
   auto wanted = [&](const char16_t* name) { return !fillOnly || IndexOf(name) < 0; };
   for (const Id3v1TextField& field : kId3v1TextFields) {
     if (!wanted(field.itemName)) continue;
-    PutFixedText(field.itemName, reinterpret_cast<const char*>(block + field.offset),
-                 field.width);
+    const int32_t width = field.offset == kId3v1CommentAt ? Id3v1CommentWidth(block) : field.width;
+    PutFixedText(field.itemName, reinterpret_cast<const char*>(block + field.offset), width);
   }
-  if (wanted(kId3v1TrackName)) {
+  // Track 0 and genre 255 are the block's way of saying "none".
+  if (HasId3v1Track(block) && wanted(kId3v1TrackName)) {
     NoThrow(0, [&] {
       const std::string track = TrackTextFromByte(block[kId3v1TrackAt]);
       PutText(kId3v1TrackName, track.c_str(), true);
       return 0;
     });
   }
-  if (wanted(kId3v1GenreName)) PutWide(kId3v1GenreName, GenreTextFromByte(block[kId3v1GenreAt]));
+  if (block[kId3v1GenreAt] != kGenreNone && wanted(kId3v1GenreName)) {
+    PutWide(kId3v1GenreName, GenreTextFromByte(block[kId3v1GenreAt]));
+  }
 }
 
-FileTags::TailTag FileTags::FindTailTag(int32_t end) {
-  TailTag tag;
-  if (end > kFooterBytes) {
-    uint8_t record[kFooterBytes];
-    // A failed read leaves it open what stands there: nothing is taken.
-    if (!ReadAt(file_, end - kFooterBytes, record, kFooterBytes)) return tag;
-    if (HasApeMagic(record)) {
-      const ApeFooter footer = ParseFooter(record);
-      if (IsOversizeFooter(footer)) {
-        tag.kind = TailTag::kOversizeApe;
-        tag.bytes = footer.tagSize;
-        return tag;
-      }
-      // Headers pass here: a lone header record at the end is cut as well. A
-      // tagSize below 32 or beyond the file is no cut position; an APE
-      // record that we do not accept (a newer version) is left alone, and
-      // so is whatever stands in front of it.
-      if (!IsValidFooter(footer, true) || footer.tagSize < kFooterBytes ||
-          footer.tagSize > end) {
-        return tag;
-      }
-      tag.kind = TailTag::kApe;
-      tag.bytes = footer.tagSize;
-      const int64_t headerAt = static_cast<int64_t>(end) - footer.tagSize - kFooterBytes;
-      uint8_t header[kFooterBytes];
-      if ((footer.flags & kFlagHasHeader) != 0 && headerAt >= 0 &&
-          ReadAt(file_, static_cast<int32_t>(headerAt), header, kFooterBytes) &&
-          IsHeaderOf(header, footer)) {
-        tag.bytes += kFooterBytes;
-      }
-      return tag;
-    }
+int32_t FileTags::Lyrics3BytesBefore(int32_t end) {
+  uint8_t trailer[kLyrics3TrailerBytes];
+  if (end < kLyrics3TrailerBytes ||
+      !ReadAt(file_, end - kLyrics3TrailerBytes, trailer, kLyrics3TrailerBytes) ||
+      !IsLyrics3Trailer(trailer)) {
+    return 0;
   }
-  uint8_t marker[3];
-  if (end > kId3v1Bytes && ReadAt(file_, end - kId3v1Bytes, marker, 3) && IsId3v1Marker(marker)) {
-    tag.kind = TailTag::kId3v1;
-    tag.bytes = kId3v1Bytes;
+  const int32_t bytes = Lyrics3BlockBytes(trailer);
+  uint8_t begin[kLyrics3BeginBytes];
+  if (bytes < 0 || bytes > end || !ReadAt(file_, end - bytes, begin, kLyrics3BeginBytes) ||
+      !IsLyrics3Begin(begin)) {
+    return 0;
   }
-  return tag;
+  return bytes;
 }
 
-int32_t FileTags::StrippedEnd(TailTag* last) {
-  int32_t end = file_->Size();
-  for (;;) {
-    *last = FindTailTag(end);
-    if (last->kind != TailTag::kId3v1 && last->kind != TailTag::kApe) return end;
-    end -= last->bytes;
-  }
+TailFault FileTags::FindTailFault() {
+  if (SizeUnknown()) return TailFault::kNone;
+  PositionKeeper keeper(file_);
+  return FindFileTail(file_, file_->Size()).fault;
 }
 
 int32_t FileTags::OversizeApeTag() {
   if (SizeUnknown()) return 0;
   PositionKeeper keeper(file_);
-  TailTag last;
-  StrippedEnd(&last);
-  return last.kind == TailTag::kOversizeApe ? last.bytes : 0;
+  const FileTail tail = FindFileTail(file_, file_->Size());
+  return tail.fault == TailFault::kApeOversize ? tail.oversizeTagSize : 0;
 }
 
 bool FileTags::SizeUnknown() { return fileOpened_ && file_->Size() < 0; }

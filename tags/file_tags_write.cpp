@@ -9,6 +9,7 @@
 #include "tags/ape_footer.h"
 #include "tags/ape_item.h"
 #include "tags/file_access.h"
+#include "tags/file_tail.h"
 #include "tags/file_tags.h"
 #include "tags/id3v1_block.h"
 #include "tags/no_throw.h"
@@ -42,14 +43,6 @@ void ApplyOrder(std::unique_ptr<TagItem>* items, int32_t count, const int32_t* o
 
 }  // namespace
 
-int32_t FileTags::CutEnd(int32_t size, int64_t extent) {
-  // A footer may claim an extent that gives no cut position inside the file;
-  // truncating there would cut nothing (and find the same footer forever) or
-  // lengthen the file.
-  if (extent <= 0 || extent > size) return 0;
-  return CutAt(static_cast<int32_t>(size - extent)) ? 1 : -1;
-}
-
 bool FileTags::CutAt(int32_t position) {
   if (position < 0) return false;
   file_->Seek(position, kSeekBegin);
@@ -62,13 +55,14 @@ int32_t FileTags::Strip(bool rescan) {
   bool failed = false;
   {
     PositionKeeper keeper(file_);
-    for (;;) {
-      const int32_t size = file_->Size();
-      const TailTag tag = FindTailTag(size);
-      if (tag.kind != TailTag::kId3v1 && tag.kind != TailTag::kApe) break;
-      const int32_t cut = CutEnd(size, tag.bytes);
-      failed = cut < 0;
-      if (cut <= 0) break;
+    const int32_t size = file_->Size();
+    const FileTail tail = FindFileTail(file_, size);
+    // Whatever is not a whole tag may be audio, or a tag that another reader
+    // still finds: nothing is cut, not even the whole tags behind it.
+    if (tail.fault != TailFault::kNone) {
+      failed = true;
+    } else if (tail.audioEnd < size) {
+      failed = !CutAt(tail.audioEnd);
     }
   }
   if (rescan && !failed) Scan();
@@ -76,11 +70,10 @@ int32_t FileTags::Strip(bool rescan) {
 }
 
 int32_t FileTags::Commit(bool asId3v1) {
-  return NoThrow(-1, [&] { return asId3v1 ? CommitId3v1() : CommitApe(); });
+  return NoThrow(-1, [&] { return CommitOrThrow(asId3v1); });
 }
 
-int32_t FileTags::CommitApe() {
-  if (itemCount_ == 0) return ReplaceTags(nullptr, 0);
+int32_t FileTags::ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes) {
   int32_t order[kMaxItems];
   int64_t sizes[kMaxItems];
   SortedOrder(items_, itemCount_, order, sizes);
@@ -90,9 +83,6 @@ int32_t FileTags::CommitApe() {
   // scan, and the next commit would stack a second tag behind it.
   if (total > kMaxItemAreaBytes) return -1;
   const auto tagBytes = static_cast<int32_t>(kFooterBytes + total + kFooterBytes);
-
-  // The whole tag is built before the old tags are cut, so that a tag that
-  // cannot be built leaves the file as it was.
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[tagBytes]);
   if (!buffer) return -1;
   uint8_t* const area = buffer.get() + kFooterBytes;
@@ -108,47 +98,83 @@ int32_t FileTags::CommitApe() {
   RenderFooter(HeaderFor(footer), buffer.get());
   RenderFooter(footer, area + total);
   ApplyOrder(items_, itemCount_, order);
-  return ReplaceTags(buffer.get(), tagBytes);
+  *bytes = std::move(buffer);
+  return tagBytes;
 }
 
-int32_t FileTags::CommitId3v1() {
-  if (itemCount_ == 0) return ReplaceTags(nullptr, 0);
-  uint8_t block[kId3v1Bytes];
-  // The store holds items, so the block is always filled.
-  BuildId3v1OrThrow(block);
-  return ReplaceTags(block, kId3v1Bytes);
-}
-
-int32_t FileTags::ReplaceTags(const uint8_t* bytes, int32_t count) {
+int32_t FileTags::CommitOrThrow(bool asId3v1) {
   if (SizeUnknown()) return -1;
+  // The new tag is built before anything is cut, so that a tag that cannot
+  // be built leaves the file as it was.
+  std::unique_ptr<uint8_t[]> ape;
+  const int32_t apeBytes = !asId3v1 && itemCount_ > 0 ? ApeTagBytes(&ape) : 0;
+  if (apeBytes < 0) return -1;
+
   PositionKeeper keeper(file_);
   const int32_t size = file_->Size();
-  TailTag last;
-  const int32_t end = StrippedEnd(&last);
-  // Readers find tags at the end: a new tag behind one that we cannot take
-  // off would hide it (a large cover, say) from all of them.
-  if (count > 0 && last.kind == TailTag::kOversizeApe) return -1;
+  const FileTail tail = FindFileTail(file_, size);
+  if (tail.fault != TailFault::kNone) return -1;
+  const int32_t end = tail.audioEnd;
   const int32_t oldBytes = size - end;
   // The old tags are read before the cut, so that a failed write can put
-  // them back.
+  // them back; a Lyrics3 block to keep comes from them too.
   std::unique_ptr<uint8_t[]> old;
-  if (count > 0 && oldBytes > 0) {
+  if (oldBytes > 0) {
     old.reset(new (std::nothrow) uint8_t[oldBytes]);
     if (!old || !ReadAt(file_, end, old.get(), oldBytes)) return -1;
+  }
+  // Lyrics3 readers find the block only right in front of an ID3v1 block, and
+  // APE readers the APE tag in front of the lyrics: the lyrics keep their
+  // place between the two.
+  const int32_t lyrics = tail.lyricsBytes;
+  const bool block = asId3v1 ? itemCount_ > 0 || lyrics > 0 : lyrics > 0;
+  const int32_t count = apeBytes + lyrics + (block ? kId3v1Bytes : 0);
+  std::unique_ptr<uint8_t[]> bytes;
+  if (count > 0) {
+    bytes.reset(new uint8_t[count]);
+    if (apeBytes > 0) std::memcpy(bytes.get(), ape.get(), apeBytes);
+    if (lyrics > 0) std::memcpy(bytes.get() + apeBytes, old.get() + (tail.lyricsAt - end), lyrics);
+    if (block) {
+      uint8_t* made = bytes.get() + apeBytes + lyrics;
+      // The store holds items, so the block is filled; else it says nothing.
+      if (itemCount_ > 0) {
+        BuildId3v1OrThrow(made);
+      } else {
+        ClearId3v1(made);
+        made[kId3v1GenreAt] = kGenreNone;
+      }
+    }
   }
   // One cut for all the tags: a failure leaves every one of them.
   if (oldBytes > 0 && !CutAt(end)) return -1;
   if (count == 0) return 0;
-  const int32_t result = AppendBytes(bytes, count);
-  // AppendBytes cut the file back to end; the old tags go back there, and
-  // when they cannot be put back whole they go too, so that no part of a tag
-  // stays behind the audio.
-  if (result != 0 && oldBytes > 0 && file_->Size() == end) {
-    file_->Seek(end, kSeekBegin);
-    int32_t written = 0;
-    if (file_->Tell() != end || file_->Write(old.get(), oldBytes, &written) != 0) CutAt(end);
-  }
+  const int32_t result = AppendBytes(bytes.get(), count);
+  if (result != 0 && oldBytes > 0) RestoreOldTags(end, old.get(), oldBytes);
   return result;
+}
+
+void FileTags::RestoreOldTags(int32_t end, const uint8_t* old, int32_t oldBytes) {
+  // AppendBytes cut the file back to end, where the old tags go back. When
+  // it could not, part of the new tag stays there, and the old tags go
+  // behind it: the file still ends in them, and every reader finds them.
+  const int32_t now = file_->Size();
+  if (now < end) return;
+  file_->Seek(now, kSeekBegin);
+  int32_t written = 0;
+  if (file_->Tell() == now && file_->Write(old, oldBytes, &written) == 0) return;
+  // Tags that cannot be put back whole go too, so that no part of one stays
+  // behind the audio.
+  CutAt(now);
+}
+
+int32_t FileTags::AppendTag() {
+  return NoThrow(-1, [&] {
+    if (itemCount_ == 0) return 0;
+    std::unique_ptr<uint8_t[]> ape;
+    const int32_t apeBytes = ApeTagBytes(&ape);
+    if (apeBytes < 0) return -1;
+    return AppendBytes(ape.get(), apeBytes);
+  });
 }
 
 int32_t FileTags::AppendBytes(const void* bytes, int32_t count) {

@@ -24,6 +24,14 @@ bool IsId3v1Marker(const uint8_t* block) {
   return block[0] == 'T' && block[1] == 'A' && block[2] == 'G';
 }
 
+bool HasId3v1Track(const uint8_t* block) {
+  return block[kId3v1ZeroByteAt] == 0 && block[kId3v1TrackAt] != 0;
+}
+
+int32_t Id3v1CommentWidth(const uint8_t* block) {
+  return HasId3v1Track(block) ? kId3v1CommentWidth : kId3v10CommentWidth;
+}
+
 void ClearId3v1(uint8_t* block) {
   std::memset(block, 0, kId3v1Bytes);
   block[0] = 'T';

@@ -20,7 +20,8 @@ inline constexpr int32_t kId3v1TrackAt = 126;
 inline constexpr int32_t kId3v1GenreAt = 127;
 inline constexpr int32_t kId3v1TextWidth = 30;
 inline constexpr int32_t kId3v1YearWidth = 4;
-inline constexpr int32_t kId3v1CommentWidth = 28;
+inline constexpr int32_t kId3v1CommentWidth = 28;      // ID3v1.1, which we write
+inline constexpr int32_t kId3v10CommentWidth = 30;     // ID3v1.0: no track byte
 
 // A text field of the block and the item it maps to.
 struct Id3v1TextField {
@@ -44,6 +45,13 @@ inline constexpr uint8_t kGenreNone = 255;
 
 // True when the block starts with "TAG"; no other byte is looked at.
 bool IsId3v1Marker(const uint8_t* block);
+// True when the block is ID3v1.1 with a track: byte 125 zero and byte 126
+// not. Otherwise bytes 125 and 126 end a 30-byte comment (ID3v1.0), or the
+// track is 0, which means none.
+bool HasId3v1Track(const uint8_t* block);
+// The comment field's width when read: 28 with a track, else 30 (trailing
+// zeros are cut from it as from every field).
+int32_t Id3v1CommentWidth(const uint8_t* block);
 // Writes an empty block: zeros with "TAG" in front.
 void ClearId3v1(uint8_t* block);
 

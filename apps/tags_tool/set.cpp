@@ -37,6 +37,7 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
   // Commit writes the store back whole: what did not load would be lost.
   if (tags.apeLoad().stoppedEarly()) return SetOutcome::kIncompleteLoad;
   if (tags.OversizeApeTag() > 0) return SetOutcome::kOversizeTag;
+  if (tags.FindTailFault() != tags::TailFault::kNone) return SetOutcome::kDamagedTail;
   for (size_t i = 0; i < puts.size(); ++i) {
     const std::u16string name = platform::Utf8ToWide(puts[i].name.c_str());
     // Removing an item that is not there is fine.
@@ -58,8 +59,9 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
   const int32_t result = tags.Commit(asId3v1);
   if (result == -1) return SetOutcome::kCommitRefused;
   if (result != 0) {
-    // Commit takes a failed write back and puts the old tags back when it can.
-    return file.Size() == sizeBefore ? SetOutcome::kWriteFailed : SetOutcome::kWriteFailedCut;
+    // Commit takes a failed write back and puts the old tags back when it
+    // can (behind what the write left, when that could not be cut).
+    return file.Size() >= sizeBefore ? SetOutcome::kWriteFailed : SetOutcome::kWriteFailedCut;
   }
   return SetOutcome::kDone;
 }

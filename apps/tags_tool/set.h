@@ -29,6 +29,7 @@ enum class SetOutcome {
   kDone,
   kIncompleteLoad,  // items of the APE tag did not load: writing would lose them
   kOversizeTag,     // the file ends in an APE tag too large to load
+  kDamagedTail,     // the file's end holds what is not a whole tag (FindTailFault)
   kReadOnlyItem,    // a put names a read-only item (failedPut says which)
   kStoreFull,       // a put would be the 257th item
   kNoMemory,

@@ -119,6 +119,9 @@ std::string LoadEndReason(const tags::ApeLoad& load) {
       return "this tool holds at most " + std::to_string(tags::kMaxItems) + " items";
     case tags::ApeLoadEnd::kRefused:
       return "item " + std::to_string(load.itemsRead + 1) + " repeats the name of a read-only item";
+    case tags::ApeLoadEnd::kNameRepeated:
+      return "item " + std::to_string(load.itemsRead + 1) +
+             " repeats the name of an item before it in another case";
     case tags::ApeLoadEnd::kNoMemory:
       return "out of memory";
     case tags::ApeLoadEnd::kUnreadable:

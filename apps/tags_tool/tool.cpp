@@ -118,6 +118,9 @@ int Set(const std::vector<std::string>& args, std::string* err) {
                              std::to_string(tags.OversizeApeTag()) +
                              " bytes, larger than this tool reads, and a new tag would hide it from "
                              "other readers; nothing was changed");
+    case SetOutcome::kDamagedTail:
+      return Failed(err, "cannot change the tags of '" + path + "': " +
+                             tags::TailFaultText(tags.FindTailFault()) + "; nothing was changed");
     case SetOutcome::kReadOnlyItem:
       return Failed(err, "cannot set '" + puts[failed].name + "': the item is read-only; nothing was changed");
     case SetOutcome::kStoreFull:
@@ -146,6 +149,10 @@ int Strip(const std::vector<std::string>& args, std::string* err) {
   platform::HandleFile file;
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, false);
+  if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
+    return Failed(err, "cannot cut the tags off '" + path + "': " + tags::TailFaultText(fault) +
+                           "; nothing was changed");
+  }
   if (tags.Strip(false) != 0) {
     return Failed(err, "cutting the tags off '" + path + "' failed; some may remain");
   }

@@ -228,17 +228,18 @@ std::vector<Row> SampleFormatRows() {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 2, 0x10000, {Bytes(kOneWriteBytes)});
        },
        kOneGoodWrite},
-      // 0 and 3 channels encode as stereo; 65,537 is 1 in the low 16 bits: mono.
+      // Only mono and stereo: 0 and 3 channels are refused (they used to
+      // encode as stereo); 65,537 is 1 in the low 16 bits: mono.
       {"0 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 0, 0, {Bytes(kOneWriteBytes)});
        },
-       kOneGoodWrite},
+       kRefused},
       {"3 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 3, 0, {Bytes(kOneWriteBytes), Bytes(6)});
        },
-       {true, {1, 1}}},
+       kRefused},
       {"65,537 channels", Encoder::kReal, "",
        [](Session& s) {
          return s.Run(s.Base("song").c_str(), nullptr, 44100, 65537, 0, {Bytes(kOneWriteBytes)});

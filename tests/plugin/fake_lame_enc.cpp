@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "lame_enc/encoder_api.h"
 
@@ -40,6 +42,7 @@ struct Config {
   uint32_t claim = 0;
   uint32_t faultAt = 0;      // 0: no fault
   std::string fault = "fail";
+  uint32_t encodeDelayMs = 0;
 };
 
 uint32_t encodeCalls = 0;
@@ -80,6 +83,7 @@ Config ReadConfig() {
     if (std::strcmp(key, "claim") == 0) config.claim = number;
     if (std::strcmp(key, "fault_at") == 0) config.faultAt = number;
     if (std::strcmp(key, "fault") == 0) config.fault = value;
+    if (std::strcmp(key, "encode_delay_ms") == 0) config.encodeDelayMs = number;
     if (std::strcmp(key, "version") == 0) {
       config.versionMajor = number;
       if (std::fscanf(file, "%63s", value) == 1) {
@@ -240,6 +244,10 @@ FAKE_EXPORT uint32_t ORVANE_CDECL beEncodeChunk(StreamHandle stream, uint32_t sa
                                                 const int16_t* samples, uint8_t* output,
                                                 uint32_t* outputLength) {
   const fake_lame::Config config = fake_lame::ReadConfig();
+  if (config.encodeDelayMs != 0) {
+    Log("beEncodeChunk entered");
+    std::this_thread::sleep_for(std::chrono::milliseconds(config.encodeDelayMs));
+  }
   const uint32_t call = ++fake_lame::encodeCalls;
   const char* fault = fake_lame::FaultOfThisCall(config);
   const bool fail =

@@ -19,6 +19,8 @@
 //   claim N            beEncodeChunk reports N bytes whatever it wrote
 //   flush_bytes N      bytes beDeinitStream puts out, each 0xF1 (8)
 //   version A B        engine major and minor for beVersion (3 9)
+//   encode_delay_ms N  beEncodeChunk logs "beEncodeChunk entered" as it
+//                      starts, then waits N ms before it does its work
 //   fault_at K         the K-th call since load of an entry point with a
 //                      result (all but beVersion) is faulty, as fault says:
 //   fault MODE         fail (an error result, no output, the output length

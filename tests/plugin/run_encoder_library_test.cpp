@@ -37,6 +37,9 @@ TEST_F(PluginRunTest, QueryEncoderFormatsEngineVersionAndReleasesLibrary) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
+    // A fresh copy for each: the text is built once per load.
+    Unload();
+    Load();
     ClearLog();
     Configure("version " + std::to_string(row.major) + " " + std::to_string(row.minor) + "\n");
     const char* text = queryEncoder_();

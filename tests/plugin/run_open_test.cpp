@@ -98,8 +98,6 @@ TEST_F(PluginRunTest, ConfigFollowsSampleFormatAndStoredQuality) {
       {"row 3 again", 3, 44100, 2, {44100, 0, 56, 12, 0, 0}},
       // Nothing stored now: the value read last stays in force.
       {"store cleared", kNone, 44100, 2, {44100, 0, 56, 12, 0, 0}},
-      {"0 channels: stereo", 3, 44100, 0, {44100, 0, 56, 12, 0, 0}},
-      {"3 channels: stereo", 3, 44100, 3, {44100, 0, 56, 12, 0, 0}},
       {"only the low 16 bits of the count", 3, 44100, 0x10001, {44100, 3, 56, 12, 0, 0}},
   };
   for (const Row& row : rows) {

@@ -65,12 +65,11 @@ TEST_F(PluginRunTest, WriteSplitsChunkSoOutputFitsAtTheRateTheEncoderUses) {
       {15999, 1, nullptr},
       {22050, 2, nullptr},
       {28000, 2, nullptr},  // raised to 32 kHz
-      {28000, 3, nullptr},  // cut between frames of 3 and pairs of the encoder
       {44100, 2, nullptr},
       {44100, 2, "16000"},  // lowered for a low bitrate
       {48000, 1, nullptr},
       {96000, 2, nullptr},  // lowered to 48 kHz
-      {192000, 5, nullptr},
+      {192000, 2, nullptr},
   };
   const std::vector<int16_t> samples = Ramp(2 * 1024 * 1024);  // 4 MiB
   for (const Row& row : rows) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -99,6 +100,15 @@ inline Bytes Id3v1(const Id3v1Fields& f) {
   out[126] = f.track;
   out[127] = f.genre;
   return out;
+}
+
+// A Lyrics3 v2.00 block: "LYRICSBEGIN", the fields as given, the six-digit
+// size of both, "LYRICS200". size overrides the digits when not empty.
+inline Bytes Lyrics3(const std::string& fields, const std::string& size = {}) {
+  const std::string body = "LYRICSBEGIN" + fields;
+  char digits[16] = {};
+  std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(body.size()));
+  return Text(body + (size.empty() ? std::string(digits) : size) + "LYRICS200");
 }
 
 // Stand-in audio: bytes that no tag check recognises.

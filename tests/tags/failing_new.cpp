@@ -1,4 +1,4 @@
-#include "failing_new.h"
+#include "tests/tags/failing_new.h"
 
 #include <cstdlib>
 #include <new>

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "failing_new.h"
+#include "tests/tags/failing_new.h"
 #include "platform/code_page.h"
 #include "tags/file_tags.h"
 #include "tests/support/memory_file.h"

@@ -61,17 +61,21 @@ TEST(Scan, Id3v1BlockLoadsInFieldMapOrder) {
   for (int32_t i = 0; i < tags.itemCount(); ++i) EXPECT_EQ(0u, tags.ItemAt(i)->flags());
 }
 
-TEST(Scan, Id3v1EmptyFieldsTrackZeroAndUnknownGenre) {
+TEST(Scan, RegressionId3v1EmptyFieldsTrackZeroAndGenre255AreNoItems) {
+  // Track 0 and genre 255 are how a block says "none": they used to load as
+  // the items "0" and "Undefined", which a rewrite then kept.
   MemoryFile file(Join({Audio(10), Id3v1({.title = std::string(30, ' '), .track = 0, .genre = 255})}));
   FileTags tags(&file, true);
-  EXPECT_EQ("Track=0;Genre=Undefined;", Dump(tags));
+  EXPECT_EQ("", Dump(tags));
 }
 
-TEST(Scan, Id3v1CommentIsAlways28BytesAndTrackAlwaysRead) {
+TEST(Scan, RegressionId3v10CommentTakesItsLastTwoBytes) {
+  // Byte 125 not zero: an ID3v1.0 block, whose comment is 30 bytes and which
+  // has no track. It used to lose two letters and gain a track.
   Bytes block = Id3v1({.comment = std::string(28, 'c'), .zeroByte = 'z', .track = 3, .genre = 148});
   MemoryFile file(Join({Audio(10), block}));
   FileTags tags(&file, true);
-  EXPECT_EQ("Comment=" + std::string(28, 'c') + ";Track=3;Genre=Undefined;", Dump(tags));
+  EXPECT_EQ("Comment=" + std::string(28, 'c') + "z\x03;Genre=Undefined;", Dump(tags));
 }
 
 TEST(Scan, ExactlyOneBlockIsAFileToo) {
@@ -127,23 +131,23 @@ TEST(Scan, RegressionApeTagBeforeAnId3v1BlockLoadsToo) {
       // APE values win; the block fills in what the APE tag lacks.
       {"APE then block", Join({ape, block}),
        "Title=ape title;Artist=" + twoValues + ";Year=1999;Track=4;Genre=Rock;", ape.size() + 128,
-       2000, 3},
+       2000, 4},
       {"APE with a header then block", Join({withHeader, block}),
-       "Title=h;Year=1999;Track=4;Genre=Rock;", withHeader.size() + 128, 1000, 3},
-      {"block alone", Join({Audio(40), block}), blockItems, 128, -1, 2},
+       "Title=h;Year=1999;Track=4;Genre=Rock;", withHeader.size() + 128, 1000, 4},
+      {"block alone", Join({Audio(40), block}), blockItems, 128, -1, 3},
       // In front of a block only a tag that can be there counts.
-      {"footer too large for the file", Join({Footer(1000, 1), block}), blockItems, 128, -1, 2},
-      {"footer below 32 bytes", Join({Footer(8, 1), block}), blockItems, 128, -1, 2},
+      {"footer too large for the file", Join({Footer(1000, 1), block}), blockItems, 128, -1, 3},
+      {"footer below 32 bytes", Join({Footer(8, 1), block}), blockItems, 128, -1, 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     MemoryFile file(Join({Audio(300), row.tags}));
     FileTags tags(&file, true);
-    EXPECT_EQ(row.items, Dump(tags));
-    EXPECT_EQ(static_cast<int32_t>(row.tagBytes), tags.TagBytes());
-    EXPECT_EQ(row.apeVersion, tags.apeVersion());
-    EXPECT_TRUE(tags.hasId3v1());
-    EXPECT_EQ(row.reads, file.reads) << "block, footer, items";
+    EXPECT_EQ(row.items, Dump(tags)) << row.why;
+    EXPECT_EQ(static_cast<int32_t>(row.tagBytes), tags.TagBytes()) << row.why;
+    EXPECT_EQ(row.apeVersion, tags.apeVersion()) << row.why;
+    EXPECT_TRUE(tags.hasId3v1()) << row.why;
+    EXPECT_EQ(row.reads, file.reads) << row.why << ": block, lyrics trailer, footer, items";
   }
 }
 
@@ -206,8 +210,10 @@ TEST(Scan, RegressionHowTheLoadingEndedIsRecorded) {
       {"a name that is not ASCII", ApeTag({Item("Title", "T"), Item("Tit\xC3\xA9", "x"),
                                            Item("Album", "A")}),
        0, ApeLoadEnd::kBadItem, 3, 1},
-      {"a second item of a read-only name", ApeTag({Item("Title", "T", 1), Item("title", "U")}), 0,
+      {"a second item of a read-only name", ApeTag({Item("Title", "T", 1), Item("Title", "U")}), 0,
        ApeLoadEnd::kRefused, 2, 1},
+      {"a name repeated in another case", ApeTag({Item("Title", "T"), Item("TITLE", "U")}), 0,
+       ApeLoadEnd::kNameRepeated, 2, 1},
       {"items that cannot be read", ApeTag({Item("Title", "T")}), 3, ApeLoadEnd::kUnreadable, 1, 0},
       // The footer counts more than the area holds: nothing is left unread.
       {"area runs out first", Join({two, Footer(static_cast<int32_t>(two.size()) + 32, 9)}), 0,
@@ -267,9 +273,14 @@ TEST(Scan, FooterCountingFewerItemsLoadsThatMany) {
 }
 
 TEST(Scan, EmptyValueRemovesAnEarlierItemOfTheName) {
-  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T"), Item("Album", "A"), Item("TITLE", "")})}));
+  MemoryFile file(Join({Audio(300), ApeTag({Item("Title", "T"), Item("Album", "A"), Item("Title", "")})}));
   FileTags tags(&file, true);
   EXPECT_EQ("Album=A;", Dump(tags));
+  // The name in another case is a second spelling: the loading stops there.
+  MemoryFile other(Join({Audio(300), ApeTag({Item("Title", "T"), Item("Album", "A"), Item("TITLE", "")})}));
+  FileTags otherTags(&other, true);
+  EXPECT_EQ("Title=T;Album=A;", Dump(otherTags));
+  EXPECT_EQ(ApeLoadEnd::kNameRepeated, otherTags.apeLoad().end);
 }
 
 TEST(Scan, SecondItemOfAReadOnlyNameEndsTheLoading) {

@@ -54,22 +54,23 @@ TEST(Strip, LeavesWhatIsNoTag) {
   struct Row {
     const char* why;
     Bytes bytes;
+    int32_t result;  // -1: an APE record that is not a whole tag is refused
   };
   Bytes newer = Join({kAudio, ApeTag({Item("Title", "T")}, false, 2001)});
   const Row rows[] = {
-      {"version 2001", newer},
-      {"exactly 128 bytes starting TAG", Id3v1({.title = "T"})},
-      {"a footer in a 32-byte file", Footer(32, 0)},
-      {"a footer in a 20-byte file", Head(Footer(20, 0), 20)},
-      {"tagSize too large for the checks", Join({kAudio, Footer(16777249, 0)})},
+      {"version 2001", newer, -1},
+      {"exactly 128 bytes starting TAG", Id3v1({.title = "T"}), 0},
+      {"a footer in a 32-byte file", Footer(32, 0), 0},
+      {"a footer in a 20-byte file", Head(Footer(20, 0), 20), 0},
+      {"tagSize too large for the checks", Join({kAudio, Footer(16777249, 0)}), -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     MemoryFile file(row.bytes);
     FileTags tags(&file, false);
-    EXPECT_EQ(0, tags.Strip(false));
-    EXPECT_EQ(row.bytes, file.bytes);
-    EXPECT_EQ(0, file.truncates);
+    EXPECT_EQ(row.result, tags.Strip(false)) << row.why;
+    EXPECT_EQ(row.bytes, file.bytes) << row.why;
+    EXPECT_EQ(0, file.truncates) << row.why;
   }
 }
 
@@ -110,11 +111,14 @@ TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
             again.bytes);
 }
 
-TEST(Strip, CutsALoneHeaderRecordAndHeaderExtents) {
-  MemoryFile file(Join({kAudio, Item("Title", "T"), Footer(47, 1, 0x20000000)}));
+TEST(Strip, RegressionALoneHeaderRecordIsNotCutAHeaderExtentIs) {
+  // A header record at the end claims items behind it that are not there:
+  // cutting what it claims took audio.
+  const Bytes lone = Join({kAudio, Item("Title", "T"), Footer(47, 1, 0x20000000)});
+  MemoryFile file(lone);
   FileTags tags(&file, false);
-  EXPECT_EQ(0, tags.Strip(false));
-  EXPECT_EQ(kAudio, file.bytes);
+  EXPECT_EQ(-1, tags.Strip(false));
+  EXPECT_EQ(lone, file.bytes);
 
   MemoryFile header(Join({kAudio, ApeTag({Item("Title", "T")}, true)}));
   FileTags headerTags(&header, false);
@@ -126,37 +130,40 @@ TEST(Strip, RegressionFooterExtentsThatCannotBeATagCutNoAudio) {
   struct Row {
     const char* why;
     Bytes tail;  // after kAudio
+    int32_t result;
     Bytes left;  // what stays after kAudio
   };
   const Bytes item = Item("Title", "T");
   const Bytes realHeader = Footer(47, 1, 0xA0000000);
+  const Bytes noHeader = Join({item, Footer(47, 1, 0x80000000)});
+  const Bytes otherVersion = Join({Footer(47, 1, 0xA0000000, 2001), item, Footer(47, 1, 0x80000000)});
+  const Bytes wrongMagic =
+      Join({Footer(47, 1, 0xA0000000, 2000, "APETAGEx"), item, Footer(47, 1, 0x80000000)});
   const Row rows[] = {
-      {"tagSize 1", Footer(1, 0), Footer(1, 0)},
-      {"tagSize 16", Footer(16, 0), Footer(16, 0)},
-      {"tagSize 31", Footer(31, 0), Footer(31, 0)},
-      {"tagSize 32: a tag of no items", Footer(32, 0), {}},
-      // The flag claims a header; the 32 bytes in front are audio.
-      {"header flag, no header", Join({item, Footer(47, 1, 0x80000000)}), {}},
-      {"header of another version", Join({Footer(47, 1, 0xA0000000, 2001), item,
-                                          Footer(47, 1, 0x80000000)}),
-       Footer(47, 1, 0xA0000000, 2001)},
-      {"header with a wrong magic", Join({Footer(47, 1, 0xA0000000, 2000, "APETAGEx"), item,
-                                          Footer(47, 1, 0x80000000)}),
-       Footer(47, 1, 0xA0000000, 2000, "APETAGEx")},
-      {"real header", Join({realHeader, item, Footer(47, 1, 0x80000000)}), {}},
+      {"tagSize 1", Footer(1, 0), -1, Footer(1, 0)},
+      {"tagSize 16", Footer(16, 0), -1, Footer(16, 0)},
+      {"tagSize 31", Footer(31, 0), -1, Footer(31, 0)},
+      {"tagSize 32: a tag of no items", Footer(32, 0), 0, {}},
+      // The flag claims a header; the 32 bytes in front are audio. The tag
+      // is not whole, so nothing goes.
+      {"header flag, no header", noHeader, -1, noHeader},
+      {"header of another version", otherVersion, -1, otherVersion},
+      {"header with a wrong magic", wrongMagic, -1, wrongMagic},
+      {"real header", Join({realHeader, item, Footer(47, 1, 0x80000000)}), 0, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     MemoryFile file(Join({kAudio, row.tail}));
     FileTags tags(&file, true);
-    EXPECT_EQ(0, tags.Strip(false));
-    EXPECT_EQ(Join({kAudio, row.left}), file.bytes);
+    EXPECT_EQ(row.result, tags.Strip(false)) << row.why;
+    EXPECT_EQ(Join({kAudio, row.left}), file.bytes) << row.why;
   }
-  // The whole file is the tag but for the claimed header: the tag goes.
-  MemoryFile whole(Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0, 0x80000000)}));
-  FileTags wholeTags(&whole, false);
-  EXPECT_EQ(0, wholeTags.Strip(false));
-  EXPECT_TRUE(whole.bytes.empty());
+  // The whole file is the tag but for the claimed header, which is not there.
+  const Bytes whole = Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0, 0x80000000)});
+  MemoryFile wholeFile(whole);
+  FileTags wholeTags(&wholeFile, false);
+  EXPECT_EQ(-1, wholeTags.Strip(false));
+  EXPECT_EQ(whole, wholeFile.bytes);
 }
 
 TEST(Strip, KeepsThePositionAndRescansWhenAsked) {
@@ -167,7 +174,7 @@ TEST(Strip, KeepsThePositionAndRescansWhenAsked) {
   EXPECT_EQ(0, tags.Strip(false));
   EXPECT_EQ(77, file.position);
   EXPECT_EQ(47 + 128, tags.TagBytes());  // the record stays until a scan
-  EXPECT_EQ(3, tags.itemCount());
+  EXPECT_EQ(1, tags.itemCount());  // the block's track 0 and genre 255 are no items
 
   MemoryFile again(Join({kAudio, ApeTag({Item("Album", "A")}), Id3v1({}), ApeTag({Item("Title", "T")})}));
   FileTags rescanned(&again, true);
@@ -177,6 +184,7 @@ TEST(Strip, KeepsThePositionAndRescansWhenAsked) {
 }
 
 TEST(Strip, FailedTruncation) {
+  // All the tags go in one cut: when it fails, every one of them stays.
   struct Row {
     const char* why;
     Bytes tags;
@@ -186,10 +194,9 @@ TEST(Strip, FailedTruncation) {
   const Bytes ape = ApeTag({Item("Title", "T")});
   const Bytes v1 = Id3v1({});
   const Row rows[] = {
-      {"ID3v1 cut fails: nothing further", Join({ape, v1}), 1, Join({ape, v1})},
-      {"APE cut fails after an ID3v1 cut", Join({ape, v1}), 2, ape},
-      {"APE cut fails first", Join({v1, ape}), 1, Join({v1, ape})},
-      {"second pass fails", Join({ape, v1, ape}), 2, Join({ape, v1})},
+      {"APE then ID3v1", Join({ape, v1}), 1, Join({ape, v1})},
+      {"ID3v1 then APE", Join({v1, ape}), 1, Join({v1, ape})},
+      {"three deep", Join({ape, v1, ape}), 1, Join({ape, v1, ape})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -205,12 +212,15 @@ TEST(Strip, FailedTruncation) {
   }
 }
 
-TEST(Strip, ReadFailureCountsAsNoTag) {
-  MemoryFile file(Join({kAudio, Id3v1({})}));
-  file.failReadAt = 1;
-  FileTags tags(&file, false);
-  EXPECT_EQ(0, tags.Strip(false));
-  EXPECT_EQ(Join({kAudio, Id3v1({})}), file.bytes);
+TEST(Strip, ReadFailureCutsNothing) {
+  // What could not be read may be a tag or audio: Strip refuses.
+  for (int failReadAt : {1, 2}) {
+    MemoryFile file(Join({kAudio, Id3v1({})}));
+    file.failReadAt = failReadAt;
+    FileTags tags(&file, false);
+    EXPECT_EQ(-1, tags.Strip(false)) << failReadAt;
+    EXPECT_EQ(Join({kAudio, Id3v1({})}), file.bytes) << failReadAt;
+  }
 }
 
 TEST(Strip, RegressionFootersWithNoCutPositionEndTheStripping) {
@@ -230,23 +240,32 @@ TEST(Strip, RegressionFootersWithNoCutPositionEndTheStripping) {
     const Bytes bytes = Join({kAudio, row.footer});
     MemoryFile file(bytes);
     FileTags tags(&file, false);
-    EXPECT_EQ(0, tags.Strip(false));
-    EXPECT_EQ(bytes, file.bytes) << "neither cut nor lengthened";
-    EXPECT_EQ(0, file.truncates);
+    EXPECT_EQ(-1, tags.Strip(false)) << row.why;
+    EXPECT_EQ(bytes, file.bytes) << row.why << ": neither cut nor lengthened";
+    EXPECT_EQ(0, file.truncates) << row.why;
   }
   // A block in front of such a footer is not reached either: the stripping ends.
   const Bytes stacked = Join({kAudio, Id3v1({}), Footer(0, 0)});
   MemoryFile file(stacked);
   FileTags tags(&file, false);
-  EXPECT_EQ(0, tags.Strip(false));
+  EXPECT_EQ(-1, tags.Strip(false));
   EXPECT_EQ(stacked, file.bytes);
 }
 
-TEST(Strip, AFooterAsLargeAsTheFileTakesIt) {
-  MemoryFile file(Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0)}));
+TEST(Strip, RegressionAFooterAsLargeAsTheFileTakesNothing) {
+  // Its "items" are the audio, which does not decode as items: Strip used to
+  // empty the file, though a set refused the same file.
+  const Bytes bytes = Join({kAudio, Footer(static_cast<int32_t>(kAudio.size()) + 32, 0)});
+  MemoryFile file(bytes);
   FileTags tags(&file, false);
-  EXPECT_EQ(0, tags.Strip(false));
-  EXPECT_TRUE(file.bytes.empty());
+  EXPECT_EQ(-1, tags.Strip(false));
+  EXPECT_EQ(bytes, file.bytes);
+  // A file that is one whole tag and nothing else goes whole.
+  const Bytes onlyATag = ApeTag({Item("Title", "T")});
+  MemoryFile tagged(onlyATag);
+  FileTags taggedTags(&tagged, false);
+  EXPECT_EQ(0, taggedTags.Strip(false));
+  EXPECT_TRUE(tagged.bytes.empty());
 }
 
 TEST(Strip, RegressionFileOfUnknownSizeIsNeverCut) {
@@ -292,7 +311,7 @@ TEST(Commit, ItemsGoOutByEncodedSizeAndStaySorted) {
 
 TEST(Commit, ReplacesApeAndId3v1AndKeepsEverythingInFront) {
   const Bytes old = Join({ApeTag({Item("Album", "Old album"), Item("Title", "Old")}, true),
-                          Id3v1({.title = "v1"})});
+                          Id3v1({.title = "v1", .genre = 17})});
   MemoryFile file(Join({kAudio, old}));
   FileTags tags(&file, false);
   tags.Scan();
@@ -394,9 +413,13 @@ TEST(Commit, Failures) {
       // The old tag cannot be put back either: the file ends with its audio.
       {"every write fails", 0, 0, true, 0, 0, platform::kWriteShort, kAudio},
       {"every write short", 0, 0, false, 10, 0, platform::kWriteShort, kAudio},
-      // Only when the cut back fails too does a part of the new tag stay.
-      {"write short, cut back fails", 2, 0, false, 10, 0, platform::kWriteShort,
-       Join({kAudio, partial})},
+      // When the cut back fails too, a part of the new tag stays, and the old
+      // tag goes behind it: the file still ends in it.
+      {"write short, cut back fails", 2, 0, false, 10, 1, platform::kWriteShort,
+       Join({kAudio, partial, old})},
+      // And when that write fails too, the old tag is not put back half.
+      {"write short, cut back fails, every write short", 2, 0, false, 10, 0,
+       platform::kWriteShort, Join({kAudio, partial})},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -469,10 +492,11 @@ TEST(Commit, RegressionNoTagGoesBehindATagTooLargeToLoad) {
     }
     EXPECT_EQ(0, behind.truncates);
     EXPECT_EQ(0, behind.writes);
-    // An empty store writes nothing: the tags that follow the large one go.
+    // An empty store cuts nothing either: the whole tags behind the large
+    // one stay with it.
     again.DropAll();
-    EXPECT_EQ(0, again.Commit(false));
-    EXPECT_EQ(written, behind.bytes);
+    EXPECT_EQ(-1, again.Commit(false));
+    EXPECT_EQ(Join({written, tail}), behind.bytes);
   }
   MemoryFile plain(Join({kAudio, ApeTag({Item("Title", "T")})}));
   FileTags plainTags(&plain, true);

@@ -60,7 +60,8 @@ TEST_F(RealFiles, CommitReplacesTheTagsOfAFile) {
   FileTags check(Wide(path).c_str(), true);
   EXPECT_EQ(2000, check.apeVersion());
   EXPECT_EQ(static_cast<int32_t>(after.size() - audio.size()), check.TagBytes());
-  EXPECT_EQ(4, check.itemCount());  // Album from the APE tag; Title; Track, Genre from the block
+  EXPECT_EQ(2, check.itemCount());  // Album from the APE tag; Title (the block's track 0 and
+                                    // genre 255 say none)
   EXPECT_NE(nullptr, check.ItemNamed(u"Album"));
 }
 

@@ -6,6 +6,7 @@ Arguments: PROGRAM [--wine WINE]
 
 import json
 import os
+import struct
 import sys
 import unittest
 
@@ -137,6 +138,22 @@ class OrvaneTagsCli(SongFileCase):
         # The program's own refusal, not a failure to start it.
         self.assertIn("can only be opened for reading", err)
         self.assertEqual(self.audio, self.contents())
+
+    def test_a_tail_that_is_no_whole_tag_is_refused_and_kept(self):
+        # A lone APE header (a tag write stopped after it) and a footer whose
+        # size claims the whole file: cutting either took audio.
+        header = b"APETAGEX" + struct.pack("<iiiI", 2000, 1032, 1, 0xA0000000) + bytes(8)
+        footer = b"APETAGEX" + struct.pack("<iiiI", 2000, self.AUDIO_BYTES + 32, 1,
+                                           0x40000000) + bytes(8)
+        for tail in (header, footer):
+            with open(self.file, "wb") as f:
+                f.write(self.audio + tail)
+            for args in (["strip"], ["set", "Title=x"], ["set", "Title=x", "--id3v1"]):
+                status, out, err = TOOL.run(args[0], TOOL.path(self.file), *args[1:])
+                self.assertEqual((1, ""), (status, out), args)
+                self.assert_one_error_line(err)
+                self.assertIn("nothing was changed", err)
+                self.assertEqual(self.audio + tail, self.contents(), args)
 
     def test_bad_usage(self):
         for args in ([], ["show"], ["set", TOOL.path(self.file)], ["set", TOOL.path(self.file), "Title"],

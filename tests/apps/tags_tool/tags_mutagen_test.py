@@ -281,21 +281,22 @@ class Crosscheck(SongFileCase):
         tag["Title"] = "T"
         tag.save(self.file)
         data = self.contents()
-        # The header goes; the footer still says there is one.
+        # The header goes; the footer still says there is one. mutagen would
+        # cut the 32 bytes of audio in front as that header; the tag is not
+        # whole, so nothing is cut and nothing written behind it.
         with open(self.file, "wb") as f:
             f.write(self.audio + data[len(self.audio) + 32:])
-        self.ours("strip", TOOL.path(self.file))
-        self.assertEqual(self.audio, self.contents())
-        with self.assertRaises(mutagen.apev2.APENoHeaderError):
-            APEv2(self.file)
-        # A footer of 16 bytes is no tag: it stays, and our tag goes behind it.
+        err = self.refused("strip", TOOL.path(self.file))
+        self.assertIn("claims a header that is not there", err)
+        self.refused("set", TOOL.path(self.file), "Title=After")
+        # A footer of 16 bytes is no tag: it is neither cut nor hidden.
+        with open(self.file, "wb") as f:
+            f.write(self.audio)
         bogus = ape_tag([], size=16)
         self.append(bogus)
-        self.ours("strip", TOOL.path(self.file))
-        self.assertEqual(self.audio + bogus, self.contents())
-        self.set("Title=After")
-        self.assertEqual(self.audio + bogus, self.contents()[:len(self.audio) + 32])
-        self.assertEqual({"Title": "After"}, {k: str(v) for k, v in APEv2(self.file).items()})
+        err = self.refused("strip", TOOL.path(self.file))
+        self.assertIn("size or item count no tag can have", err)
+        self.refused("set", TOOL.path(self.file), "Title=After")
 
     def test_no_tag_goes_behind_a_tag_too_large_to_read(self):
         cover = b"\xff\xd8" + bytes(16 * 1024 * 1024)
@@ -309,6 +310,58 @@ class Crosscheck(SongFileCase):
         after = APEv2(self.file)
         self.assertEqual("Big", str(after["Title"]))
         self.assertEqual(b"c.jpg\0" + cover, bytes(after["Cover Art (Front)"]))
+
+    def test_a_lone_header_and_a_whole_file_footer_cost_no_audio(self):
+        # What mutagen leaves when its save is stopped after its first write
+        # (the header), and a footer whose size claims the whole file. Its
+        # delete refuses both; so do strip and set, and the file stays.
+        tag = APEv2()
+        tag["Title"] = "T" * 100
+        tag.save(self.file)
+        header = self.contents()[len(self.audio):len(self.audio) + 32]
+        self.assertEqual(b"APETAGEX", header[:8])
+        # It claims fewer bytes than the audio has: cut as a tag, they were audio.
+        self.assertLess(int.from_bytes(header[12:16], "little") + 32, len(self.audio))
+        tails = {
+            "lone header": header,
+            "whole-file footer": ape_tag([], count=1, size=len(self.audio) + 32),
+        }
+        for why, tail in tails.items():
+            with self.subTest(why):
+                with open(self.file, "wb") as f:
+                    f.write(self.audio + tail)
+                with self.assertRaises(mutagen.apev2.error):
+                    mutagen.apev2.delete(self.file)
+                self.assertEqual(self.audio + tail, self.contents())
+                for args in (("strip",), ("set", "Title=New"), ("set", "Title=New", "--id3v1")):
+                    err = self.refused(args[0], TOOL.path(self.file), *args[1:])
+                    self.assertIn("nothing was changed", err)
+
+    def test_ape_tag_in_front_of_lyrics3_and_id3v1(self):
+        # As mutagen's own apev2-lyricsv2.mp3 is laid out (the fixture is
+        # built here). The APE tag loads, and a rewrite keeps the lyrics
+        # between the new APE tag and a block rebuilt from the items.
+        tag = APEv2()
+        tag["Title"] = "APE title"
+        tag["Lyricist"] = "Someone"
+        tag.save(self.file)
+        lyrics_body = b"LYRICSBEGININD0000210LYR00011hello world"
+        lyrics = lyrics_body + b"%06d" % len(lyrics_body) + b"LYRICS200"
+        self.append(lyrics + id3v1(title=b"v1 title", artist=b"v1 artist", track=2))
+        self.assertEqual("APE title", str(APEv2(self.file)["Title"]))
+        shown = self.shown_values()
+        self.assertEqual(["APE title"], shown["Title"])
+        self.assertEqual(["v1 artist"], shown["Artist"])
+        self.set("Title=New")
+        data = self.contents()
+        self.assertEqual(self.audio, data[:len(self.audio)])
+        self.assertEqual(lyrics, data[-128 - len(lyrics):-128], "the lyrics stay in place")
+        after = APEv2(self.file)
+        self.assertEqual({"Title": "New", "Lyricist": "Someone", "Artist": "v1 artist",
+                          "Track": "2"}, {k: str(v) for k, v in after.items()})
+        frames = ParseID3v1(data[-128:])
+        self.assertEqual("New", str(frames["TIT2"]))
+        self.assertEqual("v1 artist", str(frames["TPE1"]))
 
     def test_reserved_names_are_refused_as_mutagen_refuses_them(self):
         self.set("Title=T")

@@ -30,7 +30,7 @@ class TagsTool : public ::testing::Test {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  Bytes ReadFile() const {
+  Bytes ReadBytes() const {
     std::ifstream in(path_, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -103,7 +103,7 @@ TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
   WriteFile(before);
   const int status = Run({"gain", path_});
   EXPECT_NE(kExitOk, status);
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
   EXPECT_FALSE(err_.empty());
 }
 
@@ -137,14 +137,13 @@ TEST_F(TagsTool, ShowText) {
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
+  // The block's track 0 and genre 255 say none: no items.
   WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
-      "APE tag version 2000 and ID3v1 block, 179 bytes, 4 items\n"
+      "APE tag version 2000 and ID3v1 block, 179 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
-      "  \"Year\" = \"1999\"\n"
-      "  \"Track\" = \"0\"\n"
-      "  \"Genre\" = \"Undefined\"\n",
+      "  \"Year\" = \"1999\"\n",
       out_);
 }
 
@@ -212,7 +211,7 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find(row.said)) << err_;
     EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
-    EXPECT_EQ(before, ReadFile());
+    EXPECT_EQ(before, ReadBytes());
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     EXPECT_NE(std::string::npos, out_.find(std::string("note: ") + row.said)) << out_;
   }
@@ -227,7 +226,7 @@ TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
   ExpectOneErrorLine();
   EXPECT_NE(std::string::npos, err_.find("ends in an APE tag of " + std::to_string(big.size()) + " bytes"))
       << err_;
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_NE(std::string::npos, out_.find("\"oversizeApeTag\": " + std::to_string(big.size()))) << out_;
 }
@@ -237,7 +236,7 @@ TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
   WriteFile(Join({audio, Id3v1({.title = "Old", .artist = "Kept"})}));
   ASSERT_EQ(kExitOk, Run({"set", path_, "Title=Gr\xC3\xBC\xC3\x9F" "e", "Album=A=B", "Genre="}));
   EXPECT_EQ("", err_);
-  const Bytes after = ReadFile();
+  const Bytes after = ReadBytes();
   EXPECT_EQ(audio, Bytes(after.begin(), after.begin() + 300));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_NE(std::string::npos, out_.find("\"name\": \"Title\", \"flags\": 0, \"size\": 7, \"text\": \"Gr\xC3\xBC\xC3\x9F" "e\""));
@@ -251,11 +250,11 @@ TEST_F(TagsTool, SetAsId3v1AndStrip) {
   const Bytes audio = Audio(300);
   WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
   ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
-  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadFile());
+  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));
-  EXPECT_EQ(audio, ReadFile());
+  EXPECT_EQ(audio, ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));  // nothing left to strip is fine
-  EXPECT_EQ(audio, ReadFile());
+  EXPECT_EQ(audio, ReadBytes());
 }
 
 TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
@@ -264,7 +263,7 @@ TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
   EXPECT_EQ(kExitFailed, Run({"set", path_, "Album=A", "Title=New"}));
   ExpectOneErrorLine();
   EXPECT_NE(std::string::npos, err_.find("read-only"));
-  EXPECT_EQ(before, ReadFile());
+  EXPECT_EQ(before, ReadBytes());
 }
 
 TEST_F(TagsTool, FilesThatCannotBeUsed) {
@@ -307,7 +306,7 @@ TEST_F(TagsTool, BadUsage) {
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
   }
-  EXPECT_EQ(Audio(10), ReadFile());
+  EXPECT_EQ(Audio(10), ReadBytes());
   EXPECT_EQ(kExitOk, Run({"--help"}));
   EXPECT_EQ(0u, out_.find("usage: orvane-tags"));
 }
