@@ -60,6 +60,15 @@ bool ReadTag(const std::string& path, TagRead* out, std::string* problem);
 bool WriteTag(const std::string& path, const Values& values, Version version,
               std::string* problem);
 
+// Changes some values of the file's ID3v2 tag and keeps the rest: each
+// property of changes replaces that property's values, and one with no
+// values removes it; frames that are no property (pictures, private data)
+// stay. The tag keeps its version (2.4 stays 2.4, 2.3 stays 2.3); a file
+// without one gets version. Only the front of the file changes. False with
+// *problem when the file cannot be opened or saved.
+bool UpdateTag(const std::string& path, const Properties& changes, Version version,
+               std::string* problem);
+
 // Removes the ID3v2 tag; *removed says whether there was one. False with
 // *problem when the file cannot be opened or saved.
 bool StripTag(const std::string& path, bool* removed, std::string* problem);

@@ -224,6 +224,28 @@ bool WriteTag(const std::string& path, const Values& values, Version version,
   return SaveId3v2(file.get(), version, path, problem);
 }
 
+bool UpdateTag(const std::string& path, const Properties& changes, Version version,
+               std::string* problem) {
+  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
+  if (!file) return false;
+  if (file->hasID3v2Tag()) {
+    version = file->ID3v2Tag()->header()->majorVersion() == 4 ? Version::k24 : Version::k23;
+  }
+  TagLib::ID3v2::Tag* tag = file->ID3v2Tag(true);
+  Properties properties = FromPropertyMap(tag->properties());
+  for (const auto& [key, values] : changes) {
+    if (values.empty()) {
+      properties.erase(key);
+    } else {
+      properties[key] = values;
+    }
+  }
+  // setProperties leaves the frames that no property names where they are.
+  SetValues(tag, properties, version);
+  SetEncoding(tag, version);
+  return SaveId3v2(file.get(), version, path, problem);
+}
+
 bool StripTag(const std::string& path, bool* removed, std::string* problem) {
   *removed = false;
   std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);

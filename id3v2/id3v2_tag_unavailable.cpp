@@ -20,6 +20,9 @@ bool ReadTag(const std::string&, TagRead*, std::string* problem) { return Refuse
 bool WriteTag(const std::string&, const Values&, Version, std::string* problem) {
   return Refuse(problem);
 }
+bool UpdateTag(const std::string&, const Properties&, Version, std::string* problem) {
+  return Refuse(problem);
+}
 bool StripTag(const std::string&, bool*, std::string* problem) { return Refuse(problem); }
 bool ReadSourceTags(const std::string&, Values*, std::string* problem) { return Refuse(problem); }
 

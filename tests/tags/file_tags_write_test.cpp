@@ -367,6 +367,39 @@ TEST(Commit, RegressionApeItemsUnderAnId3v1BlockSurviveACommit) {
   EXPECT_EQ(8, check.itemCount());
 }
 
+TEST(CommitKinds, EachKindAskedForIsWrittenAndNoOther) {
+  // A file that lame tagged keeps its ID3v1 block through an edit instead of
+  // seeing it turned into an APE tag; one with both keeps both.
+  const Bytes apeOnly = ApeTag({Item("Title", "Old")}, true);
+  const Bytes blockOnly = Id3v1({.title = "Old", .track = 2});
+  const struct {
+    Bytes tail;
+    bool ape;
+    bool id3v1;
+    Bytes expected;
+    const char* why;
+  } rows[] = {
+      {Join({apeOnly, blockOnly}), true, true,
+       Join({ApeTag({Item("Track", "2"), Item("Title", "New")}, true),
+             Id3v1({.title = "New", .track = 2})}),
+       "both kinds stay, the block rebuilt from the items"},
+      {blockOnly, false, true, Id3v1({.title = "New", .track = 2}), "a lone block stays a block"},
+      {apeOnly, true, false, ApeTag({Item("Title", "New")}, true), "a lone APE tag gets no block"},
+      {Bytes(), true, true,
+       Join({ApeTag({Item("Title", "New")}, true), Id3v1({.title = "New"})}),
+       "both kinds named for an untagged file"},
+      {Join({apeOnly, blockOnly}), false, false, Bytes(), "no kind asked for cuts them all"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    MemoryFile file(Join({kAudio, row.tail}));
+    FileTags tags(&file, true);
+    ASSERT_EQ(0, tags.PutText(u"Title", "New", true));
+    ASSERT_EQ(0, tags.CommitKinds(row.ape, row.id3v1));
+    EXPECT_EQ(Join({kAudio, row.expected}), file.bytes);
+  }
+}
+
 TEST(Commit, EmptyStoreStripsAndWritesNothing) {
   MemoryFile file(Join({kAudio, ApeTag({Item("Title", "T")})}));
   FileTags tags(&file, true);
