@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_lock.h"
+#include "platform/handle_file.h"
 #include "platform/utf8_name.h"
 #include "tags/file_tags.h"
 
@@ -91,7 +93,15 @@ std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures
 std::string WriteGainItems(const std::string& utf8Path, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album) {
   const std::u16string path = platform::Utf8NameToWide(utf8Path);
-  tags::FileTags tags(path.c_str(), true);
+  platform::HandleFile file;
+  if (file.Open(path.c_str()) != 0) return "the file cannot be opened";
+  // From the scan to the commit no other editor's change may come between. A
+  // file system that takes no locks is edited unlocked.
+  if (file.Lock(platform::FileLockMode::kExclusive, platform::kEditorLockWaitMs) ==
+      platform::FileLockResult::kBusy) {
+    return "another program has been changing its tags for too long";
+  }
+  tags::FileTags tags(&file, true);
   return WriteGainItems(tags, track, album);
 }
 

@@ -3,6 +3,7 @@
 // fixed; do not reorder them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace orvane::platform {
@@ -16,8 +17,16 @@ inline constexpr int32_t kSeekEnd = 2;
 inline constexpr int32_t kReadFailed = 1000;
 inline constexpr int32_t kWriteShort = 1001;
 
-// Room for a name, terminator included: at most 259 UTF-16 units of path.
+// Room for a name, terminator included. Windows' ANSI file calls take paths
+// of fewer than MAX_PATH (260) characters. POSIX takes paths of up to
+// PATH_MAX bytes, terminator included; a path never has more UTF-16 units
+// than it has bytes in UTF-8 (or escaped bytes), so every path the system
+// can open fits.
+#ifdef _WIN32
 inline constexpr int32_t kMaxNameUnits = 260;
+#else
+inline constexpr int32_t kMaxNameUnits = PATH_MAX;
+#endif
 
 class ByteFile {
  public:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_lock.h"
+
 namespace orvane::platform::file_calls {
 
 inline constexpr intptr_t kNoHandle = -1;
@@ -27,5 +29,12 @@ int64_t Size(intptr_t handle);
 
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);
+
+// One attempt at the advisory lock of file_lock.h on handle, without waiting:
+// kLocked, kBusy while another holds it, kFailed when the system cannot lock.
+FileLockResult TryLock(intptr_t handle, FileLockMode mode);
+
+// Gives the lock up.
+void Unlock(intptr_t handle);
 
 }  // namespace orvane::platform::file_calls

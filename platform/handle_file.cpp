@@ -16,7 +16,7 @@ namespace orvane::platform {
 
 HandleFile::~HandleFile() { HandleFile::Close(); }
 
-HandleFile::HandleFile() = default;
+HandleFile::HandleFile() { name_[0] = 0; }
 
 int32_t HandleFile::Open(const char16_t* name) {
   Close();
@@ -37,6 +37,8 @@ int32_t HandleFile::Open(const char16_t* name) {
 
 int32_t HandleFile::Close() {
   if (handle_ != file_calls::kNoHandle) {
+    if (locked_) file_calls::Unlock(handle_);
+    locked_ = false;
     file_calls::Release(handle_);
     handle_ = file_calls::kNoHandle;
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/byte_file.h"
+#include "platform/file_lock.h"
 
 namespace orvane::platform {
 
@@ -40,6 +41,16 @@ class HandleFile final : public ByteFile {
 
   // 1 when the last successful Open had to fall back to read-only access.
   int32_t readOnly() const { return readOnly_; }
+
+  // Takes the advisory lock of mode on the open file (file_lock.h), waiting
+  // up to waitMs for another holder (a negative wait: as long as it takes).
+  // Held until Close, so it covers everything done through this object
+  // meanwhile; a second Lock while one is held fails. Once locked, the size
+  // and end kept since the open are measured again: another holder may have
+  // changed the file in between. kLocked, kBusy when another still held it
+  // at the end of the wait, kFailed when no file is open or the system
+  // cannot lock it.
+  FileLockResult Lock(FileLockMode mode, int32_t waitMs);
 
   // The end of the file that small reads are served from.
   static constexpr int32_t kTailBytes = 8192;
@@ -70,8 +81,10 @@ class HandleFile final : public ByteFile {
   // Not zeroed: only bytes a read loaded are ever served, and zeroing it
   // would cost every opening of a file.
   uint8_t tail_[kTailBytes];
-  char16_t name_[kMaxNameUnits] = {};
+  // Zero-terminated; not zeroed beyond that, for the same reason as tail_.
+  char16_t name_[kMaxNameUnits];
   int32_t readOnly_ = 0;
+  bool locked_ = false;
 };
 
 }  // namespace orvane::platform

@@ -7,8 +7,9 @@
 namespace orvane::encode {
 
 // Removes the "Track" item from the APEv2 tag at the end of the file that
-// utf8Path names, keeping every other item. False when the tag could not be
-// rewritten.
+// utf8Path names, keeping every other item, under the editors' lock. False
+// when the file could not be opened, another program kept it locked, or the
+// tag could not be rewritten.
 bool DropTrackItem(const std::string& utf8Path);
 
 }  // namespace orvane::encode

@@ -13,7 +13,7 @@
 #include "id3v2/id3v2_tag.h"
 #include "id3v2/property_names.h"
 #include "platform/handle_file.h"
-#include "platform/text_convert.h"
+#include "platform/unicode.h"
 #include "tags/file_tags.h"
 
 namespace orvane::tags_tool {
@@ -44,18 +44,16 @@ std::string Write(const std::string& path, const std::optional<audio::GainFigure
 // The gain items as the file's APE tag now holds them, copied into TXXX
 // frames, where ID3-only players look; an item that is gone removes its frame.
 std::string WriteGainFrames(const std::string& path) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  const id3v2::Properties items = StoreProperties(tags);
   id3v2::Properties changes;
-  {
-    platform::HandleFile file;
-    if (std::string why = OpenTagFile(&file, path, false); !why.empty()) return why;
-    tags::FileTags tags(&file, true);
-    const id3v2::Properties items = StoreProperties(tags);
-    for (const char16_t* name : {audio::kTrackGainItem, audio::kTrackPeakItem,
-                                 audio::kAlbumGainItem, audio::kAlbumPeakItem}) {
-      const std::string property = id3v2::PropertyForApeItem(platform::WideToUtf8(name));
-      const auto found = items.find(property);
-      changes[property] = found == items.end() ? std::vector<std::string>() : found->second;
-    }
+  for (const char16_t* name : {audio::kTrackGainItem, audio::kTrackPeakItem,
+                               audio::kAlbumGainItem, audio::kAlbumPeakItem}) {
+    const std::string property = id3v2::PropertyForApeItem(platform::WideTextToUtf8(name));
+    const auto found = items.find(property);
+    changes[property] = found == items.end() ? std::vector<std::string>() : found->second;
   }
   std::string problem;
   if (!id3v2::UpdateTag(path, changes, id3v2::Version::k23, &problem)) {

@@ -9,6 +9,7 @@
 #include "apps/tags_tool/bytes_file.h"
 #include "id3v2/property_names.h"
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
 #include "tags/file_tail.h"
 #include "tags/id3v1_block.h"
 
@@ -52,7 +53,7 @@ int32_t Id3v1Width(const std::string& property) {
 // What the block would hold for text: the field's bytes, the track or genre
 // byte.
 std::string AsInBlock(const std::string& property, const std::string& text) {
-  const std::u16string wide = platform::Utf8ToWide(text.c_str());
+  const std::u16string wide = platform::Utf8TextToWide(text);
   if (property == "TRACKNUMBER") return std::to_string(tags::TrackByteFromText(wide.c_str()));
   if (property == "GENRE") return std::to_string(tags::GenreByteFromText(wide.c_str()));
   const int32_t width = Id3v1Width(property);
@@ -76,7 +77,7 @@ id3v2::Properties StoreProperties(tags::FileTags& tags) {
     if ((item.flags() & tags::kItemKindMask) != 0) continue;
     const tags::ValueEncoding encoding = tags.EncodingOf(item);
     if (encoding == tags::ValueEncoding::kRaw) continue;
-    const std::string name = platform::WideToUtf8(item.name());
+    const std::string name = platform::WideTextToUtf8(item.name());
     std::vector<std::string>& values = out[id3v2::PropertyForApeItem(name)];
     const auto* bytes = reinterpret_cast<const char*>(item.value());
     const auto size = static_cast<size_t>(item.valueSize());
@@ -84,7 +85,7 @@ id3v2::Properties StoreProperties(tags::FileTags& tags) {
       const size_t end = std::find(bytes + start, bytes + size, '\0') - bytes;
       const std::string part(bytes + start, end - start);
       values.push_back(encoding == tags::ValueEncoding::kAnsi
-                           ? platform::WideToUtf8(platform::AnsiToWide(part.c_str()).c_str())
+                           ? platform::WideTextToUtf8(platform::AnsiToWide(part.c_str()))
                            : part);
       if (end >= size) break;
       start = end + 1;

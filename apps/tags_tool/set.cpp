@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
 #include "tags/id3v1_block.h"
 
 namespace orvane::tags_tool {
@@ -41,7 +42,7 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
   if (tags.OversizeApeTag() > 0) return SetOutcome::kOversizeTag;
   if (tags.FindTailFault() != tags::TailFault::kNone) return SetOutcome::kDamagedTail;
   for (size_t i = 0; i < puts.size(); ++i) {
-    const std::u16string name = platform::Utf8ToWide(puts[i].name.c_str());
+    const std::u16string name = platform::Utf8TextToWide(puts[i].name);
     // Removing an item that is not there is fine.
     if (puts[i].value.empty()) {
       tags.Drop(name.c_str());
@@ -71,7 +72,7 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
 std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts) {
   std::vector<std::string> lines;
   auto same = [](std::string_view a, const char16_t* b) {
-    const std::string name = platform::WideToUtf8(b);
+    const std::string name = platform::WideTextToUtf8(b);
     return a.size() == name.size() &&
            std::equal(a.begin(), a.end(), name.begin(), [](char x, char y) {
              return (x | 0x20) == (y | 0x20);
@@ -79,7 +80,7 @@ std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts) {
   };
   for (const ItemPut& put : puts) {
     if (put.value.empty()) continue;
-    const std::u16string value = platform::Utf8ToWide(put.value.c_str());
+    const std::u16string value = platform::Utf8TextToWide(put.value);
     for (const tags::Id3v1TextField& field : tags::kId3v1TextFields) {
       if (!same(put.name, field.itemName)) continue;
       const std::string kept = tags::Id3v1FieldText(value.c_str(), field.width);
@@ -88,7 +89,7 @@ std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts) {
       if (kept != whole) {
         lines.push_back(put.name + " is cut to " + std::to_string(field.width) +
                         " bytes in the ID3v1 block: \"" +
-                        platform::WideToUtf8(platform::AnsiToWide(kept.c_str()).c_str()) +
+                        platform::WideTextToUtf8(platform::AnsiToWide(kept.c_str())) +
                         "\" is all of \"" + put.value + "\" that fits");
       }
     }

@@ -8,6 +8,7 @@
 #include "apps/tags_tool/json.h"
 #include "audio/replay_gain.h"
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
 
 namespace orvane::tags_tool {
 
@@ -20,14 +21,17 @@ constexpr const char* kKindNames[] = {"text", "binary", "locator", "reserved"};
 
 uint32_t Kind(const tags::TagItem& item) { return (item.flags() & tags::kItemKindMask) >> kKindShift; }
 
-// The value as ReadWide gives it, or nothing when ReadWide copies it raw.
+// The value's text up to its first zero byte, or nothing when it is not
+// text. UTF-8 through the full decoder, so that a character beyond U+FFFF
+// shows as itself (the tag component's own decoding takes three bytes at
+// most); a byte that is no UTF-8 shows as U+FFFD.
 std::optional<std::u16string> ValueText(tags::FileTags& tags, const tags::TagItem& item) {
-  if (tags.EncodingOf(item) == tags::ValueEncoding::kRaw) return std::nullopt;
-  // Decoding never makes more units than there are bytes.
-  std::vector<char16_t> buffer(static_cast<size_t>(item.valueSize()) + 2);
-  auto length = static_cast<int32_t>(buffer.size());
-  if (tags.ReadWide(item.name(), buffer.data(), &length) != 0) return std::nullopt;
-  return std::u16string(buffer.data());
+  const tags::ValueEncoding encoding = tags.EncodingOf(item);
+  if (encoding == tags::ValueEncoding::kRaw) return std::nullopt;
+  // Every value is followed by two zero bytes.
+  const char* text = reinterpret_cast<const char*>(item.value());
+  return encoding == tags::ValueEncoding::kAnsi ? platform::AnsiToWide(text)
+                                                : platform::Utf8TextToWide(text);
 }
 
 // The parts of the value between zero bytes (the way APEv2 keeps several
@@ -47,7 +51,7 @@ std::optional<std::vector<std::u16string>> ValueParts(tags::FileTags& tags,
     const size_t end = std::find(bytes + start, bytes + size, '\0') - bytes;
     const std::string part(bytes + start, end - start);
     parts.push_back(encoding == tags::ValueEncoding::kAnsi ? platform::AnsiToWide(part.c_str())
-                                                          : platform::Utf8ToWide(part.c_str()));
+                                                          : platform::Utf8TextToWide(part));
     if (end == size) break;
     start = end + 1;
   }
@@ -83,7 +87,7 @@ std::string ItemText(tags::FileTags& tags, const char16_t* name) {
   const tags::TagItem* item = tags.ItemNamed(name);
   if (item == nullptr) return {};
   const std::optional<std::u16string> text = ValueText(tags, *item);
-  return text ? platform::WideToUtf8(text->c_str()) : std::string();
+  return text ? platform::WideTextToUtf8(*text) : std::string();
 }
 
 // "replay gain: track -6.48 dB, peak 0.988525; album ..." from the items, as
@@ -110,7 +114,7 @@ std::string GainLine(tags::FileTags& tags) {
 
 // A JSON string literal for UTF-8 text.
 std::string Utf8Json(const std::string& text) {
-  return JsonString(platform::Utf8ToWide(text.c_str()));
+  return JsonString(platform::Utf8TextToWide(text));
 }
 
 // The ID3v2 tag's frames, one a line, or a note on why they cannot be shown.

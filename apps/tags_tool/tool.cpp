@@ -17,6 +17,7 @@
 #include "platform/byte_file.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
 #include "tags/file_tags.h"
 #include "tags/file_tail.h"
 #include "tags/id3v1_block.h"
@@ -164,40 +165,36 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
 }
 
 // Writes the puts into every kind the file has and every kind named; an
-// untagged file with no kind named gets an APE tag.
+// untagged file with no kind named gets an APE tag. The ID3v2 tag is written
+// while the file is still open, so that its lock covers every kind.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
            std::string* err) {
-  bool writeId3v2 = named.id3v2;
-  {
-    platform::HandleFile file;
-    if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
-    tags::FileTags tags(&file, true);
-    const bool hasApe = tags.apeVersion() != -1;
-    const bool hasId3v1 = tags.hasId3v1();
-    writeId3v2 = writeId3v2 || Id3v2AtStart(&file).has_value();
-    const bool ape = hasApe || named.ape || (!hasId3v1 && !writeId3v2 && !named.id3v1);
-    const bool id3v1 = hasId3v1 || named.id3v1;
-    if (writeId3v2 && !id3v2::Available()) {
-      return Failed(err, "cannot change the tags of '" + path +
-                             "': it has an ID3v2 tag, and " + kNoId3v2Here +
-                             "; nothing was changed");
+  platform::HandleFile file;
+  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  tags::FileTags tags(&file, true);
+  const bool hasApe = tags.apeVersion() != -1;
+  const bool hasId3v1 = tags.hasId3v1();
+  const bool id3v2 = named.id3v2 || Id3v2AtStart(&file).has_value();
+  const bool ape = hasApe || named.ape || (!hasId3v1 && !id3v2 && !named.id3v1);
+  const bool id3v1 = hasId3v1 || named.id3v1;
+  if (id3v2 && !id3v2::Available()) {
+    return Failed(err, "cannot change the tags of '" + path + "': it has an ID3v2 tag, and " +
+                           kNoId3v2Here + "; nothing was changed");
+  }
+  if (ape || id3v1) {
+    size_t failed = 0;
+    const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
+    if (outcome != SetOutcome::kDone) {
+      return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
     }
-    if (ape || id3v1) {
-      size_t failed = 0;
-      const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
-      if (outcome != SetOutcome::kDone) {
-        return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
-      }
-      if (id3v1) {
-        for (const std::string& loss : Id3v1Losses(puts)) {
-          *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
-        }
+    if (id3v1) {
+      for (const std::string& loss : Id3v1Losses(puts)) {
+        *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
       }
     }
   }
-  if (!writeId3v2) return kExitOk;
   std::string problem;
-  if (!id3v2::UpdateTag(path, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+  if (id3v2 && !id3v2::UpdateTag(path, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
   return kExitOk;
@@ -236,9 +233,41 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   return status;
 }
 
-// Cuts the end kinds not kept and puts back the bytes of those kept, as
-// they were.
-int StripEnd(const std::string& path, KindChoice kinds, std::vector<std::string>* removed,
+// The end tags' part of strip, on the file open and scanned: false, with
+// the reason in *err, when it failed.
+bool StripEnd(platform::HandleFile& file, tags::FileTags& tags, const std::string& path,
+              bool cutApe, bool cutId3v1, std::string* err) {
+  const bool hasId3v1 = tags.hasId3v1();
+  const int32_t size = file.Size();
+  const tags::FileTail tail = tags::FindFileTail(&file, size);
+  // The APE tag ends where a Lyrics3 block or the ID3v1 block starts; the
+  // lyrics go with the block, the only place their readers find them.
+  const int32_t apeEnd = !hasId3v1 ? size : tail.lyricsBytes > 0 ? tail.lyricsAt : size - tags::kId3v1Bytes;
+  const int32_t keepFrom = cutApe ? apeEnd : tail.audioEnd;
+  const int32_t keepTo = cutId3v1 ? apeEnd : size;
+  std::vector<uint8_t> kept(static_cast<size_t>(keepTo - keepFrom));
+  int32_t got = 0;
+  file.Seek(keepFrom, platform::kSeekBegin);
+  if (!kept.empty() && (file.Read(kept.data(), keepTo - keepFrom, &got) != 0 || got != keepTo - keepFrom)) {
+    Failed(err, "cannot read the tags of '" + path + "'; nothing was changed");
+    return false;
+  }
+  if (tags.Strip(false) != 0) {
+    Failed(err, "cutting the tags off '" + path + "' failed; some may remain");
+    return false;
+  }
+  if (!kept.empty() && tags.AppendBytes(kept.data(), static_cast<int32_t>(kept.size())) != 0) {
+    Failed(err, "putting back the tags of '" + path +
+                    "' that were to stay failed (disk full?); the file now ends with its audio");
+    return false;
+  }
+  return true;
+}
+
+// Cuts the kinds named: at the end, the tags not kept go and the bytes of
+// those kept are put back as they were; then the ID3v2 tag, under the same
+// lock.
+int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::string>* removed,
              std::string* err) {
   platform::HandleFile file;
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
@@ -251,30 +280,15 @@ int StripEnd(const std::string& path, KindChoice kinds, std::vector<std::string>
   const bool hasId3v1 = tags.hasId3v1();
   const bool cutApe = hasApe && kinds.ape;
   const bool cutId3v1 = hasId3v1 && kinds.id3v1;
-  if (!cutApe && !cutId3v1) return kExitOk;
-  const int32_t size = file.Size();
-  const tags::FileTail tail = tags::FindFileTail(&file, size);
-  // The APE tag ends where a Lyrics3 block or the ID3v1 block starts; the
-  // lyrics go with the block, the only place their readers find them.
-  const int32_t apeEnd = !hasId3v1 ? size : tail.lyricsBytes > 0 ? tail.lyricsAt : size - tags::kId3v1Bytes;
-  const int32_t keepFrom = cutApe ? apeEnd : tail.audioEnd;
-  const int32_t keepTo = cutId3v1 ? apeEnd : size;
-  std::vector<uint8_t> kept(static_cast<size_t>(keepTo - keepFrom));
-  int32_t got = 0;
-  file.Seek(keepFrom, platform::kSeekBegin);
-  if (!kept.empty() && (file.Read(kept.data(), keepTo - keepFrom, &got) != 0 || got != keepTo - keepFrom)) {
-    return Failed(err, "cannot read the tags of '" + path + "'; nothing was changed");
-  }
-  if (tags.Strip(false) != 0) {
-    return Failed(err, "cutting the tags off '" + path + "' failed; some may remain");
-  }
-  if (!kept.empty() && tags.AppendBytes(kept.data(), static_cast<int32_t>(kept.size())) != 0) {
-    return Failed(err, "putting back the tags of '" + path +
-                           "' that were to stay failed (disk full?); the file now ends with its "
-                           "audio");
-  }
+  if ((cutApe || cutId3v1) && !StripEnd(file, tags, path, cutApe, cutId3v1, err)) return kExitFailed;
   if (cutApe) removed->push_back("APE tag");
   if (cutId3v1) removed->push_back("ID3v1 block");
+  if (kinds.id3v2) {
+    bool gone = false;
+    std::string problem;
+    if (!id3v2::StripTag(path, &gone, &problem)) return Failed(err, problem);
+    if (gone) removed->push_back("ID3v2 tag");
+  }
   return kExitOk;
 }
 
@@ -292,18 +306,9 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
   int status = kExitOk;
   for (const std::string& path : paths) {
     std::vector<std::string> removed;
-    if (StripEnd(path, kinds, &removed, err) != kExitOk) {
+    if (StripKinds(path, kinds, &removed, err) != kExitOk) {
       status = kExitFailed;
-      continue;
-    }
-    if (kinds.id3v2) {
-      bool gone = false;
-      std::string problem;
-      if (!id3v2::StripTag(path, &gone, &problem)) {
-        status = Failed(err, problem);
-      } else if (gone) {
-        removed.push_back("ID3v2 tag");
-      }
+      if (removed.empty()) continue;
     }
     std::string line = path + ": ";
     for (size_t i = 0; i < removed.size(); ++i) line += (i > 0 ? ", " : "removed ") + removed[i];
@@ -317,42 +322,33 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
 // into the APE tag and the block when there is one. Values of the kind
 // written that the other lacks stay.
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
+  platform::HandleFile file;
+  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  tags::FileTags tags(&file, true);
   std::string problem;
   if (toId3v2) {
-    id3v2::Properties values;
-    {
-      platform::HandleFile file;
-      if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
-      tags::FileTags tags(&file, true);
-      values = StoreProperties(tags);
+    if (!id3v2::UpdateTag(path, StoreProperties(tags), id3v2::Version::k23, &problem)) {
+      return Failed(err, problem);
     }
-    if (!id3v2::UpdateTag(path, values, id3v2::Version::k23, &problem)) return Failed(err, problem);
     return kExitOk;
   }
   id3v2::TagRead read;
   if (!id3v2::ReadTag(path, &read, &problem)) return Failed(err, problem);
   if (!read.present) return Failed(err, "'" + path + "' has no ID3v2 tag to copy from");
-  std::vector<ItemPut> puts;
+  if (tags.apeLoad().stoppedEarly() || tags.OversizeApeTag() > 0 ||
+      tags.FindTailFault() != tags::TailFault::kNone) {
+    return Failed(err, "cannot change the tags of '" + path +
+                           "': its end tags cannot be rewritten whole (see show); nothing was changed");
+  }
   for (const auto& [property, values] : read.values.properties) {
     const std::string name = id3v2::ApeItemName(property);
     if (name.empty() || values.empty()) continue;
     // APE keeps several values of one name apart with zero bytes.
     std::string joined;
     for (size_t i = 0; i < values.size(); ++i) joined += (i > 0 ? std::string(1, '\0') : "") + values[i];
-    puts.push_back({name, joined});
-  }
-  platform::HandleFile file;
-  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
-  tags::FileTags tags(&file, true);
-  if (tags.apeLoad().stoppedEarly() || tags.OversizeApeTag() > 0 ||
-      tags.FindTailFault() != tags::TailFault::kNone) {
-    return Failed(err, "cannot change the tags of '" + path +
-                           "': its end tags cannot be rewritten whole (see show); nothing was changed");
-  }
-  for (const ItemPut& put : puts) {
-    const std::u16string name = platform::Utf8ToWide(put.name.c_str());
-    if (tags.PutBinary(name.c_str(), put.value.data(), static_cast<int32_t>(put.value.size()), 0) != 0) {
-      return Failed(err, "cannot set '" + put.name + "' in '" + path + "'; nothing was changed");
+    const std::u16string wide = platform::Utf8TextToWide(name);
+    if (tags.PutBinary(wide.c_str(), joined.data(), static_cast<int32_t>(joined.size()), 0) != 0) {
+      return Failed(err, "cannot set '" + name + "' in '" + path + "'; nothing was changed");
     }
   }
   if (tags.CommitKinds(true, tags.hasId3v1()) != 0) {

@@ -1,8 +1,10 @@
 // The ANSI conversions on POSIX. "ANSI" is the locale's character set, read
 // with nl_langinfo(CODESET) and never changed here (the library does not call
 // setlocale); the plain C/POSIX locale counts as UTF-8, the usual encoding of
-// file names today. A test may pin Windows-1252 or UTF-8 instead. File names
-// have a pair of their own at the end, which keeps every byte of a name.
+// file names today. A test may pin Windows-1252 or UTF-8 instead. UTF-8 and
+// Windows-1252 are converted without iconv (UTF-8 by the one full codec of
+// unicode.h), other sets through it. File names have a pair of their own at
+// the end, which keeps every byte of a name.
 #include <iconv.h>
 #include <langinfo.h>
 #include <strings.h>
@@ -21,6 +23,8 @@
 #include "platform/file_name_code_page.h"
 #include "platform/posix/code_page_iconv.h"
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
+#include "platform/utf8_name.h"
 #include "platform/windows1252.h"
 
 namespace orvane::platform {
@@ -49,6 +53,10 @@ std::string AnsiCharset() {
 // The locale may name the set either way.
 bool IsWindows1252(const char* charset) {
   return strcasecmp(charset, kWindows1252) == 0 || strcasecmp(charset, "CP1252") == 0;
+}
+
+bool IsUtf8(const std::string& charset) {
+  return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
 }
 
 // The five bytes that Windows-1252 leaves undefined. Windows maps them to the
@@ -210,9 +218,6 @@ char16_t UnitAt(const unsigned char* at) {
   return unit;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // What a name's byte that does not decode becomes: its escape, or for the
 // five holes of Windows-1252 the unit Windows gives them, as in AnsiToWide.
 // A byte below 0x80 has no escape; it comes back only through the fallback
@@ -225,6 +230,7 @@ char16_t NameByteUnit(unsigned char byte, bool is1252) {
 // A name's bytes under the locale's set: what decodes becomes its
 // characters, every other byte its escape.
 std::u16string DecodeName(const char* name, size_t bytes, const std::string& charset) {
+  if (IsUtf8(charset)) return Utf8NameToWide(std::string_view(name, bytes));
   std::u16string result;
   result.reserve(bytes);
   const IconvLease cd(charset.c_str(), Direction::kToWide);
@@ -275,38 +281,16 @@ size_t NameUnitBytes(const unsigned char* at, size_t left, bool is1252, std::str
 }
 
 // One step of UTF-16 to UTF-8 the way iconv takes it, from text[at]: puts
-// its bytes in out and returns how many, with *units the units it used. A
+// its bytes in out and returns how many, with *used the units it took. A
 // pair becomes four bytes, a surrogate without its other half '?'.
-int Utf8Step(const char16_t* text, size_t at, size_t units, char out[4], size_t* used) {
-  const char32_t unit = text[at];
-  *used = 1;
-  if (unit < 0x80) {
-    out[0] = static_cast<char>(unit);
+size_t Utf8Step(const char16_t* text, size_t at, size_t units, char out[4], size_t* used) {
+  char32_t point = 0;
+  *used = DecodeUtf16(std::u16string_view(text, units), at, &point);
+  if (IsSurrogate(point)) {
+    out[0] = '?';
     return 1;
   }
-  if (unit < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (unit >> 6));
-    out[1] = static_cast<char>(0x80 | (unit & 0x3F));
-    return 2;
-  }
-  const auto unit16 = static_cast<char16_t>(unit);
-  if (!IsHighSurrogate(unit16) && !IsLowSurrogate(unit16)) {
-    out[0] = static_cast<char>(0xE0 | (unit >> 12));
-    out[1] = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (unit & 0x3F));
-    return 3;
-  }
-  if (IsHighSurrogate(unit16) && at + 1 < units && IsLowSurrogate(text[at + 1])) {
-    const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-    out[0] = static_cast<char>(0xF0 | (point >> 18));
-    out[1] = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (point & 0x3F));
-    *used = 2;
-    return 4;
-  }
-  out[0] = '?';
-  return 1;
+  return EncodeUtf8(point, out);
 }
 
 // WideToAnsi for a UTF-8 locale, written out because UTF-8 is the usual set
@@ -318,18 +302,14 @@ std::string WideToUtf8Strict(const char16_t* text, size_t units) {
   size_t used = 0;
   size_t bytes = 0;
   for (size_t at = 0; at < units; at += used) {
-    bytes += static_cast<size_t>(Utf8Step(text, at, units, step, &used));
+    bytes += Utf8Step(text, at, units, step, &used);
   }
   std::string out;
   out.reserve(bytes);
   for (size_t at = 0; at < units; at += used) {
-    out.append(step, static_cast<size_t>(Utf8Step(text, at, units, step, &used)));
+    out.append(step, Utf8Step(text, at, units, step, &used));
   }
   return out;
-}
-
-bool IsUtf8(const std::string& charset) {
-  return strcasecmp(charset.c_str(), "UTF-8") == 0 || strcasecmp(charset.c_str(), "UTF8") == 0;
 }
 
 }  // namespace
@@ -339,7 +319,7 @@ std::string WideToAnsiThroughIconv(const char16_t* text, const char* charset) {
   const size_t units = std::char_traits<char16_t>::length(text);
   if (units == 0) return std::string();
   const IconvLease cd(charset, Direction::kFromWide);
-  if (!cd) return WideToUtf8(text);
+  if (!cd) return WideToUtf8Strict(text, units);
   const bool is1252 = IsWindows1252(charset);
   std::string result;
   result.reserve(units * 2);
@@ -371,8 +351,10 @@ std::u16string AnsiToWide(const char* text) {
   const size_t bytes = std::char_traits<char>::length(text);
   if (bytes == 0) return std::u16string();
   const std::string charset = AnsiCharset();
+  // UTF-8, the usual set, through the one full decoder, as iconv would.
+  if (IsUtf8(charset)) return Utf8TextToWide(std::string_view(text, bytes));
   const IconvLease cd(charset.c_str(), Direction::kToWide);
-  if (!cd) return Utf8ToWide(text);
+  if (!cd) return Utf8TextToWide(std::string_view(text, bytes));
   const bool is1252 = IsWindows1252(charset.c_str());
   std::u16string result;
   result.reserve(bytes);
@@ -392,6 +374,7 @@ std::string WideToAnsiName(const char16_t* name) {
   const size_t units = std::char_traits<char16_t>::length(name);
   if (units == 0) return std::string();
   const std::string charset = AnsiCharset();
+  if (IsUtf8(charset)) return WideNameToUtf8(std::u16string_view(name, units));
   std::string result;
   result.reserve(units * 2);
   const IconvLease cd(charset.c_str(), Direction::kFromWide);

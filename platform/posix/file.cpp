@@ -1,5 +1,5 @@
 // HandleFile over a POSIX file descriptor: the system calls of file_calls.h,
-// and the reads, writes and truncation.
+// the reads, writes and truncation, and the editors' advisory lock.
 //
 // How the Windows modes map here:
 // - Open: read-write (O_RDWR), falling back to read-only (O_RDONLY) when the
@@ -7,10 +7,11 @@
 //   (the umask trims it), the POSIX form of CREATE_ALWAYS. Descriptors are
 //   close-on-exec, as Win32 handles are not inherited by default.
 // - Sharing: not mapped. POSIX has no mandatory share modes; any process may
-//   open a file that we hold. Advisory locks (flock/fcntl) would bind only
-//   programs that ask for them, so they would suggest a protection that does
-//   not exist, and an fcntl lock is dropped when any descriptor of the file in
-//   this process closes. We do not fake the Windows behaviour.
+//   open a file that we hold, and we do not fake the Windows behaviour. The
+//   programs that edit tags take turns through HandleFile::Lock, which is
+//   flock: it binds the descriptor's open file, so two opens in one process
+//   exclude each other as two handles do on Windows, and closing another
+//   descriptor of the same file does not drop it (as it would an fcntl lock).
 // - A directory opens on POSIX read-only; CreateFileA refuses it, and so do we.
 // - Seeks move the position that HandleFile keeps; reads and writes are
 //   pread and pwrite at it, so the descriptor's own offset is never used.
@@ -22,6 +23,7 @@
 //   under the plain C locale, and the bytes of a name that is not in it kept
 //   as they are.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,18 @@ int64_t Size(intptr_t handle) {
 }
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
+  const int operation = (mode == FileLockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int rc;
+  do {
+    rc = ::flock(Descriptor(handle), operation);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return FileLockResult::kLocked;
+  return errno == EWOULDBLOCK ? FileLockResult::kBusy : FileLockResult::kFailed;
+}
+
+void Unlock(intptr_t handle) { ::flock(Descriptor(handle), LOCK_UN); }
 
 }  // namespace file_calls
 

@@ -1,8 +1,9 @@
 // Command-line arguments on Windows: split from the UTF-16 command line and
-// converted to UTF-8 by the system, surrogate pairs included.
+// converted to UTF-8 by the full codec, surrogate pairs included.
 #include <memory>
 
 #include "platform/args.h"
+#include "platform/utf8_name.h"
 #include <windows.h>
 
 #include <shellapi.h>
@@ -14,13 +15,11 @@ struct LocalFreer {
   void operator()(LPWSTR* p) const { LocalFree(p); }
 };
 
+// The system's wide calls take UTF-16 as wchar_t, 16 bits on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::string ToUtf8(const wchar_t* text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return std::string();
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-  out.resize(static_cast<size_t>(bytes) - 1);  // without the terminator
-  return out;
+  return WideNameToUtf8(reinterpret_cast<const char16_t*>(text));
 }
 
 }  // namespace

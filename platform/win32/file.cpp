@@ -1,7 +1,7 @@
 // HandleFile over a Win32 file handle: the system calls of file_calls.h, with
 // the CreateFileA modes that the tag component relies on (read-write sharing
-// read and write, else read-only sharing read; Create shares nothing), and
-// the reads, writes and truncation.
+// read and write, else read-only sharing read; Create shares nothing), the
+// reads, writes and truncation, and the editors' advisory lock.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +17,17 @@ HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t OpenFile(const std::string& path, DWORD access, DWORD sharing, DWORD disposition) {
   return reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), access, sharing, nullptr,
                                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Windows' byte-range locks are mandatory: a lock on the file's bytes would
+// fail every other program's reads of them. The lock is on one byte far
+// beyond any data instead, which no read or write touches and which binds
+// only programs that lock it too, as flock does on POSIX.
+OVERLAPPED LockPlace() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFFEu;
+  place.OffsetHigh = 0x7FFFFFFFu;
+  return place;
 }
 
 }  // namespace
@@ -49,6 +60,21 @@ int64_t Size(intptr_t handle) {
 }
 
 bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
+  OVERLAPPED place = LockPlace();
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
+                      (mode == FileLockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (LockFileEx(AsHandle(handle), flags, 0, 1, 0, &place)) return FileLockResult::kLocked;
+  const DWORD error = GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? FileLockResult::kBusy
+                                                                     : FileLockResult::kFailed;
+}
+
+void Unlock(intptr_t handle) {
+  OVERLAPPED place = LockPlace();
+  UnlockFileEx(AsHandle(handle), 0, 1, 0, &place);
+}
 
 }  // namespace file_calls
 

@@ -1,5 +1,6 @@
 // The host program's system services on Windows.
 #include "platform/plugin_host.h"
+#include "platform/utf8_name.h"
 
 #include <io.h>
 #include <windows.h>
@@ -7,23 +8,16 @@
 namespace orvane::platform {
 namespace {
 
-// Proper UTF-16 to UTF-8 (surrogate pairs become one four-byte sequence).
+// The system's wide calls take UTF-16 as wchar_t, 16 bits on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::string ToUtf8(const wchar_t* text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 1) return {};
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-  out.resize(static_cast<size_t>(bytes) - 1);
-  return out;
+  return WideNameToUtf8(reinterpret_cast<const char16_t*>(text));
 }
 
 std::wstring ToWide(const std::string& text) {
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (units <= 1) return {};
-  std::wstring out(static_cast<size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), units);
-  out.resize(static_cast<size_t>(units) - 1);
-  return out;
+  const std::u16string wide = Utf8NameToWide(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string SystemMessage(DWORD code) {

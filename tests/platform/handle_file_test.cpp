@@ -3,12 +3,14 @@
 // positions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/handle_file.h"
@@ -305,9 +307,10 @@ TEST(HandleFile, AFolderIsNoFile) {
   EXPECT_EQ(file.Create(dir.Wide("sub").c_str()), -1);
 }
 
-// The stored name has room for 259 units and a terminator. A longer name is
-// refused before anything is opened or copied.
-TEST(HandleFile, NamesOf260UnitsOrMoreAreRefused) {
+// The stored name has room for kMaxNameUnits - 1 units and a terminator (259
+// on Windows, whose ANSI calls take no more; every path the system takes on
+// POSIX). A longer name is refused before anything is opened or copied.
+TEST(HandleFile, NamesLongerThanTheFieldAreRefused) {
   TempDir dir;
   // Build a real path of exactly 259 units out of nested folders.
   std::filesystem::path folder = dir.root();
@@ -330,7 +333,7 @@ TEST(HandleFile, NamesOf260UnitsOrMoreAreRefused) {
   for (size_t i = kMaxNameUnits; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], 0xFFFF) << i;
   ASSERT_EQ(file.Open(longest.c_str()), 0);
 
-  const std::u16string tooLong = longest + u"x";  // 260 units
+  const std::u16string tooLong = longest + u"x";  // kMaxNameUnits units
   EXPECT_EQ(file.Open(tooLong.c_str()), -1);
   EXPECT_EQ(file.Create(tooLong.c_str()), -1);
   EXPECT_EQ(NameOf(file), longest);
@@ -385,6 +388,116 @@ TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
     EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(path)), c.size);
     std::filesystem::remove(path);
   }
+}
+
+// Two objects on one file stand for two programs: the lock of one holds the
+// other off, whichever modes they ask for, until the first closes.
+TEST(HandleFileLock, ModesExcludeAsReadersAndEditorsShould) {
+  struct Row {
+    FileLockMode held;
+    FileLockMode asked;
+    FileLockResult expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {FileLockMode::kExclusive, FileLockMode::kExclusive, FileLockResult::kBusy, "two editors"},
+      {FileLockMode::kExclusive, FileLockMode::kShared, FileLockResult::kBusy, "a reader while an editor edits"},
+      {FileLockMode::kShared, FileLockMode::kExclusive, FileLockResult::kBusy, "an editor while a reader reads"},
+      {FileLockMode::kShared, FileLockMode::kShared, FileLockResult::kLocked, "two readers"},
+  };
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(100));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    HandleFile first;
+    HandleFile second;
+    ASSERT_EQ(first.Open(dir.Wide("a.bin").c_str()), 0);
+    ASSERT_EQ(second.Open(dir.Wide("a.bin").c_str()), 0);
+    ASSERT_EQ(first.Lock(row.held, 0), FileLockResult::kLocked);
+    EXPECT_EQ(second.Lock(row.asked, 0), row.expected);
+    if (row.expected == FileLockResult::kBusy) {
+      EXPECT_EQ(second.Lock(row.asked, 30), FileLockResult::kBusy);  // a short wait ends too
+      first.Close();
+      EXPECT_EQ(second.Lock(row.asked, 0), FileLockResult::kLocked);
+    }
+  }
+}
+
+TEST(HandleFileLock, AWaitingLockIsTakenWhenTheHolderCloses) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(100));
+  HandleFile holder;
+  HandleFile waiter;
+  ASSERT_EQ(holder.Open(dir.Wide("a.bin").c_str()), 0);
+  ASSERT_EQ(waiter.Open(dir.Wide("a.bin").c_str()), 0);
+  ASSERT_EQ(holder.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.Close();
+  });
+  // Without a limit: the lock is taken once the holder lets go.
+  EXPECT_EQ(waiter.Lock(FileLockMode::kExclusive, -1), FileLockResult::kLocked);
+  release.join();
+}
+
+TEST(HandleFileLock, NoFileOrASecondLockFails) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(100));
+  HandleFile file;
+  EXPECT_EQ(file.Lock(FileLockMode::kExclusive, 0), FileLockResult::kFailed);  // nothing open
+  ASSERT_EQ(file.Open(dir.Wide("a.bin").c_str()), 0);
+  EXPECT_EQ(file.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+  EXPECT_EQ(file.Lock(FileLockMode::kShared, 0), FileLockResult::kFailed);  // already held
+  // A new open starts without the lock, and may take it again.
+  ASSERT_EQ(file.Open(dir.Wide("a.bin").c_str()), 0);
+  EXPECT_EQ(file.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+}
+
+// The lock binds only those who ask for it: a program that reads and writes
+// the file without locking is not stopped (a player playing it, say).
+TEST(HandleFileLock, IsAdvisory) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("a.bin"), Pattern(100));
+  HandleFile editor;
+  HandleFile other;
+  ASSERT_EQ(editor.Open(dir.Wide("a.bin").c_str()), 0);
+  ASSERT_EQ(editor.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+  ASSERT_EQ(other.Open(dir.Wide("a.bin").c_str()), 0);
+  std::string bytes(100, '\xFF');
+  int32_t done = 0;
+  EXPECT_EQ(other.Read(bytes.data(), 100, &done), 0);
+  EXPECT_EQ(done, 100);
+  EXPECT_EQ(bytes, Pattern(100));
+  other.Seek(0, kSeekEnd);
+  EXPECT_EQ(other.Write("xyz", 3, &done), 0);
+  EXPECT_EQ(done, 3);
+}
+
+// What the object kept of the file before it held the lock may be stale: the
+// holder it waited for may have changed the file meanwhile.
+TEST(HandleFileLock, SizeAndTailAreReadAgainOnceLocked) {
+  TempDir dir;
+  const std::string before = Pattern(100);
+  WriteFileBytes(dir.Path("a.bin"), before);
+  HandleFile waiter;
+  ASSERT_EQ(waiter.Open(dir.Wide("a.bin").c_str()), 0);
+  ASSERT_EQ(waiter.Size(), 100);
+  char tail[4] = {};
+  int32_t done = 0;
+  waiter.Seek(-4, kSeekEnd);
+  ASSERT_EQ(waiter.Read(tail, 4, &done), 0);  // loads the tail
+  {
+    HandleFile editor;
+    ASSERT_EQ(editor.Open(dir.Wide("a.bin").c_str()), 0);
+    ASSERT_EQ(editor.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+    editor.Seek(0, kSeekEnd);
+    ASSERT_EQ(editor.Write("TAIL", 4, &done), 0);
+  }
+  ASSERT_EQ(waiter.Lock(FileLockMode::kExclusive, 0), FileLockResult::kLocked);
+  EXPECT_EQ(waiter.Size(), 104);
+  waiter.Seek(-4, kSeekEnd);
+  ASSERT_EQ(waiter.Read(tail, 4, &done), 0);
+  EXPECT_EQ(std::string(tail, 4), "TAIL");
 }
 
 }  // namespace

@@ -84,5 +84,43 @@ TEST(IsWellFormedUtf8, Table) {
   for (const Row& row : rows) EXPECT_EQ(IsWellFormedUtf8(row.text), row.expected) << row.text;
 }
 
+TEST(WideNameToUtf8, Table) {
+  struct Row {
+    std::u16string input;
+    std::string expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {u"", "", "empty"},
+      {u"\xD83C\xDFB5 song.wav", "\xF0\x9F\x8E\xB5 song.wav", "a pair becomes one four-byte sequence"},
+      {u"caf\xDCE9.mp3", "caf\xE9.mp3", "an escape is its byte again"},
+      {u"\xDC80\xDCFF", "\x80\xFF", "the first and last escapes"},
+      {u"\xDC7F", "?", "below the escapes: a lone surrogate that no UTF-8 holds"},
+      {u"\xD83Dx", "?x", "a lone high surrogate"},
+      {u"\xDE00\xD83D", "??", "a pair in the wrong order"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(Hex(row.expected), Hex(WideNameToUtf8(row.input)));
+  }
+}
+
+// Whatever bytes a name holds, it comes back from UTF-16 as it was: every
+// name of one or two bytes, and longer ones that mix characters and strays.
+TEST(WideNameToUtf8, NamesComeBackByteForByte) {
+  std::string name;
+  for (int a = 1; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      name.assign(1, static_cast<char>(a));
+      if (b != 0) name.push_back(static_cast<char>(b));
+      ASSERT_EQ(Hex(name), Hex(WideNameToUtf8(Utf8NameToWide(name))));
+    }
+  }
+  for (const std::string longer : {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E", "\xF0\x9F\x8E\xB5\xB5",
+                                   "a\xED\xA0\xBD\xF4\x8F\xBF\xBFz", "\xE9\xF0\x9F\x98\x80\xE9"}) {
+    EXPECT_EQ(Hex(longer), Hex(WideNameToUtf8(Utf8NameToWide(longer))));
+  }
+}
+
 }  // namespace
 }  // namespace orvane::platform

@@ -3,7 +3,9 @@
 // as an application key). Each call reads the file afresh; each change
 // rewrites it whole through a temporary file and a rename, so readers see the
 // old text or the new, never a torn one. A file that does not parse is never
-// written over. A change holds a lock (flock on a file beside the store) from
+// written over, nor is a special file (a FIFO, a device) that stands in the
+// store's place: it is not a store that can be read. A store that is a
+// symbolic link is rewritten where the link leads, and stays a link. A change holds a lock (flock on a file beside the store) from
 // its read to its rename, so that two programs storing at once lose neither
 // change.
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -38,6 +41,9 @@ constexpr char kStoreFolder[] = "/orvane";
 constexpr char kStoreFile[] = "/registry.reg";
 // A store larger than this is not ours to rewrite.
 constexpr off_t kMaxStoreBytes = 16 << 20;
+// Links followed from the store's name to its file, as the system's own limit
+// on a path's links.
+constexpr int kMaxLinkHops = 40;
 
 struct FdCloser {
   int fd = -1;
@@ -69,18 +75,23 @@ std::string CurrentUserStore() {
 }
 
 // Reads the store in path. An absent file is an empty store; ERROR_BADDB for
-// a file that does not parse, ERROR_ACCESS_DENIED for one that cannot be read.
+// a file that does not parse, ERROR_ACCESS_DENIED for one that cannot be read
+// (a FIFO, a device or a folder among them: only a regular file is a store).
 LONG LoadStore(const std::string& path, std::optional<RegistryText>* store) {
   if (path.empty()) return ERROR_ACCESS_DENIED;
-  FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // A special file is not even opened: opening a device may act on it.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  // Without blocking: a FIFO put there since would otherwise hold the open
+  // until some writer came.
+  FdCloser file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (file.fd < 0) {
     if (errno != ENOENT) return ERROR_ACCESS_DENIED;
     store->emplace();
     return ERROR_SUCCESS;
   }
-  struct stat info {};
-  if (fstat(file.fd, &info) != 0) return ERROR_ACCESS_DENIED;
-  if (!S_ISREG(info.st_mode) || info.st_size > kMaxStoreBytes) return ERROR_BADDB;
+  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  if (info.st_size > kMaxStoreBytes) return ERROR_BADDB;
   std::string text;
   char buffer[8192];
   for (;;) {
@@ -93,6 +104,26 @@ LONG LoadStore(const std::string& path, std::optional<RegistryText>* store) {
   }
   *store = RegistryText::Parse(text);
   return *store ? ERROR_SUCCESS : ERROR_BADDB;
+}
+
+// The file that a change of the store in path is written to: path itself,
+// or, where path is a symbolic link, the file that the links lead to (a
+// relative link from the folder that holds it), so that a store kept
+// elsewhere and linked into place stays linked. Empty when the links loop or
+// cannot be read.
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) return std::string();
+    link.resize(static_cast<size_t>(length));
+    if (link.front() != '/') link = target.substr(0, target.rfind('/') + 1) + link;
+    target = std::move(link);
+  }
+  return std::string();
 }
 
 bool MakeFolder(const std::string& path) {
@@ -114,17 +145,21 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Replaces the store in target with the rendered text: a temporary file in
-// the same folder, flushed to disk, then renamed over the old one.
-LONG SaveStore(const std::string& target, const RegistryText& store) {
+// Replaces the store in path with the rendered text: a temporary file in the
+// folder of the store's file (where path's links lead), flushed to disk, then
+// renamed over it. A special file there is not replaced.
+LONG SaveStore(const std::string& path, const RegistryText& store) {
+  const std::string target = WriteTarget(path);
   const size_t slash = target.rfind('/');
   if (slash == std::string::npos || slash == 0) return ERROR_ACCESS_DENIED;
   if (!MakeFolder(target.substr(0, slash))) return ERROR_ACCESS_DENIED;
+  struct stat old {};
+  const bool exists = lstat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return ERROR_ACCESS_DENIED;
   std::string temp = target + ".XXXXXX";
   FdCloser file{mkostemp(temp.data(), O_CLOEXEC)};
   if (file.fd < 0) return ERROR_ACCESS_DENIED;
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0) fchmod(file.fd, old.st_mode & 07777);
+  if (exists) fchmod(file.fd, old.st_mode & 07777);
   const bool written = WriteAll(file.fd, store.Render()) && fsync(file.fd) == 0;
   const bool closed = close(file.fd) == 0;
   file.fd = -1;
@@ -140,7 +175,10 @@ LONG SaveStore(const std::string& target, const RegistryText& store) {
 // gives them a whole file either way.
 class StoreLock {
  public:
-  explicit StoreLock(const std::string& target) {
+  // Beside the file that the store's links lead to, so that programs that
+  // reach it through different links share the lock.
+  explicit StoreLock(const std::string& path) {
+    const std::string target = WriteTarget(path);
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos || slash == 0 || !MakeFolder(target.substr(0, slash))) return;
     file_.fd = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -402,6 +402,50 @@ def case_paths():
         check(code == 0 and os.path.exists(os.path.join(folder, "東京.mp3")), "a CJK name on Linux: %d %r" % (code, err))
 
 
+def case_emoji_names():
+    """Names with a character beyond U+FFFF: an input and an output folder named with one are encoded, tagged and
+    measured on Linux; under wine the input is read, and an output name that the ANSI code page cannot hold is
+    refused with the reason."""
+    folder = new_folder("emoji")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "\U0001F3B5 song.wav"), 22050, 2)
+    plain = write_wav(os.path.join(folder, "plain.wav"), 4410, 1)
+    outdir = os.path.join(folder, "\U0001F3B5 out")
+    os.makedirs(outdir)
+    if ARGS.wine:
+        named = os.path.join(folder, "named.mp3")
+        p.ok("-q", "--title", "A\U0001F3B5B", program_path(wav), program_path(named))
+        check(os.path.exists(named) and decoded_frames(named) == 22050, "an emoji input into named.mp3: %r" %
+              os.listdir(folder))
+        check(ape_texts(named).get("Title") == "A\U0001F3B5B", "the emoji title: %r" % ape_texts(named))
+        for args in ((program_path(wav),), ("-o", program_path(outdir), program_path(plain))):
+            code, out, err = p.run("-q", *args)
+            check(code == 1 and "code page" in err, "an emoji output name under 1252: exit %d, %r" % (code, err))
+        check(os.listdir(outdir) == [], "a refused output was written: %r" % os.listdir(outdir))
+        return
+
+    # Beside the input, named after it; its tag and its gain are written to it.
+    out = p.ok("--title", "A\U0001F3B5B", "--replaygain", "track", wav)
+    mp3 = os.path.join(folder, "\U0001F3B5 song.mp3")
+    check(os.path.exists(mp3), "no output named after the emoji input: %r" % os.listdir(folder))
+    if os.path.exists(mp3):
+        check(decoded_frames(mp3) == 22050, "the emoji-named output does not decode whole")
+        items = ape_texts(mp3)
+        check(sorted(items) == ["REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "Title"] and
+              items["Title"] == "A\U0001F3B5B", "the emoji-named output's tag: %r" % items)
+    check("\U0001F3B5 song.mp3" in out, "the summary names the output: %r" % out)
+
+    # Into a folder named with an emoji, from two inputs; no Track item is left.
+    p.ok("-q", "--artist", "\U0001F3B5", "-o", outdir, wav, plain)
+    check(sorted(os.listdir(outdir)) == ["plain.mp3", "\U0001F3B5 song.mp3"], "emoji folder: %r" % os.listdir(outdir))
+    for name, frames in (("plain.mp3", 4410), ("\U0001F3B5 song.mp3", 22050)):
+        path = os.path.join(outdir, name)
+        if not os.path.exists(path):
+            continue
+        check(decoded_frames(path) == frames, "%s in the emoji folder does not decode whole" % name)
+        check(ape_texts(path) == {"Artist": "\U0001F3B5"}, "%s in the emoji folder: %r" % (name, ape_texts(path)))
+
+
 def expect_exit(p, want, pattern, *args):
     code, out, err = p.run(*args)
     lines = [l for l in err.splitlines() if l]
@@ -1110,6 +1154,7 @@ CASES = {
     "interrupt": case_interrupt,
     "damage": case_damage,
     "replaygain": case_replaygain,
+    "emoji_names": case_emoji_names,
 }
 
 

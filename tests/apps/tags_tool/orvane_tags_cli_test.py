@@ -67,14 +67,60 @@ class OrvaneTagsCli(SongFileCase):
                          TOOL.run("strip", TOOL.path(self.file)))
         self.assertEqual(self.audio, self.contents())
 
-    def test_characters_beyond_the_basic_plane_keep_their_bytes(self):
-        # The tag's text decoding takes three bytes at most, so the text of
-        # such a character is not shown faithfully; its bytes are kept.
-        value = "smile \U0001F600"
-        status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=" + value)
-        self.assertEqual((0, ""), (status, err))
-        item = self.show()["items"][0]
-        self.assertEqual(value.encode("utf-8").hex(), item["hex"])
+    def test_characters_beyond_the_basic_plane_are_shown_as_themselves(self):
+        # Each row: the value set, and why. The letter after the character
+        # must stay too: a decoder that takes three bytes a step lost it.
+        rows = [
+            ("A\U0001F3B5B", "a four-byte character between two letters"),
+            ("smile \U0001F600", "one at the end"),
+            ("\U0001F3B5\U0001F600\U0010FFFF", "three in a row, the last character there is"),
+        ]
+        for value, why in rows:
+            with self.subTest(why=why):
+                status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=" + value)
+                self.assertEqual((0, ""), (status, err))
+                item = self.show()["items"][0]
+                self.assertEqual(value.encode("utf-8").hex(), item["hex"])
+                self.assertEqual(value, item["text"])
+                self.assertEqual([value], item["values"])
+                status, out, err = TOOL.run("show", TOOL.path(self.file))
+                self.assertEqual((0, ""), (status, err))
+                self.assertIn('"Title" = "%s"\n' % value, out)
+
+    def test_names_with_any_character_and_of_any_length(self):
+        # Each row: the folders below the test's own, the file's name, and why.
+        deep = os.path.join(*["d" * 50] * 5)
+        rows = [
+            ("\U0001F3B5 folder", "\U0001F3B5 song.mp3", "a character beyond U+FFFF in folder and name"),
+            (deep, "f" * 40 + ".mp3", "a path of over 300 characters through nested folders"),
+            (os.path.join(deep, "\U0001F3B5"), "A\U0001F3B5B" + "f" * 40 + ".mp3", "both"),
+        ]
+        for folders, leaf, why in rows:
+            with self.subTest(why=why):
+                folder = os.path.join(self.dir.name, folders)
+                os.makedirs(folder, exist_ok=True)
+                path = os.path.join(folder, leaf)
+                with open(path, "wb") as f:
+                    f.write(self.audio)
+                self.assertGreater(len(TOOL.path(path)), 300 if "d" * 50 in folders else 0)
+                status, _, err = TOOL.run("set", TOOL.path(path), "Title=x \U0001F600")
+                if TOOL.wine:
+                    # The Windows file calls take ANSI names of fewer than 260
+                    # characters: such a name is refused, and said why.
+                    self.assertEqual(1, status, err)
+                    self.assertIn("cannot open", err)
+                    continue
+                self.assertEqual((0, ""), (status, err))
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.assertEqual(self.audio, data[:len(self.audio)])
+                status, out, err = TOOL.run("show", "--json", TOOL.path(path))
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(["x \U0001F600"], json.loads(out)["items"][0]["values"])
+                self.assertEqual((0, TOOL.path(path) + ": removed APE tag\n", ""),
+                                 TOOL.run("strip", TOOL.path(path)))
+                with open(path, "rb") as f:
+                    self.assertEqual(self.audio, f.read())
 
     def test_a_name_that_is_no_utf8_names_that_file_and_no_other(self):
         if TOOL.wine:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tags_tool/json.h"
 #include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -283,6 +284,35 @@ TEST_F(TagsTool, FilesThatCannotBeUsed) {
   EXPECT_EQ(kExitFailed, Run({"set", (dir_ / "missing.mp3").string(), "Title=x"}));
   ExpectOneErrorLine();
   EXPECT_FALSE(fs::exists(dir_ / "missing.mp3"));
+}
+
+// Every character of a UTF-8 value is shown as itself, and the ones after it
+// too; the tag's own decoding takes three bytes a step and made garbage of a
+// four-byte character and the letter behind it.
+TEST_F(TagsTool, ShowDecodesEveryCharacter) {
+  struct Row {
+    std::string value;
+    std::string shown;  // as the JSON string literal, without quotes
+    const char* why;
+  };
+  const Row rows[] = {
+      {"A\xF0\x9F\x8E\xB5" "B", "A\xF0\x9F\x8E\xB5" "B", "U+1F3B5 between two letters"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "two in a row"},
+      {"Zo\xEB!", "Zo\xEF\xBF\xBD!", "a byte that is no UTF-8 shows as U+FFFD"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(Join({Audio(100), ApeTag({Item("Title", row.value)})}));
+    ASSERT_EQ(kExitOk, Run({"show", path_}));
+    EXPECT_NE(std::string::npos, out_.find("  \"Title\" = \"" + row.shown + "\"\n")) << out_;
+    ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+    EXPECT_NE(std::string::npos,
+              out_.find("\"text\": \"" + row.shown + "\", \"hex\": \"" +
+                        Hex(reinterpret_cast<const uint8_t*>(row.value.data()),
+                            static_cast<int32_t>(row.value.size())) +
+                        "\", \"kind\": \"text\", \"values\": [\"" + row.shown + "\"]}"))
+        << out_;
+  }
 }
 
 TEST_F(TagsTool, BadUsage) {

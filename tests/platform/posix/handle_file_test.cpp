@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "tests/platform/temp_dir.h"
 
 namespace orvane::platform {
@@ -132,6 +133,44 @@ TEST(HandleFilePosix, NamesAreUtf8InThePlainLocale) {
   HandleFile file;
   ASSERT_EQ(file.Create(name.c_str()), 0);
   EXPECT_EQ(access((dir.root().string() + "/caf\xC3\xA9 \xE2\x82\xAC.bin").c_str(), F_OK), 0);
+}
+
+// POSIX paths are not Windows': longer than 259 units, with characters
+// beyond U+FFFF, they open, and the name kept is the name given.
+TEST(HandleFilePosix, LongNamesAndCharactersBeyondThePlaneOpen) {
+  struct Row {
+    std::string folders;  // UTF-8, below the test's folder
+    std::string leaf;
+    size_t atLeastUnits;
+    const char* why;
+  };
+  const std::string fifty(50, 'd');
+  const Row rows[] = {
+      {fifty + "/" + fifty + "/" + fifty + "/" + fifty + "/" + fifty, std::string(40, 'f') + ".mp3", 300,
+       "a 300-unit path through nested folders"},
+      {"\xF0\x9F\x8E\xB5 folder", "\xF0\x9F\x8E\xB5 song.mp3", 0, "an emoji folder and name"},
+      {fifty + "/" + fifty + "/" + fifty + "/" + fifty + "/\xF0\x9F\x8E\xB5" + fifty,
+       "A\xF0\x9F\x8E\xB5" "B" + std::string(60, 'f'), 300, "both"},
+  };
+  TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string folder = dir.root().string() + "/" + row.folders;
+    std::filesystem::create_directories(folder);
+    const std::string utf8 = folder + "/" + row.leaf;
+    WriteFileBytes(utf8, Pattern(10));
+    const std::u16string name = Utf8NameToWide(utf8);
+    ASSERT_GE(name.size(), row.atLeastUnits);
+    HandleFile file;
+    ASSERT_EQ(file.Open(name.c_str()), 0);
+    EXPECT_EQ(file.readOnly(), 0);
+    EXPECT_EQ(file.Size(), 10);
+    std::u16string kept(kMaxNameUnits, u'\xFFFF');
+    EXPECT_EQ(file.Name(kept.data()), 0);
+    EXPECT_EQ(std::u16string(kept.c_str()), name);
+    ASSERT_EQ(file.Create((name + u".new").c_str()), 0);
+    EXPECT_EQ(access((utf8 + ".new").c_str(), F_OK), 0);
+  }
 }
 
 // unlink removes a file without write permission; Windows refuses one with

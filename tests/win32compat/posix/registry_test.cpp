@@ -2,6 +2,7 @@
 // size rules, the file's place, rewrites that keep the rest and never replace
 // a file that does not parse.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -476,6 +478,123 @@ TEST_F(RegistryPosixTest, OnlyTheRootOfALoadedStoreCanStandForTheCurrentUser) {
   RegCloseKey(sub);
   RegCloseKey(root);
   RegCloseKey(userKey);
+}
+
+// A store kept elsewhere and linked into place (dotfiles, say) is written
+// where the link leads; the link stays a link, and its target gets the value.
+TEST_F(RegistryPosixTest, ALinkedStoreIsWrittenThroughToItsTarget) {
+  struct Row {
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir_ -> what it holds
+    std::string target;  // the file in dir_ that the store's links lead to
+    bool targetExists;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{{"orvane/registry.reg", "%/kept/store.reg"}}, "kept/store.reg", true, "an absolute link"},
+      {{{"orvane/registry.reg", "../kept/store.reg"}}, "kept/store.reg", true, "a relative link"},
+      {{{"orvane/registry.reg", "../middle.reg"}, {"middle.reg", "kept/store.reg"}}, "kept/store.reg",
+       true, "a link to a link"},
+      {{{"orvane/registry.reg", "../kept/new.reg"}}, "kept/new.reg", false, "a link to no file yet"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "orvane");
+    fs::create_directories(dir_ / "kept");
+    if (row.targetExists) WriteText(dir_ / row.target, "Windows Registry Editor Version 5.00\n");
+    for (const auto& [name, holds] : row.links) {
+      std::string to = holds;
+      if (to[0] == '%') to = dir_.string() + to.substr(1);
+      fs::create_symlink(to, dir_ / name);
+    }
+    HKEY key = Create();
+    const uint8_t value[4] = {9, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(fs::is_symlink(store_)) << "the link was replaced by a plain file";
+    EXPECT_NE(ReadText(dir_ / row.target).find("\"encoder_mp3\"=dword:00000009"), std::string::npos)
+        << ReadText(dir_ / row.target);
+    EXPECT_TRUE(fs::exists(dir_ / (row.target + ".lock")));  // the writers' lock beside the file
+    key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    uint32_t read = 0;
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "encoder_mp3", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read, 9u);
+    RegCloseKey(key);
+  }
+}
+
+// The call in a child process, so that a call that blocks cannot hang the
+// test: its result, or -1 when it had not returned after a few seconds.
+template <typename Call>
+long ResultInChild(Call call) {
+  const pid_t pid = fork();
+  if (pid < 0) return -2;
+  if (pid == 0) _exit(static_cast<int>(call()) & 0xFF);
+  for (int i = 0; i < 500; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A FIFO (or a folder) where the store should be: it is no store that can be
+// read, opening it must not wait for a writer, and a change is refused
+// rather than put in its place.
+TEST_F(RegistryPosixTest, ASpecialFileInTheStoresPlaceIsNeitherReadNorReplaced) {
+  struct Row {
+    std::string kind;
+    bool throughLink;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"fifo", false, "a FIFO"},
+      {"fifo", true, "a link to a FIFO"},
+      {"folder", false, "a folder"},
+  };
+  const uint8_t value[4] = {3, 0, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "orvane");
+    const fs::path special = row.throughLink ? dir_ / "elsewhere" : store_;
+    if (row.kind == "fifo") {
+      ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+    } else {
+      fs::create_directories(special);
+    }
+    if (row.throughLink) fs::create_symlink(special, store_);
+    HKEY key = nullptr;
+    EXPECT_EQ(ResultInChild([&] { return RegOpenKeyExA(HKEY_CURRENT_USER, kSub, 0, KEY_QUERY_VALUE, &key); }),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ResultInChild([&] {
+                return RegCreateKeyExA(HKEY_CURRENT_USER, kSub, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                       KEY_ALL_ACCESS, nullptr, &key, nullptr);
+              }),
+              ERROR_ACCESS_DENIED);
+    // A key opened while the store was a file, set after the special file
+    // took its place.
+    const fs::path moved = dir_ / "moved";
+    fs::rename(special, moved);
+    WriteText(special, "Windows Registry Editor Version 5.00\n");
+    key = Create();
+    fs::remove(special);
+    fs::rename(moved, special);
+    EXPECT_EQ(ResultInChild([&] { return RegSetValueExA(key, "encoder_mp3", 0, REG_DWORD, value, 4); }),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    struct stat info {};
+    ASSERT_EQ(lstat(special.c_str(), &info), 0);
+    EXPECT_EQ(row.kind == "fifo" ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode), true) << "it was replaced";
+    if (row.throughLink) {
+      EXPECT_TRUE(fs::is_symlink(store_));
+    }
+  }
 }
 
 }  // namespace
