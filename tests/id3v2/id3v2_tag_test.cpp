@@ -181,6 +181,45 @@ TEST_F(Id3v2TagTest, RewriteReplacesEveryFrame) {
   EXPECT_FALSE(tag.values.frontCover.has_value());
 }
 
+TEST_F(Id3v2TagTest, UpdateChangesOnlyWhatItNames) {
+  // An edit of one value must not cost a file its cover or its version.
+  struct Row {
+    Version written;
+    Version asked;
+    int major;
+    const char* why;
+  };
+  const Row rows[] = {
+      {Version::k23, Version::k24, 3, "a 2.3 tag stays 2.3"},
+      {Version::k24, Version::k23, 4, "a 2.4 tag stays 2.4"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const Bytes audio = Join({Mp3Frames(20), EndTags()});
+    WriteFile(song_, audio);
+    ASSERT_TRUE(WriteTag(song_.string(), SongValues(), row.written, &problem_)) << problem_;
+    const Properties changes = {{"TITLE", {"New title"}}, {"COMPOSER", {}}};
+    ASSERT_TRUE(UpdateTag(song_.string(), changes, row.asked, &problem_)) << problem_;
+    TagRead tag;
+    ASSERT_TRUE(ReadTag(song_.string(), &tag, &problem_)) << problem_;
+    EXPECT_EQ(row.major, tag.version);
+    EXPECT_EQ("New title", FrameText(tag, "TIT2"));
+    EXPECT_FALSE(HasFrame(tag, "TCOM"));
+    EXPECT_EQ("Various", FrameText(tag, "TPE2"));
+    ASSERT_TRUE(tag.values.frontCover.has_value());
+    EXPECT_EQ(SongValues().frontCover->data, tag.values.frontCover->data);
+    EXPECT_EQ(std::vector<std::string>{"-6.48 dB"}, tag.values.properties["REPLAYGAIN_TRACK_GAIN"]);
+    EXPECT_TRUE(EndsWith(test_support::ReadBytes(song_), audio));
+  }
+  // A file without a tag gets one of the version asked for.
+  WriteFile(song_, Mp3Frames(20));
+  ASSERT_TRUE(UpdateTag(song_.string(), {{"TITLE", {"T"}}}, Version::k24, &problem_)) << problem_;
+  TagRead tag;
+  ASSERT_TRUE(ReadTag(song_.string(), &tag, &problem_)) << problem_;
+  EXPECT_EQ(4, tag.version);
+  EXPECT_EQ("T", FrameText(tag, "TIT2"));
+}
+
 TEST_F(Id3v2TagTest, EmptyValuesLeaveNoTag) {
   const Bytes original = Join({Mp3Frames(20), EndTags()});
   WriteFile(song_, original);
