@@ -56,3 +56,91 @@ can_run_32bit() {
   rm -f "$probe"
   return "$status"
 }
+
+# User-mode emulation of i386 programs, for kernels that cannot run them: the
+# 32-bit Windows leg runs wine32 under qemu-i386 (package qemu-user-static),
+# which a binfmt_misc entry hands every i386 ELF program to. The entry is
+# there only while a leg needs it: while it is, every 32-bit program on the
+# machine runs emulated, and the wine wrapper and wine64's wineboot start
+# 32-bit programs too.
+I386_BINFMT_DIR=/proc/sys/fs/binfmt_misc
+I386_BINFMT_NAME=qemu-i386
+# The runs that use the entry, one file each named by its process id, and
+# "added" when one of them added the entry (so that the last one out removes
+# it); one run after another or side by side.
+I386_EMULATION_USERS=${I386_EMULATION_USERS:-/run/lock/orvane-qemu-i386}
+
+# i386_binfmt_entry: prints the name of an enabled binfmt_misc entry that takes
+# i386 ELF programs, whoever registered it; nothing (status 1) when none does.
+i386_binfmt_entry() {
+  local entry magic
+  for entry in "$I386_BINFMT_DIR"/*; do
+    case ${entry##*/} in register | status) continue ;; esac
+    [ -f "$entry" ] || continue
+    grep -qx enabled "$entry" 2>/dev/null || continue
+    magic=$(sed -n 's/^magic //p' "$entry" 2>/dev/null)
+    # A 32-bit little-endian ELF (bytes 0-5) of type executable for i386
+    # (bytes 16-19), whatever the mask.
+    if [ "${magic:0:12}" = 7f454c460101 ] && [ "${magic:32:8}" = 02000300 ]; then
+      echo "${entry##*/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# i386_emulation_begin: makes i386 programs run under qemu-i386 for this
+# process's run, mounting binfmt_misc if needed and adding the entry unless one
+# is there. Pair it with i386_emulation_end in a trap. Prints which entry runs
+# them and whether this run added it.
+i386_emulation_begin() {
+  [ -x /usr/bin/qemu-i386-static ] || { echo "qemu-i386-static is missing (package qemu-user-static)" >&2; return 1; }
+  if [ ! -e "$I386_BINFMT_DIR/register" ]; then
+    mount -t binfmt_misc binfmt_misc "$I386_BINFMT_DIR" || return 1
+  fi
+  mkdir -p "$I386_EMULATION_USERS" || return 1
+  (
+    flock -x 9
+    local entry
+    if entry=$(i386_binfmt_entry); then
+      if [ -e "$I386_EMULATION_USERS/added" ]; then
+        echo "the entry '$entry' that another test run added, shared"
+      else
+        echo "this machine's own entry '$entry', left in place"
+      fi
+    else
+      # F: the kernel opens the interpreter now, so that it also serves
+      # programs in other mount namespaces and under other users.
+      printf '%s' ":$I386_BINFMT_NAME:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:/usr/bin/qemu-i386-static:F" \
+        >"$I386_BINFMT_DIR/register" || exit 1
+      touch "$I386_EMULATION_USERS/added"
+      echo "the entry '$I386_BINFMT_NAME', added for this run"
+    fi
+    touch "$I386_EMULATION_USERS/$$"
+  ) 9>"$I386_EMULATION_USERS.lock"
+}
+
+# i386_emulation_end: this run no longer needs the emulation. The entry goes
+# when a test run added it and no other run that is still alive uses it; an
+# entry that was there before is left alone. Safe to call more than once.
+i386_emulation_end() {
+  [ -d "$I386_EMULATION_USERS" ] || return 0
+  (
+    flock -x 9
+    rm -f "$I386_EMULATION_USERS/$$"
+    local user
+    for user in "$I386_EMULATION_USERS"/*; do
+      [ -e "$user" ] || continue
+      case ${user##*/} in
+        added) ;;
+        *) kill -0 "${user##*/}" 2>/dev/null && exit 0 || rm -f "$user" ;;
+      esac
+    done
+    if [ -e "$I386_EMULATION_USERS/added" ]; then
+      if [ -e "$I386_BINFMT_DIR/$I386_BINFMT_NAME" ]; then
+        echo -1 >"$I386_BINFMT_DIR/$I386_BINFMT_NAME" || exit 1
+      fi
+      rm -f "$I386_EMULATION_USERS/added"
+    fi
+  ) 9>"$I386_EMULATION_USERS.lock"
+}

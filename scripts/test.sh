@@ -7,11 +7,15 @@
 #   win64       the 64-bit Windows DLL, programs and tests under wine64, with
 #               the real 64-bit LAME DLL
 #   win32       the 32-bit Windows DLL (the original target) under wine, with
-#               the real 32-bit LAME DLL: only where this kernel can execute
-#               32-bit programs; elsewhere one line says it was not run
+#               the real 32-bit LAME DLL: natively where this kernel executes
+#               32-bit programs; elsewhere under QEMU's user-mode emulation,
+#               and then only the tests of the win32-emulated test preset
 #
-# ORVANE_WIN32_LEG=run|skip forces the 32-bit leg on or off (default: probe).
-# Exit status 0 when every leg that ran passed.
+# The 32-bit leg runs last: while i386 programs run emulated, every wine start
+# (also wine64's wineboot, which starts 32-bit helpers) is slow.
+# ORVANE_WIN32_LEG=native|emulated|skip forces its mode (run is native's old
+# name); by default the kernel is probed. Exit status 0 when every leg that
+# ran passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -19,23 +23,31 @@ source scripts/lib.sh
 jobs=$(nproc)
 status=0
 
+# The probe runs before this script registers any emulation: while an i386
+# handler is registered, every 32-bit program runs.
 win32_leg=${ORVANE_WIN32_LEG:-auto}
 win32_reason=
 case $win32_leg in
-  run | skip) win32_reason="ORVANE_WIN32_LEG=$win32_leg" ;;
+  run) win32_leg=native; win32_reason="ORVANE_WIN32_LEG=run" ;;
+  native | emulated | skip) win32_reason="ORVANE_WIN32_LEG=$win32_leg" ;;
   auto)
-    if can_run_32bit; then
-      win32_leg=run
+    if entry=$(i386_binfmt_entry); then
+      win32_leg=emulated
+      win32_reason="i386 programs already run through the binfmt_misc entry '$entry'"
+    elif can_run_32bit; then
+      win32_leg=native
+      win32_reason="this kernel executes 32-bit programs"
     else
-      win32_leg=skip
-      win32_reason="this kernel cannot execute 32-bit programs (Exec format error), so wine32 cannot run"
+      win32_leg=emulated
+      win32_reason="this kernel cannot execute 32-bit programs (Exec format error)"
     fi
     ;;
-  *) echo "test: ORVANE_WIN32_LEG must be run or skip, not '$win32_leg'" >&2; exit 2 ;;
+  *) echo "test: ORVANE_WIN32_LEG must be native, emulated or skip, not '$win32_leg'" >&2; exit 2 ;;
 esac
 
 groups=(test win64)
-[ "$win32_leg" = run ] && groups+=(win32)
+[ "$win32_leg" != skip ] && groups+=(win32)
+[ "$win32_leg" = emulated ] && groups+=(emulation)
 scripts/setup.sh "${groups[@]}"
 
 # Four builds of the same sources: ccache keeps the compiler's results between
@@ -48,21 +60,72 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-# leg NAME TITLE [CONFIGURE ARGS...]: configures, builds and tests one preset;
-# a failure is remembered and the next leg still runs.
-leg() {
+# build_leg NAME TITLE [CONFIGURE ARGS...]: configures and builds one preset;
+# on failure says so, remembers it and returns 1.
+build_leg() {
   local name=$1 title=$2
   shift 2
   echo
   echo "== $title"
   if ! cmake --preset "$name" "${launcher[@]}" "$@" >"$ORVANE_LOG_DIR/configure-$name.log" 2>&1; then
     echo "configuring $name failed:"; tail -n 30 "$ORVANE_LOG_DIR/configure-$name.log"
-    status=1; return
+    status=1; return 1
   fi
   if ! quiet_build --preset "$name" -j "$jobs"; then
-    echo "building $name failed"; status=1; return
+    echo "building $name failed"; status=1; return 1
   fi
-  ctest --preset "$name" -j "$jobs" || status=1
+}
+
+# leg NAME TITLE [CONFIGURE ARGS...]: builds and tests one preset; a failure is
+# remembered and the next leg still runs.
+leg() {
+  build_leg "$@" || return 0
+  ctest --preset "$1" -j "$jobs" || status=1
+}
+
+# The 32-bit tests under emulation. ctest runs in a session of its own, so that
+# an interrupt or a TERM to this script reaches every test through the trap;
+# the leg's wine servers (and with them the emulated wine processes) are
+# stopped and the i386 entry removed on every way out. The test presets set
+# QEMU_RESERVED_VA: without a reserved guest space wine cannot map its shared
+# user data, and at every start wine probes the whole 32-bit address space,
+# which costs qemu more the larger that space is; just above the 2 GiB of a
+# Windows process leaves room for the emulated stack.
+win32_ctest=
+win32_emulated_tests() {
+  local names how
+  names=$(ctest --preset win32-emulated -N | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')
+  echo "Under emulation every 32-bit program start is slow, so this leg runs the subset named by the"
+  echo "test preset win32-emulated in CMakePresets.json; the whole suite runs where the kernel"
+  echo "executes 32-bit programs. Subset: $names"
+  trap win32_emulation_end EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  if ! how=$(i386_emulation_begin); then
+    echo "could not set up the emulation of i386 programs"; status=1
+  else
+    echo "i386 programs run under qemu-i386 through $how"
+    setsid ctest --preset win32-emulated -j "$jobs" &
+    win32_ctest=$!
+    wait "$win32_ctest" || status=1
+    win32_ctest=
+    if ! i386_binfmt_entry >/dev/null; then
+      echo "the i386 entry went away during the tests (something else removed it): failures above may be 'Exec format error'"
+    fi
+  fi
+  win32_emulation_end
+  trap - EXIT INT TERM
+}
+win32_emulation_end() {
+  if [ -n "$win32_ctest" ]; then
+    kill -TERM -- "-$win32_ctest" 2>/dev/null || true
+    win32_ctest=
+  fi
+  local prefix
+  for prefix in build/win32/wineprefix*/; do
+    [ -d "$prefix" ] && WINEPREFIX=$PWD/$prefix wineserver -k 2>/dev/null || true
+  done
+  i386_emulation_end || echo "could not remove the i386 entry from $I386_BINFMT_DIR"
 }
 
 mkdir -p "$ORVANE_LOG_DIR"
@@ -77,14 +140,14 @@ else
 fi
 
 echo
-if [ "$win32_leg" = run ]; then
-  if step lame-dll-i686.log "building the 32-bit LAME DLL" scripts/build-lame-dll.sh i686; then
-    leg win32 "32-bit Windows leg (wine)"
-  else
-    status=1
-  fi
-else
+if [ "$win32_leg" = skip ]; then
   echo "32-bit Windows leg: not run: $win32_reason."
+elif ! step lame-dll-i686.log "building the 32-bit LAME DLL" scripts/build-lame-dll.sh i686; then
+  status=1
+elif [ "$win32_leg" = native ]; then
+  leg win32 "32-bit Windows leg (wine), native: $win32_reason"
+elif build_leg win32 "32-bit Windows leg (wine), emulated by qemu-i386: $win32_reason"; then
+  win32_emulated_tests
 fi
 
 exit $status

@@ -1,4 +1,6 @@
 // Where the fake encoder lives, and its load and unload, on Windows.
+#include <pthread.h>
+
 #include <string>
 
 #include "tests/plugin/fake_lame_enc.h"
@@ -25,6 +27,16 @@ namespace __gnu_cxx {
 void __freeres();
 }  // namespace __gnu_cxx
 
+// And the two handles of the loading thread's record in the static
+// winpthreads, which the 32-bit runtime makes while the library loads and
+// never closes (the plug-in's own entry point says more).
+namespace {
+void CloseThreadRecordHandles() {
+  if (void* event = pthread_getevent()) CloseHandle(event);
+  if (void* thread = pthread_gethandle(pthread_self())) CloseHandle(thread);
+}
+}  // namespace
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     fake_lame::self = instance;
@@ -33,7 +45,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     fake_lame::OnUnload();
     // Only when unloaded by FreeLibrary: at process exit other code may
     // still throw.
-    if (reserved == nullptr) __gnu_cxx::__freeres();
+    if (reserved == nullptr) {
+      __gnu_cxx::__freeres();
+      CloseThreadRecordHandles();
+    }
   }
   return TRUE;
 }

@@ -159,6 +159,19 @@ TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithTheLargestChunks) {
   }
 }
 
+// The same rates with large writes that are still many times what one call
+// into the encoder takes, so that the largest calls are made, at a fraction of
+// the audio. The 32-bit leg runs this case alone where it runs under
+// emulation, which makes the encoder many times slower.
+TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithLargeWrites) {
+  const std::vector<int16_t> noise = Noise(kMiB / 2 + 4096);
+  for (const uint32_t rate : {4000u, 12001u, 28000u, 96000u}) {
+    for (const Case c : {Case{rate, 13, kMiB}, Case{rate, 25, kMiB / 4}}) {
+      Encode(c, noise);
+    }
+  }
+}
+
 TEST_F(RealEncoderTest, FullSweepOfRatesAndRows) {
   if (std::getenv("ORVANE_FULL_SWEEP") == nullptr) GTEST_SKIP() << "set ORVANE_FULL_SWEEP=1";
   const std::vector<int16_t> noise = Noise(16 * kMiB / 2 + 4096);
