@@ -21,9 +21,9 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev libebur128-dev
-  libmpg123-dev python3-mutagen)
+  libmpg123-dev libtag1-dev python3-mutagen)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  lame mpg123 flac ffmpeg python3-mutagen util-linux dpkg-dev ccache)
+  lame mpg123 flac ffmpeg eyed3 python3-mutagen util-linux dpkg-dev ccache)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick dpkg-dev)
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)

@@ -54,6 +54,12 @@ ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes) {
   return f;
 }
 
+ApeFooter HeaderFor(const ApeFooter& footer) {
+  ApeFooter h = footer;
+  h.flags |= kFlagIsHeader;
+  return h;
+}
+
 namespace {
 
 // The tests of IsValidFooter but the size.

@@ -7,9 +7,13 @@ namespace orvane::tags {
 
 inline constexpr int32_t kFooterBytes = 32;
 inline constexpr int32_t kApeVersionWritten = 2000;
-inline constexpr uint32_t kFooterFlagsWritten = 0x40000000;
 inline constexpr uint32_t kFlagHasHeader = 0x80000000;  // 32 more bytes in front
+inline constexpr uint32_t kFlagHasFooter = 0x40000000;
 inline constexpr uint32_t kFlagIsHeader = 0x20000000;   // the record is a header
+// A tag without a header makes FFmpeg's MP3 demuxer take the items for
+// audio and report invalid data at the end of every tagged file; with one,
+// as other taggers write it, the tag is skipped.
+inline constexpr uint32_t kFooterFlagsWritten = kFlagHasHeader | kFlagHasFooter;
 inline constexpr int32_t kMaxItemAreaBytes = 0x1000000;
 inline constexpr int32_t kMaxFooterItems = 65536;
 
@@ -28,6 +32,9 @@ ApeFooter ParseFooter(const uint8_t* bytes);
 void RenderFooter(const ApeFooter& footer, uint8_t* out);
 // The footer we write for itemCount items of itemBytes bytes in all.
 ApeFooter MakeFooter(int32_t itemCount, int32_t itemBytes);
+// The header that stands in front of the items that footer closes: the same
+// record with the is-header bit set.
+ApeFooter HeaderFor(const ApeFooter& footer);
 
 // True when the record is an acceptable footer: magic, version <= 2000,
 // itemCount <= 65536, tagSize - 32 (wrapping) <= 16 MiB signed, and, unless

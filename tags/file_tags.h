@@ -140,6 +140,11 @@ class FileTags {
   // old tags are put back; when it cannot be cut back, the old tags go
   // behind what the write left, so that the file still ends in them.
   int32_t Commit(bool asId3v1);
+  // Commit with the kinds chosen: the store as an APEv2 tag when ape, and
+  // as an ID3v1 block behind it when id3v1, so that a file keeps each kind
+  // it had. Commit(asId3v1) is CommitKinds(!asId3v1, asId3v1). Results and
+  // failures as Commit's.
+  int32_t CommitKinds(bool ape, bool id3v1);
   // What keeps the tags at the end of the file from being cut whole, as Strip
   // and Commit see it: kNone when every tag there is whole (or there is
   // none, or the file's size cannot be had). Reads only; the position stays.
@@ -210,8 +215,8 @@ class FileTags {
   // The store as one APEv2 tag, its slots sorted as written; -1 when it
   // would be larger than a scan accepts. Throws std::bad_alloc.
   int32_t ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes);
-  // Commit's work: throws std::bad_alloc.
-  int32_t CommitOrThrow(bool asId3v1);
+  // CommitKinds' work: throws std::bad_alloc.
+  int32_t CommitOrThrow(bool ape, bool id3v1);
   // After a failed append at end: the old tags old (oldBytes) go back.
   void RestoreOldTags(int32_t end, const uint8_t* old, int32_t oldBytes);
 

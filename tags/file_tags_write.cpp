@@ -69,8 +69,10 @@ int32_t FileTags::Strip(bool rescan) {
   return failed ? -1 : 0;
 }
 
-int32_t FileTags::Commit(bool asId3v1) {
-  return NoThrow(-1, [&] { return CommitOrThrow(asId3v1); });
+int32_t FileTags::Commit(bool asId3v1) { return CommitKinds(!asId3v1, asId3v1); }
+
+int32_t FileTags::CommitKinds(bool ape, bool id3v1) {
+  return NoThrow(-1, [&] { return CommitOrThrow(ape, id3v1); });
 }
 
 int32_t FileTags::ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes) {
@@ -82,28 +84,32 @@ int32_t FileTags::ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes) {
   // A tag above the size a scan accepts would be invisible to every later
   // scan, and the next commit would stack a second tag behind it.
   if (total > kMaxItemAreaBytes) return -1;
-  const auto tagSize = static_cast<int32_t>(total + kFooterBytes);
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[tagSize]);
+  const auto tagBytes = static_cast<int32_t>(kFooterBytes + total + kFooterBytes);
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[tagBytes]);
+  if (!buffer) return -1;
+  uint8_t* const area = buffer.get() + kFooterBytes;
   int64_t offset = 0;
   for (int32_t i = 0; i < itemCount_; ++i) {
     const TagItem& item = *items_[order[i]];
     const int64_t used = EncodeItem(item.name(), item.flags(), item.value(), item.valueSize(),
-                                    buffer.get() + offset, total - offset);
+                                    area + offset, total - offset);
     if (used < 0) return -1;
     offset += used;
   }
-  RenderFooter(MakeFooter(itemCount_, static_cast<int32_t>(total)), buffer.get() + total);
+  const ApeFooter footer = MakeFooter(itemCount_, static_cast<int32_t>(total));
+  RenderFooter(HeaderFor(footer), buffer.get());
+  RenderFooter(footer, area + total);
   ApplyOrder(items_, itemCount_, order);
   *bytes = std::move(buffer);
-  return tagSize;
+  return tagBytes;
 }
 
-int32_t FileTags::CommitOrThrow(bool asId3v1) {
+int32_t FileTags::CommitOrThrow(bool ape, bool id3v1) {
   if (SizeUnknown()) return -1;
   // The new tag is built before anything is cut, so that a tag that cannot
   // be built leaves the file as it was.
-  std::unique_ptr<uint8_t[]> ape;
-  const int32_t apeBytes = !asId3v1 && itemCount_ > 0 ? ApeTagBytes(&ape) : 0;
+  std::unique_ptr<uint8_t[]> apeTag;
+  const int32_t apeBytes = ape && itemCount_ > 0 ? ApeTagBytes(&apeTag) : 0;
   if (apeBytes < 0) return -1;
 
   PositionKeeper keeper(file_);
@@ -123,12 +129,12 @@ int32_t FileTags::CommitOrThrow(bool asId3v1) {
   // APE readers the APE tag in front of the lyrics: the lyrics keep their
   // place between the two.
   const int32_t lyrics = tail.lyricsBytes;
-  const bool block = asId3v1 ? itemCount_ > 0 || lyrics > 0 : lyrics > 0;
+  const bool block = (id3v1 && itemCount_ > 0) || lyrics > 0;
   const int32_t count = apeBytes + lyrics + (block ? kId3v1Bytes : 0);
   std::unique_ptr<uint8_t[]> bytes;
   if (count > 0) {
     bytes.reset(new uint8_t[count]);
-    if (apeBytes > 0) std::memcpy(bytes.get(), ape.get(), apeBytes);
+    if (apeBytes > 0) std::memcpy(bytes.get(), apeTag.get(), apeBytes);
     if (lyrics > 0) std::memcpy(bytes.get() + apeBytes, old.get() + (tail.lyricsAt - end), lyrics);
     if (block) {
       uint8_t* made = bytes.get() + apeBytes + lyrics;

@@ -47,6 +47,12 @@ std::string InterruptedLine(const EncodeResult& result, const std::string& targe
              : "interrupted; removed the unfinished output, " + target + " is as it was";
 }
 
+// The file whose audio and tags are read for item: standard input's spool,
+// or the input itself.
+const std::string& SourceOf(const BatchInput& item) {
+  return item.readFrom.empty() ? item.input : item.readFrom;
+}
+
 // Takes each file as its run ends, on the main thread: finishes it at once
 // (FinishFile), or with --replaygain album holds it as a temporary until
 // every file is in and the album is measured.
@@ -90,7 +96,7 @@ class Completion {
     }
     GainItems gain;
     if (settings_.replayGain == ReplayGainMode::kTrack) gain.track = TrackFigures(result);
-    FinishFile(settings_, gain, inputs_[index].target, &result);
+    FinishFile(settings_, gain, SourceOf(inputs_[index]), inputs_[index].target, &result);
     report_->Finished(index, result, row);
   }
 
@@ -156,7 +162,8 @@ class Completion {
         DiscardFile(&held.result);
         continue;
       }
-      FinishFile(settings_, {TrackFigures(held.result), figures}, inputs_[i].target, &held.result);
+      FinishFile(settings_, {TrackFigures(held.result), figures}, SourceOf(inputs_[i]), inputs_[i].target,
+                 &held.result);
       report_->Finished(i, held.result, held.row);
     }
     if (figures) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/encode/carried_tags.h"
 #include "apps/encode/staging.h"
 #include "apps/encode/standard_streams.h"
 #include "apps/encode/track_item.h"
@@ -93,7 +94,8 @@ std::string CheckTag(tags::FileTags& file, const std::vector<ExpectedItem>& expe
 // which takes names of a Windows path's length, reaches a file whose path is
 // longer.
 std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
-                        const std::string& utf8Path) {
+                        const std::string& source, const std::string& utf8Path,
+                        const std::string& target, std::vector<std::string>* warnings) {
   const std::filesystem::path full = platform::FromUtf8(utf8Path);
   platform::FolderChange inFolder(platform::ToUtf8(full.parent_path()));
   if (!inFolder.ok()) return "its folder cannot be entered: " + inFolder.error();
@@ -104,6 +106,9 @@ std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
       return "the gain items were not written: " + why;
     }
   }
+  // After the gain items, so that an ID3v2 tag carries them too; before the
+  // check, which then sees the APE tag as it stays.
+  AddCarriedTags(settings, source, path, target, warnings);
   const std::vector<ExpectedItem> expected = ExpectedItems(settings, gain);
   if (expected.empty()) return {};
   const std::u16string wide = platform::Utf8NameToWide(path);
@@ -126,10 +131,16 @@ void DiscardFile(EncodeResult* result) {
   std::filesystem::remove(platform::FromUtf8(result->outputPath), error);
 }
 
-void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& target,
-                EncodeResult* result) {
+void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& source,
+                const std::string& target, EncodeResult* result) {
   if (!result->ok) return;
-  std::string why = CompleteTag(settings, gain, result->outputPath);
+  // The source as seen from here: the tag steps run in the output's folder.
+  std::error_code absoluteError;
+  const std::filesystem::path sourcePath =
+      std::filesystem::absolute(platform::FromUtf8(source), absoluteError);
+  const std::string sourceName = absoluteError ? source : platform::ToUtf8(sourcePath);
+  std::string why =
+      CompleteTag(settings, gain, sourceName, result->outputPath, target, &result->warnings);
   if (IsStandardStream(target)) {
     // Only a whole file goes out; the copy is then all there is of it.
     if (why.empty()) why = CopyToStream(result->outputPath, stdout);

@@ -21,15 +21,16 @@ struct GainItems {
 
 // Completes result (an ok EncodeFile result, whose outputPath is the
 // temporary) for target (UTF-8): fixes the Track item, writes the gain
-// items, checks that the file ends with a tag that holds every item asked
+// items, adds the tags carried from source (the file the audio was read
+// from; see AddCarriedTags), checks that the file ends with a tag that holds every item asked
 // for, and renames it over target; then outputPath is target. For target
 // "-" the whole file is copied to standard output instead and removed; then
 // outputPath is "(standard output)". On a failure
 // the temporary is removed, target is as it was, result->ok is false and
 // result->error names the file and the reason. Does nothing to a result
 // that is not ok.
-void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& target,
-                EncodeResult* result);
+void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& source,
+                const std::string& target, EncodeResult* result);
 
 // Removes what a result left behind (its temporary) without finishing it.
 void DiscardFile(EncodeResult* result);

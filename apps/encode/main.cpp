@@ -17,6 +17,7 @@
 #include "apps/encode/quality.h"
 #include "apps/encode/report.h"
 #include "apps/encode/standard_streams.h"
+#include "apps/encode/tag_output.h"
 #include "apps/encode/tree.h"
 #include "apps/encode/version.h"
 #include "audio/input.h"
@@ -148,8 +149,10 @@ std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
 
 int Run(const std::vector<std::string>& args) {
   EncodeOptions options;
-  const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
-  std::string problem = ParseOptions(rest, &options);
+  std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
+  TagOutput tagOutput;
+  std::string problem = TakeTagOutputOptions(&rest, &tagOutput);
+  if (problem.empty()) problem = ParseOptions(rest, &options);
   if (!problem.empty()) return UsageError(problem);
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
@@ -227,7 +230,10 @@ int Run(const std::vector<std::string>& args) {
   settings.pluginPath = plugin.path();
   settings.chunkBytes = options.chunkBytes;
   settings.runQuality = options.runQuality;
-  settings.tags = options.HasTags();
+  // With ID3v2 only, the plug-in is handed no record and writes no tag.
+  settings.tags = options.HasTags() && tagOutput.ape;
+  tagOutput.enabled = !options.noTags;
+  settings.tagOutput = tagOutput;
   settings.track = options.track;
   settings.trackTotal = options.trackTotal;
   settings.dither = options.dither;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/encode/tag_output.h"
 #include "plugin/track_info.h"
 
 namespace orvane::encode {
@@ -29,6 +30,7 @@ struct BatchSettings {
   ReplayGainMode replayGain = ReplayGainMode::kOff;
   bool dither = false;      // --dither
   bool allowLossy = false;  // --allow-lossy
+  TagOutput tagOutput;  // what is added after Close (the parent process only)
 };
 
 // The plug-in's record for the settings' tag; it points into settings, which

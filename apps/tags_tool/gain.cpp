@@ -2,12 +2,18 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "apps/tags_tool/file.h"
+#include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/tool.h"
 #include "audio/mp3_measure.h"
 #include "audio/replay_gain.h"
+#include "id3v2/id3v2_tag.h"
+#include "id3v2/property_names.h"
 #include "platform/handle_file.h"
+#include "platform/unicode.h"
 #include "tags/file_tags.h"
 
 namespace orvane::tags_tool {
@@ -31,6 +37,27 @@ std::string Write(const std::string& path, const std::optional<audio::GainFigure
   tags::FileTags tags(&file, true);
   if (const std::string why = audio::WriteGainItems(tags, track, album); !why.empty()) {
     return "cannot write the gain of '" + path + "': " + why;
+  }
+  return {};
+}
+
+// The gain items as the file's APE tag now holds them, copied into TXXX
+// frames, where ID3-only players look; an item that is gone removes its frame.
+std::string WriteGainFrames(const std::string& path) {
+  platform::HandleFile file;
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  tags::FileTags tags(&file, true);
+  const id3v2::Properties items = StoreProperties(tags);
+  id3v2::Properties changes;
+  for (const char16_t* name : {audio::kTrackGainItem, audio::kTrackPeakItem,
+                               audio::kAlbumGainItem, audio::kAlbumPeakItem}) {
+    const std::string property = id3v2::PropertyForApeItem(platform::WideTextToUtf8(name));
+    const auto found = items.find(property);
+    changes[property] = found == items.end() ? std::vector<std::string>() : found->second;
+  }
+  std::string problem;
+  if (!id3v2::UpdateTag(path, changes, id3v2::Version::k23, &problem)) {
+    return "the gain was written to the APE tag only: " + problem;
   }
   return {};
 }
@@ -73,7 +100,9 @@ int GainFiles(const std::vector<std::string>& paths, bool album, std::string* ou
       *out += paths[i] + ": too quiet or too short to measure; no track gain written\n";
       if (!albumFigures) continue;
     }
-    if (const std::string why = Write(paths[i], track, albumFigures); !why.empty()) {
+    std::string why = Write(paths[i], track, albumFigures);
+    if (why.empty()) why = WriteGainFrames(paths[i]);
+    if (!why.empty()) {
       *err += "orvane-tags: " + why + "\n";
       ++failed;
     } else if (track) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "platform/text_convert.h"
 #include "platform/unicode.h"
+#include "tags/id3v1_block.h"
 
 namespace orvane::tags_tool {
 
@@ -32,7 +35,7 @@ bool IsReservedItemName(std::string_view name) {
 }
 
 SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
-                    const std::vector<ItemPut>& puts, bool asId3v1, size_t* failedPut) {
+                    const std::vector<ItemPut>& puts, bool ape, bool id3v1, size_t* failedPut) {
   *failedPut = 0;
   // Commit writes the store back whole: what did not load would be lost.
   if (tags.apeLoad().stoppedEarly()) return SetOutcome::kIncompleteLoad;
@@ -56,7 +59,7 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
     }
   }
   const int32_t sizeBefore = file.Size();
-  const int32_t result = tags.Commit(asId3v1);
+  const int32_t result = tags.CommitKinds(ape, id3v1);
   if (result == -1) return SetOutcome::kCommitRefused;
   if (result != 0) {
     // Commit takes a failed write back and puts the old tags back when it
@@ -64,6 +67,45 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
     return file.Size() >= sizeBefore ? SetOutcome::kWriteFailed : SetOutcome::kWriteFailedCut;
   }
   return SetOutcome::kDone;
+}
+
+std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts) {
+  std::vector<std::string> lines;
+  auto same = [](std::string_view a, const char16_t* b) {
+    const std::string name = platform::WideTextToUtf8(b);
+    return a.size() == name.size() &&
+           std::equal(a.begin(), a.end(), name.begin(), [](char x, char y) {
+             return (x | 0x20) == (y | 0x20);
+           });
+  };
+  for (const ItemPut& put : puts) {
+    if (put.value.empty()) continue;
+    const std::u16string value = platform::Utf8TextToWide(put.value);
+    for (const tags::Id3v1TextField& field : tags::kId3v1TextFields) {
+      if (!same(put.name, field.itemName)) continue;
+      const std::string kept = tags::Id3v1FieldText(value.c_str(), field.width);
+      // Each character takes at least one byte: this width holds them all.
+      const auto whole = tags::Id3v1FieldText(value.c_str(), static_cast<int32_t>(value.size() * 4 + 4));
+      if (kept != whole) {
+        lines.push_back(put.name + " is cut to " + std::to_string(field.width) +
+                        " bytes in the ID3v1 block: \"" +
+                        platform::WideTextToUtf8(platform::AnsiToWide(kept.c_str())) +
+                        "\" is all of \"" + put.value + "\" that fits");
+      }
+    }
+    if (same(put.name, tags::kId3v1GenreName) &&
+        tags::GenreByteFromText(value.c_str()) == tags::kGenreNone) {
+      lines.push_back("Genre \"" + put.value + "\" has no ID3v1 number: the block has no genre");
+    }
+    if (same(put.name, tags::kId3v1TrackName)) {
+      const std::string digits = put.value.substr(0, put.value.find_first_not_of("0123456789"));
+      if (digits.size() > 3 || (!digits.empty() && std::stoi(digits) > 255)) {
+        lines.push_back("Track \"" + put.value + "\" is above 255: the block holds " +
+                        std::to_string(tags::TrackByteFromText(value.c_str())));
+      }
+    }
+  }
+  return lines;
 }
 
 }  // namespace orvane::tags_tool

@@ -39,10 +39,15 @@ enum class SetOutcome {
 };
 
 // Puts every item in order into the tags of file (tags made over it), then
-// commits them as one APEv2 tag (or an ID3v1 block). Every outcome but the
-// last two leaves the file untouched. *failedPut gets the index of the put
-// that failed.
+// commits them as an APEv2 tag when ape and an ID3v1 block when id3v1 (see
+// FileTags::CommitKinds). Every outcome but the last two leaves the file
+// untouched. *failedPut gets the index of the put that failed.
 SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
-                    const std::vector<ItemPut>& puts, bool asId3v1, size_t* failedPut);
+                    const std::vector<ItemPut>& puts, bool ape, bool id3v1, size_t* failedPut);
+
+// What an ID3v1 block cannot hold of the puts, one line each ("Title is cut
+// to 30 bytes: ..."), for the puts whose names are the block's fields.
+// Throws std::bad_alloc.
+std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts);
 
 }  // namespace orvane::tags_tool

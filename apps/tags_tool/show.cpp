@@ -112,6 +112,26 @@ std::string GainLine(tags::FileTags& tags) {
   return line.empty() ? line : line + "\n";
 }
 
+// A JSON string literal for UTF-8 text.
+std::string Utf8Json(const std::string& text) {
+  return JsonString(platform::Utf8TextToWide(text));
+}
+
+// The ID3v2 tag's frames, one a line, or a note on why they cannot be shown.
+std::string Id3v2Lines(const FileFacts& facts) {
+  if (!facts.id3v2) return {};
+  const std::string tag = "ID3v" + Id3v2Version(*facts.id3v2) + " tag of " +
+                          std::to_string(facts.id3v2->tagBytes) + " bytes";
+  if (!facts.kinds.id3v2Problem.empty()) {
+    return "note: an " + tag + " starts the file; its frames cannot be read: " +
+           facts.kinds.id3v2Problem + "\n";
+  }
+  const auto& frames = facts.kinds.id3v2Tag.frames;
+  std::string out = tag + " at the start, " + Plural(static_cast<int32_t>(frames.size()), "frame", "frames") + "\n";
+  for (const id3v2::Frame& frame : frames) out += "  " + frame.id + " = " + Utf8Json(frame.text) + "\n";
+  return out;
+}
+
 }  // namespace
 
 std::string LoadEndReason(const tags::ApeLoad& load) {
@@ -172,10 +192,17 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts) {
            " bytes, larger than this tool reads, ends the file; it is neither shown nor "
            "stripped, and set refuses to write behind it\n";
   }
-  if (facts.id3v2) {
-    out += "note: an ID3v" + Id3v2Version(*facts.id3v2) + " tag of " +
-           std::to_string(facts.id3v2->tagBytes) +
-           " bytes starts the file; this tool neither reads nor strips it\n";
+  out += Id3v2Lines(facts);
+  for (const Disagreement& d : facts.disagreements) {
+    out += "disagree: " + d.property + ":";
+    for (size_t i = 0; i < d.values.size(); ++i) {
+      out += (i > 0 ? ", " : " ") + d.values[i].first + " " + Utf8Json(d.values[i].second);
+    }
+    out += '\n';
+  }
+  if (!facts.id3v2) {
+    out += "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based "
+           "players) show nothing for this file\n";
   }
   return out;
 }
@@ -211,10 +238,31 @@ std::string ShowJson(tags::FileTags& tags, const FileFacts& facts) {
   out += ", \"oversizeApeTag\": " + std::to_string(facts.oversizeApeTag) + ", \"id3v2\": ";
   if (facts.id3v2) {
     out += "{\"version\": \"" + Id3v2Version(*facts.id3v2) +
-           "\", \"bytes\": " + std::to_string(facts.id3v2->tagBytes) + "}";
+           "\", \"bytes\": " + std::to_string(facts.id3v2->tagBytes);
+    if (facts.kinds.id3v2Problem.empty()) {
+      out += ", \"frames\": [";
+      const auto& frames = facts.kinds.id3v2Tag.frames;
+      for (size_t i = 0; i < frames.size(); ++i) {
+        out += (i > 0 ? ", " : "") + std::string("{\"id\": ") + Utf8Json(frames[i].id) +
+               ", \"text\": " + Utf8Json(frames[i].text) + "}";
+      }
+      out += "]";
+    }
+    out += "}";
   } else {
     out += "null";
   }
+  out += ", \"disagree\": [";
+  for (size_t i = 0; i < facts.disagreements.size(); ++i) {
+    const Disagreement& d = facts.disagreements[i];
+    out += (i > 0 ? ", " : "") + std::string("{\"property\": ") + Utf8Json(d.property) +
+           ", \"values\": {";
+    for (size_t v = 0; v < d.values.size(); ++v) {
+      out += (v > 0 ? ", " : "") + Utf8Json(d.values[v].first) + ": " + Utf8Json(d.values[v].second);
+    }
+    out += "}}";
+  }
+  out += "]";
   out += "}\n";
   return out;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "apps/tags_tool/kinds.h"
 #include "tags/file_tags.h"
 #include "tags/id3v2_header.h"
 
@@ -12,8 +14,10 @@ namespace orvane::tags_tool {
 
 // What the tool finds out about a file besides what FileTags loads.
 struct FileFacts {
-  std::optional<tags::Id3v2Header> id3v2;  // a tag at the start, neither read nor stripped
+  std::optional<tags::Id3v2Header> id3v2;  // the header of a tag at the start
   int32_t oversizeApeTag = 0;              // FileTags::OversizeApeTag
+  FileKinds kinds;                         // each kind read on its own
+  std::vector<Disagreement> disagreements;
 };
 
 // Why the loading of an APE tag stopped before the footer's item count, in
@@ -22,8 +26,9 @@ std::string LoadEndReason(const tags::ApeLoad& load);
 
 // A readable listing: what was found, one line per item in slot order (every
 // value of a multi-value item, a locator's text), the ReplayGain figures
-// when there are any, then a note for each thing that the tool leaves alone
-// or that stops `set`.
+// when there are any, the ID3v2 tag's frames, a line for each property whose
+// kinds disagree, then a note for each thing that the tool leaves alone or
+// that stops `set`, and for a file without an ID3v2 tag.
 std::string ShowText(tags::FileTags& tags, const FileFacts& facts);
 
 // One JSON object and a newline:
@@ -31,7 +36,10 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts);
 // "...", "flags": N, "size": N, "text": "...", "hex": "...", "kind": "text"|
 // "binary"|"locator"|"reserved", "values": ["...", ...]}], "apeLoad": null|
 // {"complete": true|false, "itemsCounted": N, "itemsRead": N},
-// "oversizeApeTag": N, "id3v2": null|{"version": "2.M.R", "bytes": N}}.
+// "oversizeApeTag": N, "id3v2": null|{"version": "2.M.R", "bytes": N,
+// "frames": [{"id": "TIT2", "text": "..."}, ...]}, "disagree": [{"property":
+// "TITLE", "values": {"APE": "...", "ID3v2": "..."}}, ...]}. frames is left
+// out when the tag could not be read (a build without ID3v2).
 // text is the value as ReadWide decodes it (left out for a value it would copy
 // raw); values are the value's parts between zero bytes, decoded as text (a
 // locator's too; left out for binary data).

@@ -8,13 +8,19 @@
 
 #include "apps/tags_tool/file.h"
 #include "apps/tags_tool/gain.h"
+#include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/set.h"
 #include "apps/tags_tool/show.h"
 #include "audio/loudness.h"
+#include "id3v2/id3v2_tag.h"
+#include "id3v2/property_names.h"
 #include "platform/byte_file.h"
 #include "platform/handle_file.h"
 #include "platform/text_convert.h"
+#include "platform/unicode.h"
 #include "tags/file_tags.h"
+#include "tags/file_tail.h"
+#include "tags/id3v1_block.h"
 #include "tags/id3v2_header.h"
 
 #ifndef ORVANE_VERSION
@@ -26,7 +32,8 @@ namespace orvane::tags_tool {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: orvane-tags show [--json] FILE | set FILE NAME=VALUE... [--id3v1] | strip FILE | "
+    "usage: orvane-tags show [--json] FILE... | set FILE... NAME=VALUE... [--ape] [--id3v1] "
+    "[--id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
     "gain FILE... [--album] | --version";
 
 int Usage(std::string* err, const std::string& what) {
@@ -35,7 +42,7 @@ int Usage(std::string* err, const std::string& what) {
 }
 
 int Failed(std::string* err, const std::string& what) {
-  *err = "orvane-tags: " + what + "\n";
+  *err += "orvane-tags: " + what + "\n";
   return kExitFailed;
 }
 
@@ -52,115 +59,330 @@ std::optional<tags::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
   return header;
 }
 
+// The kinds named on the command line.
+struct KindChoice {
+  bool ape = false;
+  bool id3v1 = false;
+  bool id3v2 = false;
+  bool any() const { return ape || id3v1 || id3v2; }
+};
+
+bool TakeKind(const std::string& arg, KindChoice* kinds) {
+  if (arg == "--ape") return kinds->ape = true;
+  if (arg == "--id3v1") return kinds->id3v1 = true;
+  if (arg == "--id3v2") return kinds->id3v2 = true;
+  return false;
+}
+
+const char kNoId3v2Here[] =
+    "ID3v2 tags are not available in this build (the Windows programs are built without "
+    "TagLib); use the Linux build";
+
+int ShowOne(const std::string& path, bool json, bool named, std::string* out, std::string* err) {
+  platform::HandleFile file;
+  if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
+  tags::FileTags tags(&file, true);
+  FileFacts facts;
+  facts.id3v2 = Id3v2AtStart(&file);
+  facts.oversizeApeTag = tags.OversizeApeTag();
+  facts.kinds = ReadKinds(path, file, tags);
+  facts.disagreements = Disagreements(facts.kinds);
+  if (json) {
+    *out += ShowJson(tags, facts);
+  } else {
+    if (named) *out += path + ":\n";
+    *out += ShowText(tags, facts);
+  }
+  return kExitOk;
+}
+
 int Show(const std::vector<std::string>& args, std::string* out, std::string* err) {
   bool json = false;
-  std::string path;
-  size_t files = 0;
+  std::vector<std::string> paths;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--json") {
       json = true;
     } else if (args[i].rfind("--", 0) == 0) {
       return Usage(err, "unknown option '" + args[i] + "' for show");
     } else {
-      path = args[i];
-      ++files;
+      paths.push_back(args[i]);
     }
   }
-  if (files != 1) return Usage(err, "show takes one FILE");
+  if (paths.empty()) return Usage(err, "show takes at least one FILE");
+  int status = kExitOk;
+  for (const std::string& path : paths) {
+    if (ShowOne(path, json, paths.size() > 1, out, err) != kExitOk) status = kExitFailed;
+  }
+  return status;
+}
+
+std::string SetOutcomeText(SetOutcome outcome, tags::FileTags& tags, const std::string& path,
+                           const std::vector<ItemPut>& puts, size_t failed) {
+  switch (outcome) {
+    case SetOutcome::kDone:
+      return {};
+    case SetOutcome::kIncompleteLoad: {
+      const tags::ApeLoad& load = tags.apeLoad();
+      return "cannot change the tags of '" + path + "': only " + std::to_string(load.itemsRead) +
+             " of the " + std::to_string(load.itemsCounted) + " items of its APE tag could be loaded (" +
+             LoadEndReason(load) + "), and writing would lose the rest; nothing was changed";
+    }
+    case SetOutcome::kOversizeTag:
+      return "cannot change the tags of '" + path + "': it ends in an APE tag of " +
+             std::to_string(tags.OversizeApeTag()) +
+             " bytes, larger than this tool reads, and a new tag would hide it from "
+             "other readers; nothing was changed";
+    case SetOutcome::kDamagedTail:
+      return "cannot change the tags of '" + path + "': " +
+             tags::TailFaultText(tags.FindTailFault()) + "; nothing was changed";
+    case SetOutcome::kReadOnlyItem:
+      return "cannot set '" + puts[failed].name + "': the item is read-only; nothing was changed";
+    case SetOutcome::kStoreFull:
+      return "cannot set '" + puts[failed].name +
+             "': a tag holds at most 256 items; nothing was changed";
+    case SetOutcome::kNoMemory:
+      return "cannot set '" + puts[failed].name + "': out of memory; nothing was changed";
+    case SetOutcome::kCommitRefused:
+      return "cannot replace the tags of '" + path +
+             "': the old tags could not be read or cut off, or memory ran out; "
+             "nothing was changed";
+    case SetOutcome::kWriteFailed:
+      return "writing the new tag to '" + path +
+             "' failed (disk full?); the file was left as it was";
+    case SetOutcome::kWriteFailedCut:
+      break;
+  }
+  return "writing the new tag to '" + path +
+         "' failed (disk full?), and its old tags could not be put back; the "
+         "file now ends with its audio";
+}
+
+// The puts as ID3v2 properties: an empty value removes the property.
+id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
+  id3v2::Properties changes;
+  for (const ItemPut& put : puts) {
+    std::vector<std::string>& values = changes[id3v2::PropertyForApeItem(put.name)];
+    values.clear();
+    if (!put.value.empty()) values.push_back(put.value);
+  }
+  return changes;
+}
+
+// Writes the puts into every kind the file has and every kind named; an
+// untagged file with no kind named gets an APE tag. The ID3v2 tag is written
+// while the file is still open, so that its lock covers every kind.
+int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
+           std::string* err) {
   platform::HandleFile file;
-  if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
+  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
-  const FileFacts facts{Id3v2AtStart(&file), tags.OversizeApeTag()};
-  *out = json ? ShowJson(tags, facts) : ShowText(tags, facts);
+  const bool hasApe = tags.apeVersion() != -1;
+  const bool hasId3v1 = tags.hasId3v1();
+  const bool id3v2 = named.id3v2 || Id3v2AtStart(&file).has_value();
+  const bool ape = hasApe || named.ape || (!hasId3v1 && !id3v2 && !named.id3v1);
+  const bool id3v1 = hasId3v1 || named.id3v1;
+  if (id3v2 && !id3v2::Available()) {
+    return Failed(err, "cannot change the tags of '" + path + "': it has an ID3v2 tag, and " +
+                           kNoId3v2Here + "; nothing was changed");
+  }
+  if (ape || id3v1) {
+    size_t failed = 0;
+    const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
+    if (outcome != SetOutcome::kDone) {
+      return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
+    }
+    if (id3v1) {
+      for (const std::string& loss : Id3v1Losses(puts)) {
+        *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
+      }
+    }
+  }
+  std::string problem;
+  if (id3v2 && !id3v2::UpdateTag(path, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+    return Failed(err, "the ID3v2 tag was not changed: " + problem);
+  }
   return kExitOk;
 }
 
 int Set(const std::vector<std::string>& args, std::string* err) {
-  bool asId3v1 = false;
-  std::string path;
+  KindChoice named;
+  std::vector<std::string> paths;
   std::vector<ItemPut> puts;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--id3v1") {
-      asId3v1 = true;
-    } else if (arg.rfind("--", 0) == 0) {
-      return Usage(err, "unknown option '" + arg + "' for set");
-    } else if (path.empty()) {
-      path = arg;
-    } else {
-      const size_t eq = arg.find('=');
-      if (eq == std::string::npos) return Usage(err, "'" + arg + "' is not NAME=VALUE");
-      std::string name = arg.substr(0, eq);
-      if (!IsGoodItemName(name)) {
-        return Usage(err, "item name '" + name + "' must be 2 to 255 printable ASCII characters");
-      }
-      if (IsReservedItemName(name)) {
-        return Usage(err, "item name '" + name + "' is reserved (ID3, TAG, OggS and MP+ are)");
-      }
-      puts.push_back({std::move(name), arg.substr(eq + 1)});
+    if (TakeKind(arg, &named)) continue;
+    if (arg.rfind("--", 0) == 0) return Usage(err, "unknown option '" + arg + "' for set");
+    const size_t eq = arg.find('=');
+    // The first FILE may hold '='; after it, NAME=VALUE is told by its '='.
+    if (paths.empty() || eq == std::string::npos) {
+      paths.push_back(arg);
+      continue;
     }
+    std::string name = arg.substr(0, eq);
+    if (!IsGoodItemName(name)) {
+      return Usage(err, "item name '" + name + "' must be 2 to 255 printable ASCII characters");
+    }
+    if (IsReservedItemName(name)) {
+      return Usage(err, "item name '" + name + "' is reserved (ID3, TAG, OggS and MP+ are)");
+    }
+    puts.push_back({std::move(name), arg.substr(eq + 1)});
   }
-  if (path.empty()) return Usage(err, "set takes a FILE");
+  if (paths.empty()) return Usage(err, "set takes a FILE");
   if (puts.empty()) return Usage(err, "set takes at least one NAME=VALUE");
+  if (named.id3v2 && !id3v2::Available()) return Usage(err, std::string("--id3v2: ") + kNoId3v2Here);
+  int status = kExitOk;
+  for (const std::string& path : paths) {
+    if (SetOne(path, puts, named, err) != kExitOk) status = kExitFailed;
+  }
+  return status;
+}
 
+// The end tags' part of strip, on the file open and scanned: false, with
+// the reason in *err, when it failed.
+bool StripEnd(platform::HandleFile& file, tags::FileTags& tags, const std::string& path,
+              bool cutApe, bool cutId3v1, std::string* err) {
+  const bool hasId3v1 = tags.hasId3v1();
+  const int32_t size = file.Size();
+  const tags::FileTail tail = tags::FindFileTail(&file, size);
+  // The APE tag ends where a Lyrics3 block or the ID3v1 block starts; the
+  // lyrics go with the block, the only place their readers find them.
+  const int32_t apeEnd = !hasId3v1 ? size : tail.lyricsBytes > 0 ? tail.lyricsAt : size - tags::kId3v1Bytes;
+  const int32_t keepFrom = cutApe ? apeEnd : tail.audioEnd;
+  const int32_t keepTo = cutId3v1 ? apeEnd : size;
+  std::vector<uint8_t> kept(static_cast<size_t>(keepTo - keepFrom));
+  int32_t got = 0;
+  file.Seek(keepFrom, platform::kSeekBegin);
+  if (!kept.empty() && (file.Read(kept.data(), keepTo - keepFrom, &got) != 0 || got != keepTo - keepFrom)) {
+    Failed(err, "cannot read the tags of '" + path + "'; nothing was changed");
+    return false;
+  }
+  if (tags.Strip(false) != 0) {
+    Failed(err, "cutting the tags off '" + path + "' failed; some may remain");
+    return false;
+  }
+  if (!kept.empty() && tags.AppendBytes(kept.data(), static_cast<int32_t>(kept.size())) != 0) {
+    Failed(err, "putting back the tags of '" + path +
+                    "' that were to stay failed (disk full?); the file now ends with its audio");
+    return false;
+  }
+  return true;
+}
+
+// Cuts the kinds named: at the end, the tags not kept go and the bytes of
+// those kept are put back as they were; then the ID3v2 tag, under the same
+// lock.
+int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::string>* removed,
+             std::string* err) {
   platform::HandleFile file;
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
-  size_t failed = 0;
-  switch (SetItems(file, tags, puts, asId3v1, &failed)) {
-    case SetOutcome::kDone:
-      return kExitOk;
-    case SetOutcome::kIncompleteLoad: {
-      const tags::ApeLoad& load = tags.apeLoad();
-      return Failed(err, "cannot change the tags of '" + path + "': only " +
-                             std::to_string(load.itemsRead) + " of the " +
-                             std::to_string(load.itemsCounted) + " items of its APE tag could be loaded (" +
-                             LoadEndReason(load) + "), and writing would lose the rest; nothing was changed");
-    }
-    case SetOutcome::kOversizeTag:
-      return Failed(err, "cannot change the tags of '" + path + "': it ends in an APE tag of " +
-                             std::to_string(tags.OversizeApeTag()) +
-                             " bytes, larger than this tool reads, and a new tag would hide it from "
-                             "other readers; nothing was changed");
-    case SetOutcome::kDamagedTail:
-      return Failed(err, "cannot change the tags of '" + path + "': " +
-                             tags::TailFaultText(tags.FindTailFault()) + "; nothing was changed");
-    case SetOutcome::kReadOnlyItem:
-      return Failed(err, "cannot set '" + puts[failed].name + "': the item is read-only; nothing was changed");
-    case SetOutcome::kStoreFull:
-      return Failed(err, "cannot set '" + puts[failed].name +
-                             "': a tag holds at most 256 items; nothing was changed");
-    case SetOutcome::kNoMemory:
-      return Failed(err, "cannot set '" + puts[failed].name + "': out of memory; nothing was changed");
-    case SetOutcome::kCommitRefused:
-      return Failed(err, "cannot replace the tags of '" + path +
-                             "': the old tags could not be read or cut off, or memory ran out; "
-                             "nothing was changed");
-    case SetOutcome::kWriteFailed:
-      return Failed(err, "writing the new tag to '" + path +
-                             "' failed (disk full?); the file was left as it was");
-    case SetOutcome::kWriteFailedCut:
-      break;
-  }
-  return Failed(err, "writing the new tag to '" + path +
-                         "' failed (disk full?), and its old tags could not be put back; the "
-                         "file now ends with its audio");
-}
-
-int Strip(const std::vector<std::string>& args, std::string* err) {
-  if (args.size() != 3 || args[2].rfind("--", 0) == 0) return Usage(err, "strip takes one FILE");
-  const std::string& path = args[2];
-  platform::HandleFile file;
-  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
-  tags::FileTags tags(&file, false);
   if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
     return Failed(err, "cannot cut the tags off '" + path + "': " + tags::TailFaultText(fault) +
                            "; nothing was changed");
   }
-  if (tags.Strip(false) != 0) {
-    return Failed(err, "cutting the tags off '" + path + "' failed; some may remain");
+  const bool hasApe = tags.apeVersion() != -1;
+  const bool hasId3v1 = tags.hasId3v1();
+  const bool cutApe = hasApe && kinds.ape;
+  const bool cutId3v1 = hasId3v1 && kinds.id3v1;
+  if ((cutApe || cutId3v1) && !StripEnd(file, tags, path, cutApe, cutId3v1, err)) return kExitFailed;
+  if (cutApe) removed->push_back("APE tag");
+  if (cutId3v1) removed->push_back("ID3v1 block");
+  if (kinds.id3v2) {
+    bool gone = false;
+    std::string problem;
+    if (!id3v2::StripTag(path, &gone, &problem)) return Failed(err, problem);
+    if (gone) removed->push_back("ID3v2 tag");
   }
   return kExitOk;
+}
+
+int Strip(const std::vector<std::string>& args, std::string* out, std::string* err) {
+  KindChoice kinds;
+  std::vector<std::string> paths;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (TakeKind(args[i], &kinds)) continue;
+    if (args[i].rfind("--", 0) == 0) return Usage(err, "unknown option '" + args[i] + "' for strip");
+    paths.push_back(args[i]);
+  }
+  if (paths.empty()) return Usage(err, "strip takes at least one FILE");
+  if (!kinds.any()) kinds = {true, true, id3v2::Available()};
+  if (kinds.id3v2 && !id3v2::Available()) return Usage(err, std::string("--id3v2: ") + kNoId3v2Here);
+  int status = kExitOk;
+  for (const std::string& path : paths) {
+    std::vector<std::string> removed;
+    if (StripKinds(path, kinds, &removed, err) != kExitOk) {
+      status = kExitFailed;
+      if (removed.empty()) continue;
+    }
+    std::string line = path + ": ";
+    for (size_t i = 0; i < removed.size(); ++i) line += (i > 0 ? ", " : "removed ") + removed[i];
+    *out += line + (removed.empty() ? "no tags to remove\n" : "\n");
+  }
+  return status;
+}
+
+// Makes the other kinds say what one says: --to id3v2 copies the APE items
+// (and the block's fields) into the ID3v2 tag, --to ape the ID3v2 frames
+// into the APE tag and the block when there is one. Values of the kind
+// written that the other lacks stay.
+int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
+  platform::HandleFile file;
+  if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  tags::FileTags tags(&file, true);
+  std::string problem;
+  if (toId3v2) {
+    if (!id3v2::UpdateTag(path, StoreProperties(tags), id3v2::Version::k23, &problem)) {
+      return Failed(err, problem);
+    }
+    return kExitOk;
+  }
+  id3v2::TagRead read;
+  if (!id3v2::ReadTag(path, &read, &problem)) return Failed(err, problem);
+  if (!read.present) return Failed(err, "'" + path + "' has no ID3v2 tag to copy from");
+  if (tags.apeLoad().stoppedEarly() || tags.OversizeApeTag() > 0 ||
+      tags.FindTailFault() != tags::TailFault::kNone) {
+    return Failed(err, "cannot change the tags of '" + path +
+                           "': its end tags cannot be rewritten whole (see show); nothing was changed");
+  }
+  for (const auto& [property, values] : read.values.properties) {
+    const std::string name = id3v2::ApeItemName(property);
+    if (name.empty() || values.empty()) continue;
+    // APE keeps several values of one name apart with zero bytes.
+    std::string joined;
+    for (size_t i = 0; i < values.size(); ++i) joined += (i > 0 ? std::string(1, '\0') : "") + values[i];
+    const std::u16string wide = platform::Utf8TextToWide(name);
+    if (tags.PutBinary(wide.c_str(), joined.data(), static_cast<int32_t>(joined.size()), 0) != 0) {
+      return Failed(err, "cannot set '" + name + "' in '" + path + "'; nothing was changed");
+    }
+  }
+  if (tags.CommitKinds(true, tags.hasId3v1()) != 0) {
+    return Failed(err, "writing the tags of '" + path + "' failed");
+  }
+  return kExitOk;
+}
+
+int Sync(const std::vector<std::string>& args, std::string* err) {
+  std::string to;
+  std::vector<std::string> paths;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--to" && i + 1 < args.size()) {
+      to = args[++i];
+    } else if (args[i].rfind("--to=", 0) == 0) {
+      to = args[i].substr(5);
+    } else if (args[i].rfind("--", 0) == 0) {
+      return Usage(err, "unknown option '" + args[i] + "' for sync");
+    } else {
+      paths.push_back(args[i]);
+    }
+  }
+  if (to != "id3v2" && to != "ape") return Usage(err, "sync takes --to id3v2 or --to ape");
+  if (paths.empty()) return Usage(err, "sync takes at least one FILE");
+  if (!id3v2::Available()) return Usage(err, std::string("sync: ") + kNoId3v2Here);
+  int status = kExitOk;
+  for (const std::string& path : paths) {
+    if (SyncOne(path, to == "id3v2", err) != kExitOk) status = kExitFailed;
+  }
+  return status;
 }
 
 int Gain(const std::vector<std::string>& args, std::string* out, std::string* err) {
@@ -201,7 +423,8 @@ int RunTagsTool(const std::vector<std::string>& args, std::string* out, std::str
   }
   if (command == "show") return Show(args, out, err);
   if (command == "set") return Set(args, err);
-  if (command == "strip") return Strip(args, err);
+  if (command == "strip") return Strip(args, out, err);
+  if (command == "sync") return Sync(args, err);
   if (command == "gain") return Gain(args, out, err);
   return Usage(err, "unknown command '" + command + "'");
 }

@@ -18,8 +18,19 @@ std::optional<ApeTagSeen> ReadApeTagAtEnd(const std::vector<uint8_t>& file) {
   const uint32_t count = ReadLE32(footer + 16);
   tag.flags = ReadLE32(footer + 20);
   if (size < kFooterBytes || size > file.size()) return std::nullopt;
-  tag.start = file.size() - size;
-  size_t pos = tag.start;
+  size_t pos = file.size() - size;
+  tag.start = pos;
+  if ((tag.flags & 0x80000000u) != 0) {
+    // The header must be there, marked as one, with the footer's size.
+    if (pos < kFooterBytes) return std::nullopt;
+    const uint8_t* header = file.data() + pos - kFooterBytes;
+    if (std::memcmp(header, "APETAGEX", 8) != 0 || ReadLE32(header + 12) != size ||
+        ReadLE32(header + 16) != count || ReadLE32(header + 20) != (tag.flags | 0x20000000u)) {
+      return std::nullopt;
+    }
+    tag.hasHeader = true;
+    tag.start = pos - kFooterBytes;
+  }
   const size_t end = file.size() - kFooterBytes;
   for (uint32_t i = 0; i < count; ++i) {
     if (pos > end || end - pos < 8) return std::nullopt;

@@ -13,7 +13,8 @@ namespace orvane::test_support {
 struct ApeTagSeen {
   uint32_t version = 0;
   uint32_t flags = 0;
-  size_t start = 0;  // offset of the first item (no header is expected)
+  size_t start = 0;  // offset of the whole tag: its header, or the first item
+  bool hasHeader = false;  // a header record stands in front of the items
   std::map<std::string, std::string> items;  // name -> value bytes
   std::vector<uint32_t> itemFlags;
 };

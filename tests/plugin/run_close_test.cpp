@@ -107,6 +107,9 @@ TEST_F(PluginRunTest, CloseTagsFileWithTrackInfo) {
     ASSERT_TRUE(tag.has_value());
     EXPECT_EQ(tag->items, row.items);
     EXPECT_EQ(tag->version, 2000u);
+    // A header in front of the items, as FFmpeg needs to step over the tag.
+    EXPECT_TRUE(tag->hasHeader);
+    EXPECT_EQ(tag->flags, 0xC0000000u);
     // The tag follows the encoder's bytes, which stay as they were.
     std::vector<uint8_t> audio = AsBytes(samples, 200);
     audio.insert(audio.end(), kFlushBytes, 0xF1);
@@ -161,7 +164,7 @@ TEST_F(PluginRunTest, OverlongTextsAreCutSoTheTagIsFound) {
     const std::vector<uint8_t> file = ReadBytes(base + ".mp3");
     const std::optional<ApeTagSeen> tag = ReadApeTagAtEnd(file);
     ASSERT_TRUE(tag.has_value());
-    const size_t itemArea = file.size() - tag->start - 32;
+    const size_t itemArea = file.size() - tag->start - (tag->hasHeader ? 64 : 32);
     EXPECT_LE(itemArea, kMaxItemArea);
     const std::string& title = tag->items.at("Title");
     const std::string& comment = tag->items.at("Comment");

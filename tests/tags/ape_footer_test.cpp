@@ -38,7 +38,16 @@ TEST(ApeFooter, RenderMirrorsParse) {
 TEST(ApeFooter, MakeFooterIsWhatWeWrite) {
   Bytes out(32, 0xFF);
   RenderFooter(MakeFooter(1, 17), out.data());
-  EXPECT_EQ(Footer(49, 1, 0x40000000, 2000), out);  // reserved bytes zero
+  // Header present and footer present; reserved bytes zero.
+  EXPECT_EQ(Footer(49, 1, 0xC0000000, 2000), out);
+}
+
+TEST(ApeFooter, HeaderForIsTheFooterMarkedAsHeader) {
+  Bytes out(32, 0x00);
+  RenderFooter(HeaderFor(MakeFooter(1, 17)), out.data());
+  EXPECT_EQ(Footer(49, 1, 0xE0000000, 2000), out);
+  // A scan that meets it at the end takes it for a header, not a footer.
+  EXPECT_FALSE(IsValidFooter(ParseFooter(out.data()), false));
 }
 
 TEST(ApeFooter, IsValidFooterTable) {

@@ -141,7 +141,8 @@ TEST(FileTail, RegressionApeTagInFrontOfLyrics3IsLoadedAndKept) {
   ASSERT_EQ(0, tags.PutText(u"Title", "New", true));
   ASSERT_EQ(0, tags.Commit(false));
   const Bytes newApe = ApeTag({Item("Track", "3"), Item("Title", "New"),
-                               Item("Artist", "v1 artist"), Item("Lyricist", "Someone else")});
+                               Item("Artist", "v1 artist"), Item("Lyricist", "Someone else")},
+                              true);
   const Bytes newBlock = Id3v1({.title = "New", .artist = "v1 artist", .track = 3});
   EXPECT_EQ(Join({kAudio, newApe, lyrics, newBlock}), file.bytes);
   EXPECT_EQ(1, file.writes) << "one write";
@@ -256,7 +257,7 @@ TEST(FileTail, AppendTagCutsNothing) {
   EXPECT_EQ(0, file.reads) << "nothing is read";
   ASSERT_EQ(0, tags.PutText(u"Title", "T", true));
   EXPECT_EQ(0, tags.AppendTag());
-  EXPECT_EQ(Join({audio, ApeTag({Item("Title", "T")})}), file.bytes);
+  EXPECT_EQ(Join({audio, ApeTag({Item("Title", "T")}, true)}), file.bytes);
   EXPECT_EQ(0, file.truncates);
 
   MemoryFile empty(audio);

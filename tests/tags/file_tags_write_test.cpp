@@ -107,7 +107,8 @@ TEST(Strip, RegressionTagInsideAnApeTagGoesWithTheTag) {
   FileTags againTags(&again, true);
   ASSERT_EQ(0, againTags.PutText(u"Title", "New", true));
   EXPECT_EQ(0, againTags.Commit(false));
-  EXPECT_EQ(Join({kAudio, ApeTag({Item("Title", "New"), Item("Comment", comment)})}), again.bytes);
+  EXPECT_EQ(Join({kAudio, ApeTag({Item("Title", "New"), Item("Comment", comment)}, true)}),
+            again.bytes);
 }
 
 TEST(Strip, RegressionALoneHeaderRecordIsNotCutAHeaderExtentIs) {
@@ -277,13 +278,17 @@ TEST(Strip, RegressionFileOfUnknownSizeIsNeverCut) {
   EXPECT_EQ(0, file.truncates);
 }
 
-TEST(Commit, OneItemAppendsFortyNineBytes) {
+// The header in front of the items is what lets FFmpeg's MP3 demuxer step
+// over the tag instead of decoding it as audio.
+TEST(Commit, OneItemAppendsHeaderItemAndFooter) {
   MemoryFile file(kAudio);
   file.position = 9;
   FileTags tags(&file, true);
   ASSERT_EQ(0, tags.PutText(u"Title", "abc", true));
   EXPECT_EQ(0, tags.Commit(false));
-  EXPECT_EQ(Join({kAudio, Item("Title", "abc"), Footer(49, 1, 0x40000000, 2000)}), file.bytes);
+  EXPECT_EQ(Join({kAudio, Footer(49, 1, 0xE0000000, 2000), Item("Title", "abc"),
+                  Footer(49, 1, 0xC0000000, 2000)}),
+            file.bytes);
   EXPECT_EQ(9, file.position);
   EXPECT_EQ(1, file.writes);  // the whole tag in one write
 }
@@ -297,7 +302,8 @@ TEST(Commit, ItemsGoOutByEncodedSizeAndStaySorted) {
   EXPECT_EQ(0, tags.Commit(false));
   const Bytes items = Join({Item("Track", "1"), Item("Year", "2024"), Item("Title", std::string(20, 't'))});
   EXPECT_EQ(15 + 17 + 34, static_cast<int>(items.size()));
-  EXPECT_EQ(Join({kAudio, items, Footer(32 + 66, 3)}), file.bytes);
+  EXPECT_EQ(Join({kAudio, Footer(32 + 66, 3, 0xE0000000), items, Footer(32 + 66, 3, 0xC0000000)}),
+            file.bytes);
   EXPECT_EQ(u"Track", std::u16string(tags.ItemAt(0)->name()));
   EXPECT_EQ(u"Year", std::u16string(tags.ItemAt(1)->name()));
   EXPECT_EQ(u"Title", std::u16string(tags.ItemAt(2)->name()));
@@ -361,6 +367,39 @@ TEST(Commit, RegressionApeItemsUnderAnId3v1BlockSurviveACommit) {
   EXPECT_EQ(8, check.itemCount());
 }
 
+TEST(CommitKinds, EachKindAskedForIsWrittenAndNoOther) {
+  // A file that lame tagged keeps its ID3v1 block through an edit instead of
+  // seeing it turned into an APE tag; one with both keeps both.
+  const Bytes apeOnly = ApeTag({Item("Title", "Old")}, true);
+  const Bytes blockOnly = Id3v1({.title = "Old", .track = 2});
+  const struct {
+    Bytes tail;
+    bool ape;
+    bool id3v1;
+    Bytes expected;
+    const char* why;
+  } rows[] = {
+      {Join({apeOnly, blockOnly}), true, true,
+       Join({ApeTag({Item("Track", "2"), Item("Title", "New")}, true),
+             Id3v1({.title = "New", .track = 2})}),
+       "both kinds stay, the block rebuilt from the items"},
+      {blockOnly, false, true, Id3v1({.title = "New", .track = 2}), "a lone block stays a block"},
+      {apeOnly, true, false, ApeTag({Item("Title", "New")}, true), "a lone APE tag gets no block"},
+      {Bytes(), true, true,
+       Join({ApeTag({Item("Title", "New")}, true), Id3v1({.title = "New"})}),
+       "both kinds named for an untagged file"},
+      {Join({apeOnly, blockOnly}), false, false, Bytes(), "no kind asked for cuts them all"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    MemoryFile file(Join({kAudio, row.tail}));
+    FileTags tags(&file, true);
+    ASSERT_EQ(0, tags.PutText(u"Title", "New", true));
+    ASSERT_EQ(0, tags.CommitKinds(row.ape, row.id3v1));
+    EXPECT_EQ(Join({kAudio, row.expected}), file.bytes);
+  }
+}
+
 TEST(Commit, EmptyStoreStripsAndWritesNothing) {
   MemoryFile file(Join({kAudio, ApeTag({Item("Title", "T")})}));
   FileTags tags(&file, true);
@@ -397,7 +436,7 @@ TEST(Commit, Failures) {
     Bytes left;  // the file afterwards
   };
   const Bytes old = ApeTag({Item("Title", "Old")});
-  const Bytes partial = Head(Join({Item("Title", "New"), Footer(49, 1)}), 39);
+  const Bytes partial = Head(ApeTag({Item("Title", "New")}, true), 71);
   const Row rows[] = {
       {"truncation fails: nothing changes", 1, 0, false, 0, 0, -1, Join({kAudio, old})},
       {"write fails: the old tag goes back", 0, 1, false, 0, 0, platform::kWriteShort,

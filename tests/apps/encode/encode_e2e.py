@@ -347,7 +347,8 @@ def case_tags():
     if check(footer is not None, "the file does not end in an APE footer"):
         version, size, count, flags = footer
         check(version == 2000 and count == 7, "footer version %d, %d items" % (version, count))
-        check(flags & 0x80000000 == 0, "a header was written (flags %#x)" % flags)
+        # Header and footer present: FFmpeg steps over a tag only with its header.
+        check(flags == 0xC0000000, "footer flags %#x, not header and footer present" % flags)
         with open(mp3, "rb") as f:
             data = f.read()
         # The stream ends right where the tag starts: an MPEG frame sync, not an ID3v1 block.

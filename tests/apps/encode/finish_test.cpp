@@ -104,7 +104,7 @@ TEST(FinishFile, ATagAsAskedReplacesTheTargetAndOnlyThen) {
     EncodeResult result;
     result.ok = true;
     result.outputPath = Utf8(temporary);
-    FinishFile(row.settings, row.gain, Utf8(target), &result);
+    FinishFile(row.settings, row.gain, Utf8(folder.path() / "in.wav"), Utf8(target), &result);
     EXPECT_EQ(result.ok, row.ok) << result.error;
     EXPECT_FALSE(fs::exists(temporary)) << "no temporary stays either way";
     if (row.ok) {
@@ -128,7 +128,7 @@ TEST(FinishFile, AFailedRunIsLeftAsItIs) {
   std::ofstream(target) << "kept";
   EncodeResult result;
   result.error = "in.wav: reading the audio data failed";
-  FinishFile(BatchSettings{}, {}, Utf8(target), &result);
+  FinishFile(BatchSettings{}, {}, "in.wav", Utf8(target), &result);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "in.wav: reading the audio data failed");
   EXPECT_EQ(Contents(target), "kept");

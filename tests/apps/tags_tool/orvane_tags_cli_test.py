@@ -71,7 +71,8 @@ class OrvaneTagsCli(SongFileCase):
         self.assertIn("APE tag version 2000", out)
         self.assertIn("\"Title\" = \"Gr\u00fc\u00dfe aus K\u00f6ln\"", out)
 
-        self.assertEqual((0, "", ""), TOOL.run("strip", TOOL.path(self.file)))
+        self.assertEqual((0, TOOL.path(self.file) + ": removed APE tag\n", ""),
+                         TOOL.run("strip", TOOL.path(self.file)))
         self.assertEqual(self.audio, self.contents())
 
     def test_characters_beyond_the_basic_plane_are_shown_as_themselves(self):
@@ -124,7 +125,8 @@ class OrvaneTagsCli(SongFileCase):
                 status, out, err = TOOL.run("show", "--json", TOOL.path(path))
                 self.assertEqual((0, ""), (status, err))
                 self.assertEqual(["x \U0001F600"], json.loads(out)["items"][0]["values"])
-                self.assertEqual((0, "", ""), TOOL.run("strip", TOOL.path(path)))
+                self.assertEqual((0, TOOL.path(path) + ": removed APE tag\n", ""),
+                                 TOOL.run("strip", TOOL.path(path)))
                 with open(path, "rb") as f:
                     self.assertEqual(self.audio, f.read())
 
@@ -158,7 +160,9 @@ class OrvaneTagsCli(SongFileCase):
         self.assertNotIn("Title", names)
         self.assertIn("Artist", names)
         self.assertIn("Year", names)
-        self.assertFalse(self.show()["hasId3v1"])
+        # The block stays a block: no APE tag takes its place.
+        self.assertTrue(self.show()["hasId3v1"])
+        self.assertEqual(-1, self.show()["apeVersion"])
 
     def test_id3v1_mode(self):
         status, _, err = TOOL.run("set", TOOL.path(self.file), "Title=Song", "Track=12",

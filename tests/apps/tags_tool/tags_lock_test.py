@@ -65,6 +65,8 @@ class TwoEditorsAtOnce(SongFileCase):
                 continue
             # One tag ends the audio: nothing stacked in between.
             size = int.from_bytes(data[-20:-16], "little")
+            if int.from_bytes(data[-12:-8], "little") & 0x80000000:
+                size += 32  # the header in front of the items
             if len(data) != len(self.audio) + size:
                 lost.append(f"round {n}: {len(data) - len(self.audio)} bytes of tags, the last one {size}")
         self.assertEqual([], lost, f"{len(lost)} of {ROUNDS} rounds lost a change or spoilt the tag")

@@ -82,8 +82,15 @@ class Crosscheck(SongFileCase):
             f.write(id3v1(title=b"Old title", artist=artist, year=b"1999", track=4, genre=17))
         self.set("Title=New title", "Album=Added")
         data = self.contents()
-        self.assertEqual(self.audio, data[:len(self.audio)])
-        self.assertNotEqual(b"TAG", data[-128:-125], "the block is gone")
+        self.assertEqual(self.audio + data[-128:], data, "the block stays a block, alone")
+        frames = ParseID3v1(data[-128:])
+        self.assertEqual({"TIT2": "New title", "TPE1": "Caf\u00e9", "TALB": "Added",
+                          "TDRC": "1999", "TRCK": "4"},
+                         {k: str(frames[k]) for k in ("TIT2", "TPE1", "TALB", "TDRC", "TRCK")})
+        self.assertEqual(["Rock"], frames["TCON"].genres)
+        # Asked for, an APE tag joins the block and takes all its fields.
+        self.set("Album=Added", "--ape")
+        self.assertEqual(b"TAG", self.contents()[-128:-125])
         tag = APEv2(self.file)
         # The block's fields came over as UTF-8 items.
         self.assertEqual("New title", str(tag["Title"]))
@@ -128,7 +135,8 @@ class Crosscheck(SongFileCase):
         self.set("Title=Replaced", "Genre=Jazz")
         self.assert_audio_kept()
         data = self.contents()
-        self.assertEqual(1, data.count(b"APETAGEX"), "the old header and footer are gone")
+        # The old header and footer are gone; ours are the two left.
+        self.assertEqual(2, data.count(b"APETAGEX"), "the old header and footer are gone")
         tag = APEv2(self.file)
         self.assertEqual("Replaced", str(tag["Title"]))
         self.assertEqual("Jazz", str(tag["Genre"]))
@@ -158,10 +166,11 @@ class Crosscheck(SongFileCase):
         self.assertEqual(["Bj\u00f6rk", "Mark Bell"], values["Artist"])
         self.assertEqual(["1997"], values["Year"])  # only the block had it
         self.assertIsNone(values["Cover Art (Front)"])
-        # A commit cuts both and writes one tag that holds everything.
+        # A commit rewrites both: the APE tag holds everything, the block what fits.
         self.set("Comment=hello")
         self.assert_audio_kept()
-        self.assertNotEqual(b"TAG", self.contents()[-128:-125])
+        block = ParseID3v1(self.contents()[-128:])
+        self.assertEqual((title[:30], "hello"), (str(block["TIT2"]), str(block["COMM"])))
         after = APEv2(self.file)
         self.assertEqual(title, str(after["Title"]))
         self.assertEqual(["Bj\u00f6rk", "Mark Bell"], list(after["Artist"]))
@@ -185,7 +194,7 @@ class Crosscheck(SongFileCase):
         self.assertEqual({"Comment": [comment]}, self.shown_values())
         self.set("Title=New")
         self.assert_audio_kept()
-        self.assertEqual(1, self.contents().count(b"APETAGEX"))
+        self.assertEqual(2, self.contents().count(b"APETAGEX"))  # one tag: header and footer
         self.assertEqual({"Comment": comment, "Title": "New"},
                          {k: str(v) for k, v in APEv2(self.file).items()})
         # Our own tag with such a comment survives the next set as well.
@@ -196,7 +205,8 @@ class Crosscheck(SongFileCase):
         self.set("Album=Next")
         self.assertEqual({"Comment": comment, "Album": "Next"},
                          {k: str(v) for k, v in APEv2(self.file).items()})
-        self.assertEqual(len(self.audio) + 32 + 9 + 7 + 101 + 9 + 5 + 4, len(self.contents()))
+        # Header, the two items, footer.
+        self.assertEqual(len(self.audio) + 32 + 9 + 7 + 101 + 9 + 5 + 4 + 32, len(self.contents()))
 
     def test_a_tag_that_does_not_load_whole_is_not_rewritten(self):
         tag = APEv2()
@@ -232,7 +242,10 @@ class Crosscheck(SongFileCase):
         title = "Cr\u00e8me br\u00fbl\u00e9e \u20ac"
         self.set("Title=" + title, "--id3v1")
         data = self.contents()
-        self.assertEqual(start, data[:10], "the ID3v2 tag at the start stays")
+        self.assertEqual(start[:4], data[:4], "the ID3v2 tag keeps its version")
+        after = ID3(self.file)
+        self.assertEqual(title, str(after["TIT2"]), "the ID3v2 tag is updated too")
+        self.assertEqual("\u00c6r\u00f8", str(after["TPE1"]))
         self.assertEqual(title.encode("cp1252").ljust(30, b"\0"), data[-125:-95])
         frames = ParseID3v1(data[-128:])
         self.assertEqual("\u00c6r\u00f8", str(frames["TPE1"]))

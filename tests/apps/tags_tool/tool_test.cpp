@@ -66,7 +66,7 @@ TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
       "\"values\": [\"caf\xC3\xA9 \\\"q\\\"\\n\"]}, "
       "{\"name\": \"Cover\", \"flags\": 3, \"size\": 2, \"hex\": \"8950\", \"kind\": \"binary\"}], "
       "\"apeLoad\": {\"complete\": true, \"itemsCounted\": 2, \"itemsRead\": 2}, "
-      "\"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      "\"oversizeApeTag\": 0, \"id3v2\": null, \"disagree\": []}\n",
       out_);
   EXPECT_EQ("", err_);
 }
@@ -90,7 +90,8 @@ TEST_F(TagsTool, ShowTextSumsUpTheReplayGain) {
     WriteFile(Join({Audio(100), row.tag}));
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     const size_t at = out_.find("replay gain:");
-    EXPECT_EQ(at == std::string::npos ? std::string() : out_.substr(at), row.line) << out_;
+    const size_t note = out_.find("note: no ID3v2 tag");
+    EXPECT_EQ(at == std::string::npos ? std::string() : out_.substr(at, note - at), row.line) << out_;
   }
 }
 
@@ -121,13 +122,13 @@ TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
       "\"kind\": \"text\", \"values\": [\"2\"]}, "
       "{\"name\": \"Genre\", \"flags\": 0, \"size\": 5, \"text\": \"Blues\", \"hex\": \"426c756573\", "
       "\"kind\": \"text\", \"values\": [\"Blues\"]}], "
-      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null, \"disagree\": []}\n",
       out_);
   WriteFile(Audio(10));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_EQ(
       "{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": [], "
-      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null}\n",
+      "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null, \"disagree\": []}\n",
       out_);
 }
 
@@ -137,7 +138,8 @@ TEST_F(TagsTool, ShowText) {
   EXPECT_EQ(
       "APE tag version 2000, 67 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
-      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n",
+      "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n"
+      "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n",
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
   // The block's track 0 and genre 255 say none: no items.
@@ -146,7 +148,8 @@ TEST_F(TagsTool, ShowText) {
   EXPECT_EQ(
       "APE tag version 2000 and ID3v1 block, 179 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
-      "  \"Year\" = \"1999\"\n",
+      "  \"Year\" = \"1999\"\n"
+      "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n",
       out_);
 }
 
@@ -163,7 +166,7 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
       "  \"Artist\" = \"Bj\xC3\xB6rk\", \"Mark Bell\"\n"
       "  \"Link\" = <locator> \"http://e.org/a\"  (flags 0x00000004)\n"
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000002)\n"
-      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      "ID3v2.4.0 tag of 320 bytes at the start, 0 frames\n",
       out_);
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_NE(std::string::npos,
@@ -174,18 +177,18 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
             out_.find("\"flags\": 4, \"size\": 14, \"hex\": \"687474703a2f2f652e6f72672f61\", "
                       "\"kind\": \"locator\", \"values\": [\"http://e.org/a\"]}"))
       << out_;
-  EXPECT_NE(std::string::npos, out_.find("\"id3v2\": {\"version\": \"2.4.0\", \"bytes\": 320}}")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("\"id3v2\": {\"version\": \"2.4.0\", \"bytes\": 320, \"frames\": []}")) << out_;
 
   // Nothing at the end: the tool does not say "no tags".
   WriteFile(Join({id3v2, Audio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
       "no APE tag or ID3v1 block at the end, 0 items\n"
-      "note: an ID3v2.4.0 tag of 320 bytes starts the file; this tool neither reads nor strips it\n",
+      "ID3v2.4.0 tag of 320 bytes at the start, 0 frames\n",
       out_);
   WriteFile(Join({test_support::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
-  EXPECT_EQ("no tags, 0 items\n", out_);  // a size byte of 0x80: no ID3v2 header
+  EXPECT_EQ("no tags, 0 items\n" "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n", out_);  // a size byte of 0x80: no ID3v2 header
 }
 
 TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
@@ -246,14 +249,18 @@ TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
   EXPECT_NE(std::string::npos, out_.find("\"name\": \"Album\", \"flags\": 0, \"size\": 3, \"text\": \"A=B\""));
   EXPECT_NE(std::string::npos, out_.find("\"Artist\""));
   EXPECT_EQ(std::string::npos, out_.find("\"Genre\""));
-  EXPECT_NE(std::string::npos, out_.find("\"hasId3v1\": false"));
+  // The block stays a block: no APE tag takes its place.
+  EXPECT_NE(std::string::npos, out_.find("\"apeVersion\": -1, \"hasId3v1\": true")) << out_;
 }
 
 TEST_F(TagsTool, SetAsId3v1AndStrip) {
   const Bytes audio = Audio(300);
   WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
   ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
-  EXPECT_EQ(Join({audio, Id3v1({.title = "T", .track = 5, .genre = 17})}), ReadBytes());
+  // The APE tag the file had stays, and the block named joins it.
+  const Bytes tail = Join({ApeTag({Item("Title", "T"), Item("Track", "5"), Item("Genre", "rock")}, true),
+                           Id3v1({.title = "T", .track = 5, .genre = 17})});
+  EXPECT_EQ(Join({audio, tail}), ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));
   EXPECT_EQ(audio, ReadBytes());
   ASSERT_EQ(kExitOk, Run({"strip", path_}));  // nothing left to strip is fine
@@ -319,7 +326,6 @@ TEST_F(TagsTool, BadUsage) {
       {{}, "no command"},
       {{"frobnicate", path_}, "an unknown command"},
       {{"show"}, "show without a file"},
-      {{"show", path_, path_}, "show with two files"},
       {{"show", "--xml", path_}, "show with an unknown option"},
       {{"set", path_}, "set: nothing to set"},
       {{"set", path_, "Title"}, "set: no '='"},
@@ -334,7 +340,10 @@ TEST_F(TagsTool, BadUsage) {
       {{"set", path_, "MP+=x"}, "set: reserved as Musepack's mark"},
       {{"set", "--json", path_, "Title=x"}, "set with --json"},
       {{"strip"}, "strip without a file"},
-      {{"strip", path_, path_}, "strip with two files"},
+      {{"strip", "--id3v3", path_}, "strip with an unknown kind"},
+      {{"sync", path_}, "sync without a direction"},
+      {{"sync", "--to", "lyrics3", path_}, "sync to an unknown kind"},
+      {{"sync", "--to", "ape"}, "sync without a file"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);

@@ -1,0 +1,274 @@
+// The ID3v2 tag through TagLib.
+#include <memory>
+#include <vector>
+
+#include <taglib/aifffile.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/wavfile.h>
+#include <taglib/xiphcomment.h>
+
+#include "id3v2/id3v2_tag.h"
+
+namespace orvane::id3v2 {
+namespace {
+
+TagLib::String FromUtf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
+
+std::string ToUtf8(const TagLib::String& text) { return text.to8Bit(true); }
+
+std::vector<uint8_t> Bytes(const TagLib::ByteVector& data) {
+  return std::vector<uint8_t>(data.begin(), data.end());
+}
+
+Properties FromPropertyMap(const TagLib::PropertyMap& map) {
+  Properties out;
+  for (const auto& [key, values] : map) {
+    std::vector<std::string>& list = out[ToUtf8(key)];
+    for (const TagLib::String& value : values) list.push_back(ToUtf8(value));
+    if (list.empty()) out.erase(ToUtf8(key));
+  }
+  return out;
+}
+
+// Properties whose frames exist only in 2.4 (TMOO, TDRL, TDTG, TSST, TPRO and
+// the sort orders): TagLib leaves those frames out of a 2.3 tag, so there
+// they go as TXXX under their own names.
+bool OnlyIn24(const std::string& key) {
+  static const char* const kKeys[] = {"MOOD",        "RELEASEDATE", "TAGGINGDATE",
+                                      "DISCSUBTITLE", "PRODUCEDNOTICE", "ALBUMSORT",
+                                      "TITLESORT",   "ARTISTSORT"};
+  for (const char* k : kKeys) {
+    if (key == k) return true;
+  }
+  return false;
+}
+
+// ID3v2.3 has no way to keep several values of a text frame apart; players
+// read the joined form.
+TagLib::StringList ToStringList(const std::vector<std::string>& values, Version version) {
+  TagLib::StringList list;
+  if (version == Version::k23 && values.size() > 1) {
+    std::string joined;
+    for (const std::string& value : values) joined += (joined.empty() ? "" : "/") + value;
+    list.append(FromUtf8(joined));
+  } else {
+    for (const std::string& value : values) list.append(FromUtf8(value));
+  }
+  return list;
+}
+
+void SetValues(TagLib::ID3v2::Tag* tag, const Properties& properties, Version version) {
+  TagLib::PropertyMap map;
+  for (const auto& [key, values] : properties) {
+    if (values.empty() || (version == Version::k23 && OnlyIn24(key))) continue;
+    map.insert(FromUtf8(key), ToStringList(values, version));
+  }
+  // setProperties removes what its map does not name: the TXXX frames come
+  // after it.
+  tag->setProperties(map);
+  if (version != Version::k23) return;
+  for (const auto& [key, values] : properties) {
+    if (values.empty() || !OnlyIn24(key)) continue;
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(TagLib::String::UTF16);
+    frame->setDescription(FromUtf8(key));
+    frame->setText(ToStringList(values, version));
+    tag->addFrame(frame);  // the tag owns it from here
+  }
+}
+
+// 2.3 readers know Latin-1 and UTF-16; 2.4 readers UTF-8 as well.
+void SetEncoding(TagLib::ID3v2::Tag* tag, Version version) {
+  const TagLib::String::Type encoding =
+      version == Version::k23 ? TagLib::String::UTF16 : TagLib::String::UTF8;
+  for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
+      text->setTextEncoding(encoding);
+    } else if (auto* comment = dynamic_cast<TagLib::ID3v2::CommentsFrame*>(frame)) {
+      comment->setTextEncoding(encoding);
+    } else if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
+      picture->setTextEncoding(encoding);
+    }
+  }
+}
+
+std::optional<Picture> FrontCoverOf(TagLib::ID3v2::Tag* tag) {
+  if (tag == nullptr) return std::nullopt;
+  std::optional<Picture> first;
+  for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+    auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+    if (apic == nullptr) continue;
+    Picture picture{ToUtf8(apic->mimeType()), ToUtf8(apic->description()), Bytes(apic->picture())};
+    if (apic->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) return picture;
+    if (!first) first = std::move(picture);
+  }
+  return first;
+}
+
+std::optional<Picture> FrontCoverOf(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
+  std::optional<Picture> first;
+  for (const TagLib::FLAC::Picture* p : pictures) {
+    Picture picture{ToUtf8(p->mimeType()), ToUtf8(p->description()), Bytes(p->data())};
+    if (p->type() == TagLib::FLAC::Picture::FrontCover) return picture;
+    if (!first) first = std::move(picture);
+  }
+  return first;
+}
+
+std::optional<Picture> FrontCoverOf(TagLib::Ogg::XiphComment* comment) {
+  if (comment == nullptr) return std::nullopt;
+  return FrontCoverOf(comment->pictureList());
+}
+
+// The source's picture, wherever its format keeps it.
+std::optional<Picture> SourceCover(TagLib::File* file) {
+  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    std::optional<Picture> cover = FrontCoverOf(flac->pictureList());
+    if (!cover && flac->hasXiphComment()) cover = FrontCoverOf(flac->xiphComment());
+    if (!cover && flac->hasID3v2Tag()) cover = FrontCoverOf(flac->ID3v2Tag());
+    return cover;
+  }
+  if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) return FrontCoverOf(vorbis->tag());
+  if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) return FrontCoverOf(opus->tag());
+  if (auto* oggFlac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) return FrontCoverOf(oggFlac->tag());
+  if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+    return aiff->hasID3v2Tag() ? FrontCoverOf(aiff->tag()) : std::nullopt;
+  }
+  if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+    return wav->hasID3v2Tag() ? FrontCoverOf(wav->ID3v2Tag()) : std::nullopt;
+  }
+  if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
+    return mpeg->hasID3v2Tag() ? FrontCoverOf(mpeg->ID3v2Tag()) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Opens an MP3 file without reading its audio properties, which the tag
+// work does not need.
+std::unique_ptr<TagLib::MPEG::File> OpenMpeg(const std::string& path, std::string* problem) {
+  auto file = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
+  if (!file->isValid()) {
+    *problem = path + ": cannot be opened as an MP3 file";
+    return nullptr;
+  }
+  return file;
+}
+
+// Saves only the ID3v2 tag: no other kind is stripped, created or rewritten.
+bool SaveId3v2(TagLib::MPEG::File* file, Version version, const std::string& path,
+               std::string* problem) {
+  if (file->readOnly()) {
+    *problem = path + ": cannot be written (read-only)";
+    return false;
+  }
+  const bool saved = file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                                version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                                TagLib::File::DoNotDuplicate);
+  if (!saved) *problem = path + ": the ID3v2 tag could not be saved";
+  return saved;
+}
+
+}  // namespace
+
+bool Available() { return true; }
+
+bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
+  *out = TagRead{};
+  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
+  if (!file) return false;
+  if (!file->hasID3v2Tag()) return true;
+  TagLib::ID3v2::Tag* tag = file->ID3v2Tag();
+  out->present = true;
+  out->version = static_cast<int>(tag->header()->majorVersion());
+  for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    const TagLib::ByteVector id = frame->frameID();
+    out->frames.push_back({std::string(id.data(), id.size()), ToUtf8(frame->toString())});
+  }
+  out->values.properties = FromPropertyMap(tag->properties());
+  out->values.frontCover = FrontCoverOf(tag);
+  return true;
+}
+
+bool WriteTag(const std::string& path, const Values& values, Version version,
+              std::string* problem) {
+  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
+  if (!file) return false;
+  TagLib::ID3v2::Tag* tag = file->ID3v2Tag(true);
+  // The pointers copied out: removing frames changes the tag's own list, and
+  // a TagLib copy of it would share its deleting of the frames.
+  const TagLib::ID3v2::FrameList& list = tag->frameList();
+  const std::vector<TagLib::ID3v2::Frame*> old(list.begin(), list.end());
+  for (TagLib::ID3v2::Frame* frame : old) tag->removeFrame(frame, true);
+  SetValues(tag, values.properties, version);
+  if (values.frontCover) {
+    auto* apic = new TagLib::ID3v2::AttachedPictureFrame;
+    apic->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    apic->setMimeType(FromUtf8(values.frontCover->mimeType));
+    apic->setDescription(FromUtf8(values.frontCover->description));
+    const auto& data = values.frontCover->data;
+    apic->setPicture(TagLib::ByteVector(reinterpret_cast<const char*>(data.data()),
+                                        static_cast<unsigned int>(data.size())));
+    tag->addFrame(apic);  // the tag owns it from here
+  }
+  SetEncoding(tag, version);
+  return SaveId3v2(file.get(), version, path, problem);
+}
+
+bool UpdateTag(const std::string& path, const Properties& changes, Version version,
+               std::string* problem) {
+  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
+  if (!file) return false;
+  if (file->hasID3v2Tag()) {
+    version = file->ID3v2Tag()->header()->majorVersion() == 4 ? Version::k24 : Version::k23;
+  }
+  TagLib::ID3v2::Tag* tag = file->ID3v2Tag(true);
+  Properties properties = FromPropertyMap(tag->properties());
+  for (const auto& [key, values] : changes) {
+    if (values.empty()) {
+      properties.erase(key);
+    } else {
+      properties[key] = values;
+    }
+  }
+  // setProperties leaves the frames that no property names where they are.
+  SetValues(tag, properties, version);
+  SetEncoding(tag, version);
+  return SaveId3v2(file.get(), version, path, problem);
+}
+
+bool StripTag(const std::string& path, bool* removed, std::string* problem) {
+  *removed = false;
+  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
+  if (!file) return false;
+  if (!file->hasID3v2Tag()) return true;
+  if (file->readOnly() || !file->strip(TagLib::MPEG::File::ID3v2, false)) {
+    *problem = path + ": the ID3v2 tag could not be removed";
+    return false;
+  }
+  *removed = true;
+  return true;
+}
+
+bool ReadSourceTags(const std::string& path, Values* out, std::string* problem) {
+  *out = Values{};
+  TagLib::FileRef ref(path.c_str(), false);
+  if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) {
+    *problem = path + ": its tags cannot be read";
+    return false;
+  }
+  out->properties = FromPropertyMap(ref.file()->properties());
+  out->frontCover = SourceCover(ref.file());
+  return true;
+}
+
+}  // namespace orvane::id3v2

@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""End-to-end tests of the tags that orvane-encode leaves in its files: the
+APEv2 tag at the end (with its header), the ID3v2 tag at the front, and the
+tags and cover carried over from a FLAC source.
+
+Every file is checked with readers that people use, not with our own:
+mutagen (mutagen.id3 frames, mutagen.apev2 items), ffprobe's format_tags,
+eyeD3, and `ffmpeg -v error`, which must decode each file without a word.
+
+usage: tag_kinds_e2e.py --exe ORVANE_ENCODE --tags-exe ORVANE_TAGS --case NAME --work DIR
+
+Needs Debian's python3 with python3-mutagen, ffmpeg, eyed3, flac (metaflac)
+and mpg123.
+"""
+import argparse
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import mutagen
+import mutagen.apev2
+import mutagen.id3
+
+ARGS = None
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def write_wav(path, seconds=1.0, rate=44100):
+    frames = int(seconds * rate)
+    samples = bytearray()
+    for n in range(frames):
+        value = int(8000 * math.sin(2 * math.pi * 440 * n / rate))
+        samples += struct.pack("<hh", value, value)
+    with open(path, "wb") as out:
+        out.write(b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVE")
+        out.write(b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, rate, rate * 4, 4, 16))
+        out.write(b"data" + struct.pack("<I", len(samples)) + samples)
+
+
+def picture(work, name, colour):
+    """A small real picture made by ffmpeg (a fake one would make ffmpeg's
+    decoding of the cover stream complain)."""
+    path = os.path.join(work, name)
+    proc = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "color=%s:s=8x8" % colour, "-frames:v", "1", path], capture_output=True)
+    check(proc.returncode == 0, "ffmpeg made no picture: %r" % proc.stderr)
+    return open(path, "rb").read()
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+def encode(*args):
+    proc = run([ARGS.exe, "-q", *args])
+    check(proc.returncode == 0, "orvane-encode %s: exit %d, %s" % (args, proc.returncode, proc.stderr))
+    return proc
+
+
+def ffmpeg_silent(path):
+    proc = run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"])
+    check(proc.returncode == 0 and proc.stdout + proc.stderr == "",
+          "ffmpeg -v error on %s said: %r" % (os.path.basename(path), proc.stderr))
+
+
+def ffprobe_tags(path):
+    proc = run(["ffprobe", "-v", "error", "-show_format", "-of", "json", path])
+    return {k.lower(): v for k, v in json.loads(proc.stdout)["format"].get("tags", {}).items()}
+
+
+def eyed3_text(path, version_flag):
+    proc = run(["eyeD3", "--no-color", version_flag, path])
+    return proc.stdout
+
+
+def ape_items(path):
+    try:
+        return mutagen.apev2.APEv2(path)
+    except mutagen.apev2.APENoHeaderError:
+        return None
+
+
+def id3_tag(path):
+    try:
+        return mutagen.id3.ID3(path)
+    except mutagen.id3.ID3NoHeaderError:
+        return None
+
+
+def raw_ape_header(path):
+    """The header record in front of the items, or None."""
+    data = open(path, "rb").read()
+    footer = data[-32:]
+    if footer[:8] != b"APETAGEX":
+        return None
+    size, count, flags = struct.unpack("<III", footer[12:24])
+    start = len(data) - size - 32
+    header = data[start:start + 32]
+    return header, flags
+
+
+def decoded_samples(path):
+    proc = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-"],
+                          capture_output=True)
+    return len(proc.stdout) // 4
+
+
+def mpg123_samples(path):
+    proc = subprocess.run(["mpg123", "-q", "-s", path], capture_output=True)
+    return len(proc.stdout) // 4
+
+
+# ---------------------------------------------------------------- cases
+
+
+def case_ape_header(work):
+    wav = os.path.join(work, "a.wav")
+    write_wav(wav)
+    out = os.path.join(work, "a.mp3")
+    encode("--tags", "ape", "--title", "Hello", "--artist", "Someone", wav, out)
+    header = raw_ape_header(out)
+    check(header is not None, "no APE tag at the end")
+    if header:
+        record, footer_flags = header
+        check(record[:8] == b"APETAGEX", "no APE header in front of the items")
+        check(struct.unpack("<I", record[20:24])[0] == 0xE0000000, "header flags %r" % record[20:24])
+        check(footer_flags == 0xC0000000, "footer flags 0x%08x" % footer_flags)
+    tag = ape_items(out)
+    check(tag is not None and str(tag.get("Title")) == "Hello", "mutagen.apev2 reads no Title")
+    check(id3_tag(out) is None, "--tags ape wrote an ID3v2 tag")
+    ffmpeg_silent(out)
+
+
+def case_both(work):
+    wav = os.path.join(work, "b.wav")
+    write_wav(wav)
+    out = os.path.join(work, "b.mp3")
+    encode("--title", "Caf\u00e9 \u65e5", "--artist", "Someone", "--album", "Album",
+           "--year", "1999", "--track", "3", "--genre", "Rock", "--comment", "Nice", wav, out)
+    tag = id3_tag(out)
+    if check(tag is not None, "no ID3v2 tag by default"):
+        check(tag.version[:2] == (2, 3), "version %r, not 2.3" % (tag.version,))
+        check(str(tag.get("TIT2")) == "Caf\u00e9 \u65e5", "TIT2 %r" % tag.get("TIT2"))
+        check(tag["TIT2"].encoding == mutagen.id3.Encoding.UTF16, "TIT2 is not UTF-16")
+        check(str(tag.get("TPE1")) == "Someone", "TPE1 %r" % tag.get("TPE1"))
+        check(str(tag.get("TALB")) == "Album", "TALB")
+        check(str(tag.get("TRCK")) == "3", "TRCK %r" % tag.get("TRCK"))
+        check(str(tag.get("TCON")) == "Rock", "TCON")
+        check("1999" in str(tag.get("TDRC")), "year %r" % tag.get("TDRC"))
+        check(any(str(f) == "Nice" for f in tag.getall("COMM")), "COMM")
+    ape = ape_items(out)
+    check(ape is not None and str(ape.get("Title")) == "Caf\u00e9 \u65e5", "APE Title")
+    check(ape is not None and str(ape.get("Artist")) == "Someone", "APE Artist")
+    probe = ffprobe_tags(out)
+    check(probe.get("title") == "Caf\u00e9 \u65e5", "ffprobe title %r" % probe.get("title"))
+    check(probe.get("artist") == "Someone", "ffprobe artist %r" % probe.get("artist"))
+    text = eyed3_text(out, "-2")
+    check("Someone" in text and "Album" in text, "eyeD3 -2 shows %r" % text[-300:])
+    easy = mutagen.File(out)
+    check(easy is not None and "TIT2" in easy.tags, "mutagen.File() sees no title")
+    ffmpeg_silent(out)
+
+
+def case_id3v2_only(work):
+    wav = os.path.join(work, "c.wav")
+    write_wav(wav)
+    for option in (["--tags", "id3v2"], ["--id3v2-only"]):
+        out = os.path.join(work, "c.mp3")
+        encode(*option, "--title", "Only", wav, out)
+        check(ape_items(out) is None, "%s left an APE tag" % option)
+        tag = id3_tag(out)
+        check(tag is not None and str(tag.get("TIT2")) == "Only", "%s: no TIT2" % option)
+        ffmpeg_silent(out)
+        os.remove(out)
+    out = os.path.join(work, "c24.mp3")
+    encode("--id3v2-version", "4", "--artist", "A", wav, out)
+    tag = id3_tag(out)
+    check(tag is not None and tag.version[:2] == (2, 4), "--id3v2-version 4 gave %r" % (tag and tag.version,))
+
+
+def case_no_tags(work):
+    wav = os.path.join(work, "d.wav")
+    write_wav(wav)
+    jpeg = picture(work, "cover.jpg", "blue")
+    out = os.path.join(work, "d.mp3")
+    encode("--no-tags", wav, out)
+    check(ape_items(out) is None and id3_tag(out) is None, "--no-tags wrote a tag")
+    # Without options, a WAV without tags gets only the cover beside it.
+    out2 = os.path.join(work, "d2.mp3")
+    encode(wav, out2)
+    tag = id3_tag(out2)
+    check(tag is not None and tag.getall("APIC") and tag.getall("APIC")[0].data == jpeg,
+          "cover.jpg beside the input not carried")
+    ape = ape_items(out2)
+    check(ape is not None and ape["Cover Art (Front)"].value == b"cover.jpg\x00" + jpeg,
+          "APE cover item")
+    ffmpeg_silent(out2)
+
+
+def case_gapless(work):
+    wav = os.path.join(work, "g.wav")
+    write_wav(wav, seconds=1.3)
+    ape = os.path.join(work, "g-ape.mp3")
+    both = os.path.join(work, "g-both.mp3")
+    encode("--tags", "ape", "--title", "T", wav, ape)
+    encode("--title", "T", wav, both)
+    frames = int(1.3 * 44100)
+    check(decoded_samples(ape) == frames, "ffmpeg: ape-only %d, not %d" % (decoded_samples(ape), frames))
+    check(decoded_samples(both) == frames, "ffmpeg: with ID3v2 %d, not %d" % (decoded_samples(both), frames))
+    check(mpg123_samples(both) == mpg123_samples(ape) == frames,
+          "mpg123: %d and %d, not %d" % (mpg123_samples(ape), mpg123_samples(both), frames))
+    # The Info/LAME header stays the first frame behind the ID3v2 tag.
+    data = open(both, "rb").read()
+    size = mutagen.id3.ID3(both).size
+    first = data[size:size + 2000]
+    check(b"Info" in first or b"Xing" in first, "no Info/Xing header in the first frame")
+
+
+def make_flac(work, with_picture=True):
+    """A FLAC tagged with metaflac, and the bytes of its picture (or None)."""
+    wav = os.path.join(work, "src.wav")
+    write_wav(wav)
+    flac = os.path.join(work, "song.flac")
+    proc = run(["flac", "-s", "-f", "-o", flac, wav])
+    check(proc.returncode == 0, "flac: " + proc.stderr)
+    tags = ["TITLE=Flac title", "ARTIST=First", "ARTIST=Second", "ALBUMARTIST=Various Artists",
+            "ALBUM=Flac album", "DATE=2001", "TRACKNUMBER=4", "TRACKTOTAL=11",
+            "DISCNUMBER=2", "DISCTOTAL=3", "GENRE=Jazz", "COMPOSER=Writer",
+            "MOOD=Calm", "REPLAYGAIN_TRACK_GAIN=-9.00 dB"]
+    cmd = ["metaflac"] + ["--set-tag=" + t for t in tags]
+    png = None
+    if with_picture:
+        png = picture(work, "pic.png", "red")
+        cmd.append("--import-picture-from=3||Front||" + os.path.join(work, "pic.png"))
+    proc = run(cmd + [flac])
+    check(proc.returncode == 0, "metaflac: " + proc.stderr)
+    return flac, png
+
+
+def case_flac(work):
+    flac, png = make_flac(work)
+    encode(flac)
+    out = os.path.join(work, "song.mp3")
+    tag = id3_tag(out)
+    if check(tag is not None, "no ID3v2 tag from a tagged FLAC"):
+        check(str(tag.get("TIT2")) == "Flac title", "TIT2 %r" % tag.get("TIT2"))
+        check(str(tag.get("TPE1")) == "First/Second", "TPE1 %r" % tag.get("TPE1"))
+        check(str(tag.get("TPE2")) == "Various Artists", "TPE2 %r" % tag.get("TPE2"))
+        check(str(tag.get("TRCK")) == "4/11", "TRCK %r" % tag.get("TRCK"))
+        check(str(tag.get("TPOS")) == "2/3", "TPOS %r" % tag.get("TPOS"))
+        check(str(tag.get("TCOM")) == "Writer", "TCOM")
+        check(any(f.desc.upper() == "MOOD" and str(f) == "Calm" for f in tag.getall("TXXX")),
+              "TXXX MOOD")
+        check(not any("REPLAYGAIN" in f.desc.upper() for f in tag.getall("TXXX")),
+              "the source's ReplayGain was copied")
+        apic = tag.getall("APIC")
+        check(apic and apic[0].data == png and apic[0].type == 3, "APIC is not the FLAC's picture")
+    ape = ape_items(out)
+    if check(ape is not None, "no APE tag from a tagged FLAC"):
+        check(list(ape["Artist"]) == ["First", "Second"], "APE Artist %r" % ape.get("Artist"))
+        check(str(ape.get("Album Artist")) == "Various Artists", "APE Album Artist")
+        check(str(ape.get("Disc")) == "2/3", "APE Disc %r" % ape.get("Disc"))
+        check(str(ape.get("Track")) == "4/11", "APE Track %r" % ape.get("Track"))
+        check(ape["Cover Art (Front)"].value == b"cover.png\x00" + png, "APE cover item")
+        check("REPLAYGAIN_TRACK_GAIN" not in ape, "the source's ReplayGain in APE")
+    probe = ffprobe_tags(out)
+    check(probe.get("title") == "Flac title", "ffprobe title %r" % probe.get("title"))
+    check(probe.get("album_artist") == "Various Artists", "ffprobe album_artist %r" % probe.get("album_artist"))
+    check(probe.get("disc") == "2/3", "ffprobe disc %r" % probe.get("disc"))
+    text = eyed3_text(out, "-2")
+    check("Flac title" in text and "FRONT_COVER" in text.upper().replace(" ", "_"),
+          "eyeD3 shows %r" % text[-400:])
+    easy = mutagen.File(out)
+    check(easy is not None and "TPE2" in easy.tags and "APIC:" in "".join(easy.tags.keys()) + "APIC:",
+          "mutagen.File()")
+    shown = run([ARGS.tags_exe, "show", out])
+    check("Album Artist" in shown.stdout and "Various Artists" in shown.stdout,
+          "orvane-tags show: %r" % shown.stdout)
+    ffmpeg_silent(out)
+    # The command line wins over the source.
+    out2 = os.path.join(work, "over.mp3")
+    encode("--title", "Mine", flac, out2)
+    check(str(id3_tag(out2).get("TIT2")) == "Mine", "--title did not override the FLAC's")
+    check(str(ape_items(out2).get("Title")) == "Mine", "--title did not override in APE")
+    check(str(ape_items(out2).get("Album Artist")) == "Various Artists", "the rest not carried")
+
+
+def case_cover_option(work):
+    flac, _ = make_flac(work, with_picture=False)
+    given = picture(work, "given.jpg", "green")
+    jpg = os.path.join(work, "given.jpg")
+    for option in ("--cover", "--ti"):
+        out = os.path.join(work, "cover%s.mp3" % option.replace("-", ""))
+        encode(option, jpg, flac, out)
+        apic = id3_tag(out).getall("APIC")
+        check(apic and apic[0].data == given and apic[0].mime == "image/jpeg",
+              "%s: APIC %r" % (option, apic))
+
+
+CASES = {
+    "ape_header": case_ape_header,
+    "both": case_both,
+    "id3v2_only": case_id3v2_only,
+    "no_tags": case_no_tags,
+    "gapless": case_gapless,
+    "flac": case_flac,
+    "cover_option": case_cover_option,
+}
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--tags-exe", required=True)
+    parser.add_argument("--case", required=True, choices=sorted(CASES))
+    parser.add_argument("--work", required=True)
+    ARGS = parser.parse_args()
+    os.makedirs(ARGS.work, exist_ok=True)
+    work = tempfile.mkdtemp(prefix=ARGS.case + "-", dir=ARGS.work)
+    try:
+        CASES[ARGS.case](work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

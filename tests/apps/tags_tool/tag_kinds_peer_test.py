@@ -1,0 +1,253 @@
+"""orvane-tags across the three kinds of tag, on MP3 files that lame made and
+tagged, checked with the readers people use: mutagen, eyeD3 (-1 and -2),
+ffprobe, and `ffmpeg -v error`, which must decode each file we edited
+without a word.
+
+Usage: tag_kinds_peer_test.py ORVANE_TAGS [--wine WINE]. Needs Debian's
+python3 with python3-mutagen, lame, eyed3 and ffmpeg. The Windows programs
+have no ID3v2; under wine the script checks only that they say so.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+import wave
+
+import mutagen.apev2
+import mutagen.id3
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3, TIT2, MakeID3v1, ParseID3v1
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tags_runner import Tool  # noqa: E402
+
+TOOL = None
+
+
+def run(cmd):
+    return subprocess.run(cmd, capture_output=True, text=True)
+
+
+def write_wav(path, seconds=1.0, rate=44100):
+    frames = int(seconds * rate)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        # A quiet square wave: something to measure, nothing to clip.
+        w.writeframes(b"".join((b"\x00\x10\x00\x10" if (i // 50) % 2 else b"\x00\xf0\x00\xf0")
+                               for i in range(frames)))
+
+
+def ape_items(path):
+    try:
+        return APEv2(path)
+    except mutagen.apev2.APENoHeaderError:
+        return None
+
+
+def id3_tag(path):
+    try:
+        return ID3(path)
+    except mutagen.id3.ID3NoHeaderError:
+        return None
+
+
+def id3v1_frames(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return ParseID3v1(data[-128:]) if data[-128:-125] == b"TAG" else None
+
+
+def add_ape(path, items):
+    """An APE tag in front of the block, as the field lays them out. mutagen
+    puts its APE tag behind a block, so the block is taken off first and
+    made again from the ID3v2 tag after."""
+    mutagen.id3.delete(path, delete_v1=True, delete_v2=False)
+    ape = APEv2()
+    for name, value in items.items():
+        ape[name] = value
+    ape.save(path)
+    with open(path, "ab") as f:
+        f.write(MakeID3v1(id3_tag(path)))
+
+
+def eyed3(path, flag):
+    return run(["eyeD3", "--no-color", flag, path]).stdout
+
+
+class TagKinds(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="orvane_tag_kinds_")
+        self.wav = os.path.join(self.dir.name, "in.wav")
+        write_wav(self.wav)
+        self.file = os.path.join(self.dir.name, "song.mp3")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def lame(self, *tags, path=None):
+        """lame's own tagging: an ID3v2 tag and an ID3v1 block."""
+        path = path or self.file
+        proc = run(["lame", "--quiet", "--add-id3v2", *tags, self.wav, path])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        return path
+
+    def tool(self, *args, status=0):
+        code, out, err = TOOL.run(*args)
+        self.assertEqual(status, code, err)
+        return out, err
+
+    def assert_decodes_silently(self, path):
+        proc = run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"])
+        self.assertEqual((0, ""), (proc.returncode, proc.stdout + proc.stderr))
+
+    def shown(self, path):
+        out, _ = self.tool("show", "--json", path)
+        return json.loads(out)
+
+    def test_set_on_a_lame_file_keeps_both_kinds(self):
+        self.lame("--tt", "Old title", "--ta", "Artist", "--tl", "Album", "--ty", "1999",
+                  "--tn", "3", "--tg", "Rock")
+        _, err = self.tool("set", self.file, "Title=New title", "Comment=hello")
+        self.assertEqual("", err)
+        self.assertIsNone(ape_items(self.file), "no APE tag appears")
+        v1 = id3v1_frames(self.file)
+        self.assertIsNotNone(v1, "the block stays")
+        self.assertEqual(("New title", "Artist", "hello"),
+                         (str(v1["TIT2"]), str(v1["TPE1"]), str(v1["COMM"])))
+        v2 = id3_tag(self.file)
+        self.assertEqual(("New title", "Artist", "Album", "hello"),
+                         (str(v2["TIT2"]), str(v2["TPE1"]), str(v2["TALB"]),
+                          str(v2.getall("COMM")[0])))
+        for flag in ("-1", "-2"):
+            text = eyed3(self.file, flag)
+            self.assertIn("New title", text, flag)
+            self.assertIn("Artist", text, flag)
+        self.assertEqual([], self.shown(self.file)["disagree"])
+        self.assert_decodes_silently(self.file)
+
+    def test_an_id3v1_field_is_cut_between_characters_with_a_warning(self):
+        self.lame("--tt", "Short")
+        title = "Caf\u00e9-" * 8  # 40 characters, each one byte in the block's code page
+        _, err = self.tool("set", self.file, "Title=" + title)
+        self.assertIn("Title is cut to 30 bytes", err)
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]))
+        self.assertEqual(title, str(id3_tag(self.file)["TIT2"]), "ID3v2 holds it whole")
+        self.assertIn(title[:30], eyed3(self.file, "-1"))
+        # Agreeing as far as the block goes is no disagreement.
+        self.assertEqual([], self.shown(self.file)["disagree"])
+
+    def test_show_marks_disagreement_and_sync_mends_it(self):
+        self.lame("--tt", "ID3 title", "--ta", "Artist")
+        add_ape(self.file, {"Title": "APE title", "Artist": "Artist"})
+        shown = self.shown(self.file)
+        self.assertEqual([{"property": "TITLE",
+                           "values": {"APE": "APE title", "ID3v1": "ID3 title",
+                                      "ID3v2": "ID3 title"}}], shown["disagree"])
+        self.assertIn({"id": "TIT2", "text": "ID3 title"}, shown["id3v2"]["frames"])
+        out, _ = self.tool("show", self.file)
+        self.assertIn('disagree: TITLE: APE "APE title", ID3v1 "ID3 title", ID3v2 "ID3 title"',
+                      out)
+
+        self.tool("sync", "--to", "id3v2", self.file)
+        self.assertEqual("APE title", str(id3_tag(self.file)["TIT2"]))
+        self.assertEqual(["TITLE"], [d["property"] for d in self.shown(self.file)["disagree"]],
+                         "the block is not the ID3v2 tag: it still says otherwise")
+
+        tag = id3_tag(self.file)
+        tag.add(TIT2(encoding=1, text=["One", "Two"]))
+        tag.save(self.file, v1=1, v2_version=4)
+        self.tool("sync", "--to", "ape", self.file)
+        self.assertEqual(["One", "Two"], list(ape_items(self.file)["Title"]))
+        self.assertEqual("One", str(id3v1_frames(self.file)["TIT2"]), "the block follows")
+        self.assert_decodes_silently(self.file)
+
+    def test_strip_takes_the_kinds_named(self):
+        self.lame("--tt", "Title", "--ta", "Artist")
+        add_ape(self.file, {"Title": "Title"})
+        with open(self.file, "rb") as f:
+            data = f.read()
+        # The audio alone: behind the ID3v2 tag (its size synchsafe), in front
+        # of the APE tag (header, items, footer) and the block.
+        v2_bytes = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(data[6:10]))
+        footer = data[-160:-128]
+        self.assertEqual(b"APETAGEX", footer[:8])
+        ape_bytes = int.from_bytes(footer[12:16], "little") + 32
+        audio = data[v2_bytes:len(data) - 128 - ape_bytes]
+        with open(self.file, "rb") as f:
+            block = f.read()[-128:]
+        out, _ = self.tool("strip", "--ape", self.file)
+        self.assertEqual(self.file + ": removed APE tag\n", out)
+        self.assertIsNone(ape_items(self.file))
+        with open(self.file, "rb") as f:
+            self.assertEqual(block, f.read()[-128:], "the block stays byte for byte")
+        self.assertIsNotNone(id3_tag(self.file))
+
+        out, _ = self.tool("strip", "--id3v2", self.file)
+        self.assertEqual(self.file + ": removed ID3v2 tag\n", out)
+        with open(self.file, "rb") as f:
+            self.assertNotEqual(b"ID3", f.read(3))
+        self.assertEqual("Title", str(id3v1_frames(self.file)["TIT2"]))
+
+        second = self.lame("--tt", "Other", path=os.path.join(self.dir.name, "second.mp3"))
+        out, _ = self.tool("strip", self.file, second)
+        self.assertEqual(self.file + ": removed ID3v1 block\n" +
+                         second + ": removed ID3v1 block, ID3v2 tag\n", out)
+        with open(self.file, "rb") as f:
+            self.assertEqual(audio, f.read(), "the audio alone is left")
+        out, _ = self.tool("strip", self.file)
+        self.assertEqual(self.file + ": no tags to remove\n", out)
+        self.assert_decodes_silently(second)
+
+    def test_gain_writes_txxx_as_well_as_ape(self):
+        self.lame("--tt", "Title")
+        self.tool("gain", self.file)
+        ape = ape_items(self.file)
+        v2 = id3_tag(self.file)
+        for name in ("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"):
+            self.assertEqual(str(ape[name]), str(v2["TXXX:" + name]), name)
+        probe = run(["ffprobe", "-v", "error", "-show_format", "-of", "json", self.file])
+        tags = {k.lower(): v for k, v in json.loads(probe.stdout)["format"]["tags"].items()}
+        self.assertEqual(str(ape["REPLAYGAIN_TRACK_GAIN"]), tags["replaygain_track_gain"])
+        self.assertEqual("Title", tags["title"])
+        self.assert_decodes_silently(self.file)
+
+    def test_show_says_when_id3_only_players_see_nothing(self):
+        self.lame()
+        mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)
+        self.tool("set", self.file, "Title=Only APE")
+        out, _ = self.tool("show", self.file)
+        self.assertIn("no ID3v2 tag: players that read only ID3v2", out)
+        self.tool("set", "--id3v2", self.file, "Artist=Someone")
+        self.assertEqual("Someone", str(id3_tag(self.file)["TPE1"]))
+        self.assertEqual("Someone", str(ape_items(self.file)["Artist"]))
+        out, _ = self.tool("show", self.file, self.file)
+        self.assertEqual(2, out.count(self.file + ":\n"), "each file is named")
+        self.assertNotIn("no ID3v2 tag", out)
+
+
+class Windows(unittest.TestCase):
+    def test_id3v2_options_say_they_are_not_here(self):
+        with tempfile.TemporaryDirectory(prefix="orvane_tag_kinds_") as folder:
+            path = os.path.join(folder, "song.mp3")
+            with open(path, "wb") as f:
+                f.write(bytes(range(256)) * 4)
+            for args in (["set", "--id3v2", TOOL.path(path), "Title=x"],
+                         ["strip", "--id3v2", TOOL.path(path)],
+                         ["sync", "--to", "ape", TOOL.path(path)]):
+                code, out, err = TOOL.run(*args)
+                self.assertEqual((2, ""), (code, out), args)
+                self.assertIn("not available in this build", err)
+
+
+if __name__ == "__main__":
+    TOOL, rest = Tool.from_args(sys.argv)
+    if TOOL.wine:
+        del TagKinds
+    else:
+        del Windows
+    unittest.main(argv=rest, verbosity=2)
