@@ -106,14 +106,17 @@ std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
       return "the gain items were not written: " + why;
     }
   }
-  // After the gain items, so that an ID3v2 tag carries them too; before the
-  // check, which then sees the APE tag as it stays.
-  AddCarriedTags(settings, source, path, target, warnings);
   const std::vector<ExpectedItem> expected = ExpectedItems(settings, gain);
-  if (expected.empty()) return {};
-  const std::u16string wide = platform::Utf8NameToWide(path);
-  tags::FileTags file(wide.c_str(), true);
-  return CheckTag(file, expected);
+  if (!expected.empty()) {
+    const std::u16string wide = platform::Utf8NameToWide(path);
+    tags::FileTags file(wide.c_str(), true);
+    if (std::string why = CheckTag(file, expected); !why.empty()) return why;
+  }
+  // The check is of what the plug-in and the gain step wrote; the carried
+  // tags only add to that (a failure is a warning), and come after the gain
+  // items so that an ID3v2 tag carries them too.
+  AddCarriedTags(settings, source, path, target, warnings);
+  return {};
 }
 
 }  // namespace

@@ -1076,15 +1076,30 @@ PEAK_TEXT = re.compile(r"^\d+\.\d{6}$")
 GAIN_ITEMS = ("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK")
 
 
-def ape_texts(mp3):
-    """The APE items as mutagen reads them: name -> text (names as written)."""
+def ape_texts(mp3, cover=False):
+    """The APE items as mutagen reads them: name -> text (names as written).
+    With cover, a binary front cover item (a cover image beside the input,
+    carried over) is allowed and left out."""
     try:
         tag = mutagen.apev2.APEv2(mp3)
     except mutagen.apev2.APENoHeaderError:
         return {}
+    texts = {}
     for key in tag.keys():
+        if cover and key == "Cover Art (Front)" and tag[key].kind == mutagen.apev2.BINARY:
+            continue
         check(tag[key].kind == mutagen.apev2.TEXT, "%s: item %s is not text" % (mp3, key))
-    return {key: str(tag[key]) for key in tag.keys()}
+        texts[key] = str(tag[key])
+    return texts
+
+
+def ape_cover(mp3):
+    """The bytes of the front cover item after its file name, or None."""
+    try:
+        item = mutagen.apev2.APEv2(mp3).get("Cover Art (Front)")
+    except mutagen.apev2.APENoHeaderError:
+        return None
+    return item.value.split(b"\0", 1)[1] if item is not None and b"\0" in item.value else None
 
 
 def decibels(text):
@@ -1580,8 +1595,13 @@ def case_folders():
     for name, frames in (("Artist/Album/01.mp3", 44100), ("Artist/Album/02.mp3", 22050), ("Other/03.mp3", 44100)):
         if os.path.exists(os.path.join(out, name)):
             check(decoded_frames(os.path.join(out, name)) == frames, "%s does not decode whole" % name)
-    gains = [ape_texts(os.path.join(out, "Artist", "Album", n)) for n in ("01.mp3", "02.mp3")
+    gains = [ape_texts(os.path.join(out, "Artist", "Album", n), cover=True) for n in ("01.mp3", "02.mp3")
              if os.path.exists(os.path.join(out, "Artist", "Album", n))]
+    # The cover beside the album's inputs is carried into their tags as well as copied.
+    for n in ("01.mp3", "02.mp3"):
+        mp3 = os.path.join(out, "Artist", "Album", n)
+        if os.path.exists(mp3):
+            check(ape_cover(mp3) == file_bytes(os.path.join(one, "cover.jpg")), "%s: the folder's cover item" % n)
     check(len(gains) == 2 and "REPLAYGAIN_ALBUM_GAIN" in gains[0] and
           gains[0]["REPLAYGAIN_ALBUM_GAIN"] == gains[1].get("REPLAYGAIN_ALBUM_GAIN") and
           gains[0]["REPLAYGAIN_TRACK_GAIN"] != gains[1]["REPLAYGAIN_TRACK_GAIN"],

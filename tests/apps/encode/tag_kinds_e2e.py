@@ -309,6 +309,52 @@ def case_cover_option(work):
               "%s: APIC %r" % (option, apic))
 
 
+def txxx(tag, name):
+    return [str(f) for f in tag.getall("TXXX") if f.desc.upper() == name]
+
+
+def case_converter(work):
+    """The tags are made on the temporary before it replaces the target: a
+    FLAC's tags and the album's gain reach both kinds through a mirrored tree,
+    under a path longer than the plug-in's, and from standard input."""
+    flac, png = make_flac(work)
+    library = os.path.join(work, "library", "album")
+    os.makedirs(library)
+    shutil.copy(flac, os.path.join(library, "one.flac"))
+    write_wav(os.path.join(library, "two.wav"), seconds=0.5)
+    deep = os.path.join(work, "out", *(["f\u00f6lder-\U0001F3B5-" + "x" * 40] * 6))
+    encode("-j", "2", "--replaygain", "album", os.path.join(work, "library"), "-o", deep)
+    one = os.path.join(deep, "album", "one.mp3")
+    two = os.path.join(deep, "album", "two.mp3")
+    check(len(one.encode()) > 300, "the output path is only %d bytes" % len(one.encode()))
+    for path in (one, two):
+        tag, ape = id3_tag(path), ape_items(path)
+        name = os.path.basename(path)
+        if not (check(tag is not None, "%s: no ID3v2 tag" % name) and
+                check(ape is not None, "%s: no APE tag" % name)):
+            continue
+        for item in ("REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_ALBUM_GAIN", "REPLAYGAIN_ALBUM_PEAK"):
+            check(ape.get(item) is not None and txxx(tag, item) == [str(ape[item])],
+                  "%s: %s APE %r, TXXX %r" % (name, item, ape.get(item), txxx(tag, item)))
+        ffmpeg_silent(path)
+    tag = id3_tag(one)
+    check(tag is not None and str(tag.get("TIT2")) == "Flac title", "one.mp3: the FLAC's title")
+    check(tag is not None and [f.data for f in tag.getall("APIC")] == [png], "one.mp3: the FLAC's picture")
+    check(str(ape_items(one).get("Album Artist")) == "Various Artists", "one.mp3: APE Album Artist")
+    check(not [n for n in os.listdir(os.path.join(deep, "album")) if n.startswith(".")],
+          "a temporary was left behind")
+    # Standard input: the spooled copy is the source whose tags are carried.
+    out = os.path.join(work, "piped.mp3")
+    with open(flac, "rb") as stdin:
+        proc = subprocess.run([ARGS.exe, "-q", "--tn", "3/12", "-", out], stdin=stdin,
+                              capture_output=True, text=True)
+    check(proc.returncode == 0, "orvane-encode - piped.mp3: exit %d, %s" % (proc.returncode, proc.stderr))
+    tag = id3_tag(out)
+    check(tag is not None and str(tag.get("TIT2")) == "Flac title", "piped: the FLAC's title")
+    check(tag is not None and str(tag.get("TRCK")) == "3/12", "piped: TRCK %r" % (tag and tag.get("TRCK")))
+    check(str(ape_items(out).get("Track")) == "3/12", "piped: APE Track")
+
+
 CASES = {
     "ape_header": case_ape_header,
     "both": case_both,
@@ -317,6 +363,7 @@ CASES = {
     "gapless": case_gapless,
     "flac": case_flac,
     "cover_option": case_cover_option,
+    "converter": case_converter,
 }
 
 
