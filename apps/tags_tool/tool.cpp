@@ -36,6 +36,28 @@ constexpr char kUsage[] =
     "[--id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
     "gain FILE... [--album] | --version";
 
+// What --help prints: the usage, one form a line, and what each command does.
+constexpr char kHelp[] =
+    "usage: orvane-tags show [--json] FILE...\n"
+    "       orvane-tags set FILE... NAME=VALUE... [--ape] [--id3v1] [--id3v2]\n"
+    "       orvane-tags strip [--ape] [--id3v1] [--id3v2] FILE...\n"
+    "       orvane-tags sync --to id3v2|ape FILE...\n"
+    "       orvane-tags gain FILE... [--album]\n"
+    "       orvane-tags --version\n"
+    "Shows and edits the tags of MP3 files: the APEv2 tag and the ID3v1 block at the\n"
+    "end, the ID3v2 tag at the start.\n"
+    "  show   list each file's items and ID3v2 frames, and the values that the kinds\n"
+    "         hold differently; --json prints one JSON object per file\n"
+    "  set    set items in every kind of tag the file has and in the kinds named (a\n"
+    "         file without tags gets an APEv2 tag); an empty VALUE removes the item\n"
+    "  strip  remove the kinds named (default: all three)\n"
+    "  sync   copy the APEv2 items into the ID3v2 tag (--to id3v2), or the ID3v2\n"
+    "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
+    "  gain   measure each MP3's loudness (EBU R128, true peak) and write its\n"
+    "         ReplayGain items and frames; --album also the album's\n"
+    "The Windows build has no ID3v2 (--id3v2, sync) and no gain.\n"
+    "Exit status: 0 done, 1 a file failed or was refused, 2 bad usage.\n";
+
 int Usage(std::string* err, const std::string& what) {
   *err = "orvane-tags: " + what + "; " + kUsage + "\n";
   return kExitUsage;
@@ -414,7 +436,7 @@ int RunTagsTool(const std::vector<std::string>& args, std::string* out, std::str
   if (args.size() < 2) return Usage(err, "no command");
   const std::string& command = args[1];
   if (command == "--help" || command == "-h" || command == "help") {
-    *out = std::string(kUsage) + "\n";
+    *out = kHelp;
     return kExitOk;
   }
   if (command == "--version") {
