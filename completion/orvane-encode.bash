@@ -1,5 +1,5 @@
 # bash completion for orvane-encode: options, quality names and values,
-# audio inputs, MP3 outputs.
+# tag kinds, audio inputs and folders, MP3 outputs.
 
 _orvane_encode() {
     local cur prev words cword
@@ -21,10 +21,21 @@ _orvane_encode() {
         --replaygain)
             COMPREPLY=($(compgen -W 'track album' -- "$cur"))
             return ;;
-        -j | --jobs | --chunk-bytes | --track | --title | --artist | --album | --genre | --year | --comment)
+        --tags)
+            COMPREPLY=($(compgen -W 'both ape id3v2' -- "$cur"))
+            return ;;
+        --id3v2-version)
+            COMPREPLY=($(compgen -W '3 4' -- "$cur"))
+            return ;;
+        -j | --jobs | --chunk-bytes | --track | --title | --artist | --album | --genre | --year | \
+            --comment | --tt | --ta | --tl | --ty | --tc | --tn | --tg)
             return ;;
         -o | --output)
+            # A file for one input, a folder for several.
             _filedir mp3
+            return ;;
+        --cover | --ti)
+            _filedir '@(jpg|jpeg|png)'
             return ;;
         --plugin)
             _filedir '@(so|dll)'
@@ -33,13 +44,17 @@ _orvane_encode() {
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality -o --output
-            -j --jobs --title --track --artist --album --genre --year --comment
-            --no-tags --replaygain --list-qualities --set-quality --configure
-            --chunk-bytes --plugin -q --quiet --version -h --help' -- "$cur"))
+        COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
+            -o --output --skip-existing --no-clobber --allow-lossy -j --jobs
+            --title --tt --track --tn --artist --ta --album --tl --genre --tg
+            --year --ty --comment --tc --cover --ti --no-source-tags --no-tags
+            --replaygain --tags --id3v2-only --add-id3v2 --id3v2-version
+            --list-qualities --set-quality --configure --chunk-bytes --plugin
+            -q --quiet --silent --nohist --version --help' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
-    _filedir '@(wav|wave|aif|aiff|aifc|flac|w64|rf64|mp3)'
+    # Audio files, and folders (walked and mirrored under -o).
+    _filedir '@(wav|wave|aif|aiff|aifc|flac|w64|rf64|caf|au|snd|ogg|oga|opus|mp3)'
 } &&
     complete -F _orvane_encode orvane-encode

@@ -5,31 +5,47 @@ _orvane_tags() {
     _init_completion || return
 
     if ((cword == 1)); then
-        COMPREPLY=($(compgen -W 'show set strip gain --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'show set strip sync gain --help --version' -- "$cur"))
         return
     fi
-    local command=${words[1]}
+    local command=${words[1]} tagged='@(mp3|mp2|mpc|ape|wv)'
     case $command in
         show)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--json' -- "$cur"))
             else
-                _filedir '@(mp3|mp2|mpc|ape|wv)'
+                _filedir "$tagged"
             fi ;;
         set)
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--id3v1' -- "$cur"))
+                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2' -- "$cur"))
             elif ((cword == 2)); then
-                _filedir '@(mp3|mp2|mpc|ape|wv)'
-            else
-                # The items that orvane-encode writes, and ReplayGain's.
+                _filedir "$tagged"
+            elif [[ $cur != *=* ]]; then
+                # The items that orvane-encode writes, and ReplayGain's; a
+                # word without "=" may also be another file.
                 COMPREPLY=($(compgen -W 'Title= Artist= Album= Genre= Year= Comment= Track=
-                    REPLAYGAIN_TRACK_GAIN= REPLAYGAIN_TRACK_PEAK= REPLAYGAIN_ALBUM_GAIN=
-                    REPLAYGAIN_ALBUM_PEAK=' -- "$cur"))
-                compopt -o nospace
+                    Disc= Composer= REPLAYGAIN_TRACK_GAIN= REPLAYGAIN_TRACK_PEAK=
+                    REPLAYGAIN_ALBUM_GAIN= REPLAYGAIN_ALBUM_PEAK=' -- "$cur"))
+                local items=${#COMPREPLY[@]}
+                _filedir "$tagged"
+                # No space after "NAME=", where the value follows.
+                ((items > 0 && ${#COMPREPLY[@]} == items)) && compopt -o nospace
             fi ;;
         strip)
-            _filedir '@(mp3|mp2|mpc|ape|wv)' ;;
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2' -- "$cur"))
+            else
+                _filedir "$tagged"
+            fi ;;
+        sync)
+            if [[ $prev == --to ]]; then
+                COMPREPLY=($(compgen -W 'id3v2 ape' -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--to' -- "$cur"))
+            else
+                _filedir "$tagged"
+            fi ;;
         gain)
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--album' -- "$cur"))

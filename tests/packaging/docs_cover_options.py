@@ -64,7 +64,9 @@ class ManPages(unittest.TestCase):
     def test_tags_page_has_every_command(self):
         page = self.page("orvane-tags")
         usage = help_text(ARGS.tags)
-        for word in long_options(usage) + re.findall(r"(?:usage: orvane-tags|\|) (\w+)", usage):
+        commands = re.findall(r"^\s*(?:usage: )?orvane-tags (\w+)", usage, re.M)
+        self.assertGreater(len(commands), 4, "the help lists fewer commands than expected: " + str(commands))
+        for word in long_options(usage) + commands:
             with self.subTest(word=word):
                 self.assertRegex(page, r"\*" + re.escape(word) + r"\*")
 
@@ -102,6 +104,10 @@ class BashCompletion(unittest.TestCase):
             (["-b", "32"], ["32", "320"], "bitrates"),
             (["--replaygain", ""], ["album", "track"], "ReplayGain scopes"),
             (["--quality", "2"], ["2", "20", "21", "22", "23", "24", "25", "26", "27"], "rows"),
+            (["--tags", ""], ["ape", "both", "id3v2"], "tag kinds"),
+            (["--tags", "i"], ["id3v2"], "a tag kind from its start"),
+            (["--id3v2-version", ""], ["3", "4"], "ID3v2 versions"),
+            (["--id3v2"], ["--id3v2-only", "--id3v2-version"], "options that share a start"),
         ]
         for words, expected, why in rows:
             with self.subTest(why=why):
@@ -109,15 +115,33 @@ class BashCompletion(unittest.TestCase):
 
     def test_tags_commands_and_options(self):
         script = self.script("orvane-tags")
-        self.assertEqual(["set", "show", "strip"], complete(script, "orvane-tags", "s"))
-        self.assertEqual(["--json"], complete(script, "orvane-tags", "show", "--"))
-        self.assertEqual(["--id3v1"], complete(script, "orvane-tags", "set", "f.mp3", "--i"))
-        self.assertEqual(["--album"], complete(script, "orvane-tags", "gain", "--a"))
+        rows = [
+            (["s"], ["set", "show", "strip", "sync"], "commands from their start"),
+            (["show", "--"], ["--json"], "show's option"),
+            (["set", "f.mp3", "--i"], ["--id3v1", "--id3v2"], "set's kinds"),
+            (["set", "f.mp3", "--a"], ["--ape"], "set's APE kind"),
+            (["strip", "--"], ["--ape", "--id3v1", "--id3v2"], "strip's kinds"),
+            (["sync", "--"], ["--to"], "sync's option"),
+            (["sync", "--to", ""], ["ape", "id3v2"], "sync's kinds"),
+            (["gain", "--a"], ["--album"], "gain's option"),
+        ]
+        for words, expected, why in rows:
+            with self.subTest(why=why):
+                self.assertEqual(expected, complete(script, "orvane-tags", *words))
         self.assertIn("Title=", complete(script, "orvane-tags", "set", "f.mp3", "Ti"))
+        self.assertIn("Title=", complete(script, "orvane-tags", "set", "f.mp3", "g.mp3", "Ti"))
 
 
 @unittest.skipUnless(shutil.which("zsh"), "zsh is not installed")
 class ZshCompletion(unittest.TestCase):
+    def test_scripts_name_every_option(self):
+        for name, exe in [("_orvane-encode", ARGS.encode), ("_orvane-tags", ARGS.tags)]:
+            with open(os.path.join(ARGS.source, "completion", name)) as f:
+                script = f.read()
+            for option in long_options(help_text(exe)):
+                with self.subTest(script=name, option=option):
+                    self.assertRegex(script, r"(?<![\w-])" + re.escape(option) + r"(?![\w-])")
+
     def test_scripts_parse(self):
         for name in ["_orvane-encode", "_orvane-tags"]:
             with self.subTest(script=name):
