@@ -115,7 +115,18 @@ std::string CompleteTag(const BatchSettings& settings, const GainItems& gain,
   // The check is of what the plug-in and the gain step wrote; the carried
   // tags only add to that (a failure is a warning), and come after the gain
   // items so that an ID3v2 tag carries them too.
+  const size_t warningsBefore = warnings->size();
   AddCarriedTags(settings, source, path, target, warnings);
+  if (settings.tagOutput.enabled && !settings.tagOutput.ape && (gain.track || gain.album) &&
+      warnings->size() == warningsBefore) {
+    // ID3v2 only: the gain items went through an APE tag to reach the ID3v2
+    // tag, which now holds them; the APE tag was not asked for.
+    const std::u16string wide = platform::Utf8NameToWide(path);
+    tags::FileTags file(wide.c_str(), true);
+    if (file.Strip(false) != 0) {
+      warnings->push_back(target + ": the APE tag that held the gain items could not be removed");
+    }
+  }
   return {};
 }
 

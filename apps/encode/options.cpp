@@ -72,11 +72,9 @@ constexpr RefusedOption kRefused[] = {
     {"--highpass", "the filters are the row's own; choose another row with -V, -b or --preset"},
     {"-s", "the plug-in keeps the input's sample rate"},
     {"-a", "the plug-in encodes mono input as mono and stereo as stereo; downmix beforehand"},
-    {"--ti", "the tag is APEv2 text: no picture can be added; put cover.jpg beside the MP3"},
     {"--tv", "only --tt --ta --tl --ty --tc --tn --tg (and --title, --artist ...) can be set"},
-    {"--id3v2-only", "the tag is APEv2, at the end of the file"},
-    {"--id3v1-only", "the tag is APEv2, at the end of the file"},
-    {"--add-id3v2", "the tag is APEv2, at the end of the file"},
+    {"--id3v1-only", "the tags are APEv2 at the end and ID3v2 at the front (--tags chooses); "
+                     "orvane-tags set --id3v1 adds an ID3v1 block"},
     {"-f", "the row fixes the encoder's quality; choose a lower row for speed"},
     {"--vbr-new", "-V N is already lame's default VBR"},
     {"--vbr-old", "-V N uses lame's default VBR only"},

@@ -255,7 +255,7 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--abr", "128"}, "choose -V 0..9 (VBR) or -b KBPS"},
       {{"x", "-m", "j"}, "-m (as in lame) cannot be honoured"},
       {{"x", "--lowpass", "16"}, "another row"},
-      {{"x", "--ti", "c.jpg"}, "APEv2"},
+      {{"x", "--id3v1-only"}, "orvane-tags set --id3v1"},
       {{"x", "--skip-existing", "--no-clobber"}, "give one"},
       {{"x", "-j", "0"}, "-j takes"},
       {{"x", "-j", "65"}, "-j takes"},

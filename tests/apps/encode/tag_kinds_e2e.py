@@ -184,6 +184,14 @@ def case_id3v2_only(work):
         check(tag is not None and str(tag.get("TIT2")) == "Only", "%s: no TIT2" % option)
         ffmpeg_silent(out)
         os.remove(out)
+    # The gain reaches the ID3v2 tag through an APE tag that is then removed.
+    out = os.path.join(work, "c-gain.mp3")
+    encode("--tags", "id3v2", "--replaygain", "track", "--title", "Only", wav, out)
+    check(ape_items(out) is None, "--tags id3v2 --replaygain track left an APE tag")
+    tag = id3_tag(out)
+    check(tag is not None and len(txxx(tag, "REPLAYGAIN_TRACK_GAIN")) == 1 and
+          len(txxx(tag, "REPLAYGAIN_TRACK_PEAK")) == 1, "--tags id3v2: the gain frames %r" % (tag and tag.getall("TXXX")))
+    ffmpeg_silent(out)
     out = os.path.join(work, "c24.mp3")
     encode("--id3v2-version", "4", "--artist", "A", wav, out)
     tag = id3_tag(out)
