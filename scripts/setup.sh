@@ -53,6 +53,7 @@ for group in "${groups[@]}"; do
     test) wanted+=("${group_encode[@]}" "${group_test[@]}") ;;
     win64) wanted+=("${group_win64[@]}") ;;
     win32) wanted+=("${group_win32[@]}") ;;
+    emulation) want_qemu=1 ;;
     bench) wanted+=("${group_encode[@]}" "${group_bench[@]}") ;;
     package) wanted+=("${group_encode[@]}" "${group_package[@]}") ;;
     *) echo "setup: unknown group '$group' (encode, test, win64, win32, emulation, bench, package)" >&2; exit 2 ;;
