@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tags::FileTags fileTags(&file, true);
   size_t failedPut = 0;
   const orvane::tags_tool::SetOutcome result =
-      orvane::tags_tool::SetItems(file, fileTags, puts, asId3v1, &failedPut);
+      orvane::tags_tool::SetItems(file, fileTags, puts, !asId3v1, asId3v1, &failedPut);
   const bool done = result == orvane::tags_tool::SetOutcome::kDone;
   const int64_t tagSize = fileTags.itemCount() == 0 ? 0 : orvane::fuzz::TagSize(fileTags, asId3v1);
   FUZZ_CHECK(file.bytes.size() <= whole.size() + static_cast<size_t>(tagSize));

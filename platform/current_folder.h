@@ -4,10 +4,16 @@
 // Implemented in posix/current_folder.cpp and win32/current_folder.cpp.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace orvane::platform {
+
+// The longest folder name, in UTF-16 units and whole, that this system lets
+// be the current folder: Windows stops short of its path limit, POSIX takes
+// any path it can open.
+size_t LongestCurrentFolderUnits();
 
 // While it lives (or until Restore), folder is the process's current
 // folder; the previous one is put back after, even when it has no name that

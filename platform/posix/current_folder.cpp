@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/current_folder.h"
@@ -21,6 +22,8 @@ class FolderChange::Saved {
  private:
   int descriptor_;
 };
+
+size_t LongestCurrentFolderUnits() { return PATH_MAX - 1; }
 
 FolderChange::FolderChange(const std::string& utf8Folder) {
   if (utf8Folder.empty()) return;

@@ -26,8 +26,19 @@ std::string SystemReason(DWORD code) {
 
 }  // namespace
 
+// Room is left for the separator that Windows adds and the terminator.
+size_t LongestCurrentFolderUnits() { return MAX_PATH - 2; }
+
 FolderChange::FolderChange(const std::string& utf8Folder) {
   if (utf8Folder.empty()) return;
+  // A longer current folder is refused by Windows, and wine takes it but
+  // then cannot name it: relative names would go astray.
+  const DWORD full = GetFullPathNameW(FromUtf8(utf8Folder).c_str(), 0, nullptr, nullptr);
+  if (full == 0 || full - 1 > LongestCurrentFolderUnits()) {
+    error_ = "its path is longer than the " + std::to_string(LongestCurrentFolderUnits()) +
+             " characters Windows takes for a current folder";
+    return;
+  }
   const DWORD length = GetCurrentDirectoryW(0, nullptr);
   std::vector<wchar_t> previous(length + 1, L'\0');
   if (length == 0 || GetCurrentDirectoryW(length + 1, previous.data()) == 0) {

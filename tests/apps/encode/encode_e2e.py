@@ -1396,6 +1396,11 @@ def case_depth():
           "--dither made no noise")
 
 
+def ours_in(folder):
+    """What a folder holds besides wine's own folder, which wine makes in TMPDIR."""
+    return [n for n in os.listdir(folder) if not (ARGS.wine and n.startswith("wine-"))]
+
+
 def case_existing():
     """An output that is there: replaced by default, left with --skip-existing when newer than its
     input (a second run encodes nothing), refused with --no-clobber; the counts line says which."""
@@ -1545,12 +1550,12 @@ def case_pipes():
               "%s from a pipe: exit %d, %r" % (fmt, code, err))
         if code == 0:
             check(decoded_frames(mp3) == 44100, "%s from a pipe: %d frames decoded" % (fmt, decoded_frames(mp3)))
-    check(not os.listdir(p.tmp), "the temporary folder keeps %r" % os.listdir(p.tmp))
+    check(not ours_in(p.tmp), "the temporary folder keeps %r" % ours_in(p.tmp))
     code, _, err = piped(["-"], file_bytes(wav))
     check(code == 2 and "name the output" in err, "- with no output: %d %r" % (code, err))
     code, _, err = piped(["-q", "-", program_path(os.path.join(folder, "noise.mp3"))], b"not audio at all")
-    check(code == 1 and not os.path.exists(os.path.join(folder, "noise.mp3")) and not os.listdir(p.tmp),
-          "not audio on standard input: %d %r %r" % (code, err, os.listdir(p.tmp)))
+    check(code == 1 and not os.path.exists(os.path.join(folder, "noise.mp3")) and not ours_in(p.tmp),
+          "not audio on standard input: %d %r %r" % (code, err, ours_in(p.tmp)))
 
 
 def case_folders():

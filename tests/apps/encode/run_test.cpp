@@ -14,6 +14,7 @@
 #include "apps/encode/process.h"
 #include "apps/encode/staging.h"
 #include "platform/code_page.h"
+#include "platform/current_folder.h"
 #include "platform/utf8_path.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
@@ -387,6 +388,14 @@ TEST_F(EncodeRunTest, ThePlugInIsHandedTheTemporarysNameInTheOutputsFolder) {
     job.target = Utf8(folder / platform::FromUtf8("\xF0\x9F\x8E\xB5 out.mp3"));
     ASSERT_GT(job.target.size(), row.folder.size());
     const EncodeResult result = EncodeFile(kFake, job);
+    if (folder.native().size() > platform::LongestCurrentFolderUnits()) {
+      // Windows: no current folder that long; the file is refused whole.
+      EXPECT_FALSE(result.ok);
+      EXPECT_NE(result.error.find("output's folder"), std::string::npos) << result.error;
+      EXPECT_EQ(std::count(recorder_.calls.begin(), recorder_.calls.end(), "OpenEx"), 0);
+      EXPECT_EQ(fs::current_path(), before);
+      continue;
+    }
     ASSERT_TRUE(result.ok) << result.error;
     ExpectTemporaryInFolder(recorder_.openPath, folder);
     EXPECT_LE(recorder_.openPath.size(), kMaxOutputBaseBytes);
