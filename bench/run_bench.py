@@ -541,17 +541,23 @@ def bench_tree(args, table, work, env, log):
               min(r[1] for r in runs["ours"]), min(r[1] for r in runs["lame"]), "s", None)
 
     # The temporary-and-rename step, timed from inside orvane-encode by the
-    # preload module around the C library's calls: once over the tree into
-    # its existing outputs (each rename replaces a file), once for one file.
+    # preload module around the C library's calls: over the tree into a new
+    # folder and again into its outputs (each rename then replaces a file),
+    # and for one file replacing its output.
     timer = os.path.join(args.build, "test-bin", "liborvane_step_timer.so")
     step_log = os.path.join(work, "step-times.log")
     step_env = dict(tree_env, LD_PRELOAD=timer, ORVANE_STEP_LOG=step_log, ORVANE_STEP_ROOT=ours_out)
-    wall, cpu, _ = timed(commands["ours"], step_env)
-    (renames, rename_s), (scans, scan_s) = step_times(step_log)
-    table.add("temporary-and-rename step over the tree: %d renames (%.0f us) + %d folder scans (%.0f us) vs "
-              "the run's processor time" % (renames, rename_s * 1e6, scans, scan_s * 1e6),
-              (rename_s + scan_s) * 1e6, cpu * 1e6, "us", 0.01,
-              note="timed inside the program around rename() and opendir()..closedir(); outputs replaced")
+    shutil.rmtree(ours_out, ignore_errors=True)
+    step_tree = {}
+    for case in ("new outputs", "outputs replaced"):
+        wall, cpu, _ = timed(commands["ours"], step_env)
+        (renames, rename_s), (scans, scan_s) = step_times(step_log)
+        table.add("temporary-and-rename step over the tree, %s: %d renames (%.0f us) + %d folder scans (%.0f us) "
+                  "vs the run's processor time" % (case, renames, rename_s * 1e6, scans, scan_s * 1e6),
+                  (rename_s + scan_s) * 1e6, cpu * 1e6, "us", 0.01,
+                  note="timed inside the program around rename() and fdopendir()..closedir()")
+        step_tree[case] = {"renames": renames, "rename_s": rename_s, "scans": scans, "scan_s": scan_s,
+                           "wall": wall, "cpu": cpu}
     single_out = os.path.join(work, "single")
     os.makedirs(single_out, exist_ok=True)
     song = os.path.join(work, "song60.wav")
@@ -569,8 +575,7 @@ def bench_tree(args, table, work, env, log):
               statistics.median(walls) * 1e6, "us", 0.01,
               note="%d rename, %d scan per run; timed as above" % (n1, m1))
     log["tree"] = {"files": files, "seconds": seconds, "ours": runs["ours"], "lame": runs["lame"],
-                   "step_tree": {"renames": renames, "rename_s": rename_s, "scans": scans, "scan_s": scan_s,
-                                 "wall": wall, "cpu": cpu},
+                   "step_tree": step_tree,
                    "step_single": {"step_s": steps, "wall": walls}}
 
     # A second run over a converted library: nothing is encoded again.
