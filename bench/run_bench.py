@@ -7,7 +7,13 @@ the bare libmp3lame loop with the same settings (orvane_lame_floor), on the
 same 60 s WAV. Tagging: Close's tagging (orvane_tagging_loop) on sparse
 MP3-like files from 1 MiB to 1.9 GiB, against mutagen's APEv2 load, seven
 puts and save. Batches: -j 1 against -j 2 on four files, and -j N on sixteen
-against N lame processes under xargs -P N. Optionally the Windows build under
+against N lame processes under xargs -P N. A folder tree: orvane-encode
+DIR -o OUT -j 2 against find | xargs -P 2 lame into the same mirrored
+folders, a second run with --skip-existing over a converted library, and the
+rename and stale-temporary scan of writing through a temporary, timed inside
+the program by a preload module (bench/posix/step_timer.cpp). Tag kinds:
+--tags both against --tags ape, and orvane-tags set on a file with all three
+kinds against mid3v2 plus mutagen.apev2, from 1 MiB to 1.9 GiB. Optionally the Windows build under
 wine64 against a loop over lame_enc.dll alone.
 
 Prints one table (ours, the peer's, the ratio, the target, met or not) and
@@ -85,6 +91,13 @@ class Table:
             target, met = "<= %.2f" % limit, "yes" if ratio <= limit else "NO"
         self.rows.append([what, fmt(ours, unit), fmt(peer, unit), ratio_text, target, met, note])
 
+    def add_limit(self, what, ours, peer, unit, limit, note=""):
+        """A row whose target is a bound on ours itself (ours < limit, in
+        unit); peer, when given, is shown beside it for scale."""
+        ratio_text = "%.3f" % (ours / peer) if peer else "-"
+        self.rows.append([what, fmt(ours, unit), fmt(peer, unit) if peer else "-", ratio_text,
+                          "< %s" % fmt(limit, unit), "yes" if ours < limit else "NO", note])
+
     def skip(self, what, why):
         self.rows.append([what, "-", "-", "-", "-", "not measured", why])
 
@@ -109,6 +122,8 @@ class Table:
 def fmt(value, unit):
     if unit == "s":
         return "%.3f s" % value
+    if unit == "ms":
+        return "%.1f ms" % value
     if unit == "us":
         return "%.1f us" % value
     if unit == "M":
@@ -442,6 +457,270 @@ def bench_batches(args, table, work, env, log):
                       "N": jobs}
 
 
+def make_tree(root, wav, folders, per_folder):
+    """A library of folders x per_folder WAV files (hard links of wav), two
+    levels deep as artist/album: the input of the tree comparisons."""
+    paths = []
+    for f in range(folders):
+        folder = os.path.join(root, "artist%02d" % (f // 2), "album%02d" % f)
+        os.makedirs(folder, exist_ok=True)
+        for n in range(per_folder):
+            path = os.path.join(folder, "track%02d.wav" % n)
+            os.link(wav, path)
+            paths.append(path)
+    return paths
+
+
+def timed(command, env=None):
+    """Wall seconds of one command, and its children's processor seconds."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    proc = subprocess.run(command, env=env, capture_output=True)
+    wall = time.monotonic() - start
+    if proc.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(command), proc.returncode,
+                                                   proc.stderr.decode(errors="replace").strip()))
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu, proc
+
+
+def step_times(log_path):
+    """The renames and the scans that the step timer logged: (count, total
+    seconds) of each."""
+    renames, scans = [], []
+    if os.path.exists(log_path):
+        with open(log_path) as f:
+            for line in f:
+                kind, ns = line.split()[:2]
+                (renames if kind == "rename" else scans).append(int(ns) / 1e9)
+        os.unlink(log_path)
+    return (len(renames), sum(renames)), (len(scans), sum(scans))
+
+
+def bench_tree(args, table, work, env, log):
+    """A folder tree against find | xargs lame, a second run with
+    --skip-existing over a converted library, and the temporary-and-rename
+    step's own time."""
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    tree_env = dict(env, XDG_CONFIG_HOME=os.path.join(work, "config-default"))
+    jobs = 2
+    folders, per_folder, seconds = (4, 5, 5) if args.quick else (10, 20, 10)
+    files = folders * per_folder
+    wav = os.path.join(work, "tree-%ds.wav" % seconds)
+    encode_parallel.write_wav(wav, seconds)
+    src = os.path.join(work, "tree-src")
+    inputs = make_tree(src, wav, folders, per_folder)
+    ours_out, lame_out = os.path.join(work, "tree-ours"), os.path.join(work, "tree-lame")
+    lame_options = " ".join(DEFAULT_ROW_LAME)
+    # What a lame user types: mirror the folders, then one lame per file.
+    lame_script = ('cd "$1" && find . -type d | (cd "$2" && xargs mkdir -p) && '
+                   'find . -name "*.wav" | sed "s/\\.wav$//" | '
+                   'xargs -P %d -I{} lame --quiet %s {}.wav "$2"/{}.mp3' % (jobs, lame_options))
+    commands = {
+        "ours": [encode, "-q", "-j", str(jobs), src, "-o", ours_out],
+        "lame": ["bash", "-c", lame_script, "lame-tree", src, lame_out],
+    }
+    timed(commands["ours"], tree_env)  # warm the page cache and the loader
+    runs = {"ours": [], "lame": []}
+    for _ in range(args.rounds):
+        for key, command in commands.items():
+            out = ours_out if key == "ours" else lame_out
+            shutil.rmtree(out, ignore_errors=True)
+            if key == "lame":
+                os.makedirs(out)
+            runs[key].append(timed(command, tree_env)[:2])
+    sample = os.path.relpath(inputs[-1], src)[:-4] + ".mp3"
+    same = same_bytes(os.path.join(ours_out, sample), os.path.join(lame_out, sample))
+    made = sum(len([n for n in names if n.endswith(".mp3")]) for _, _, names in os.walk(ours_out))
+    table.add("tree: %d files of %d s in %d folders, orvane-encode DIR -o OUT -j %d vs find | xargs -P %d lame %s, "
+              "wall (best of %d)" % (files, seconds, folders, jobs, jobs, lame_options, args.rounds),
+              min(r[0] for r in runs["ours"]), min(r[0] for r in runs["lame"]), "s", 1.02,
+              note="%d of %d outputs; %s" % (made, files, "same bytes" if same else "OUTPUT DIFFERS"))
+    table.add("tree: the same, processor time (user + system, best of %d)" % args.rounds,
+              min(r[1] for r in runs["ours"]), min(r[1] for r in runs["lame"]), "s", None)
+
+    # The temporary-and-rename step, timed from inside orvane-encode by the
+    # preload module around the C library's calls: over the tree into a new
+    # folder and again into its outputs (each rename then replaces a file),
+    # and for one file replacing its output.
+    timer = os.path.join(args.build, "test-bin", "liborvane_step_timer.so")
+    step_log = os.path.join(work, "step-times.log")
+    step_env = dict(tree_env, LD_PRELOAD=timer, ORVANE_STEP_LOG=step_log, ORVANE_STEP_ROOT=ours_out)
+    shutil.rmtree(ours_out, ignore_errors=True)
+    step_tree = {}
+    for case in ("new outputs", "outputs replaced"):
+        wall, cpu, _ = timed(commands["ours"], step_env)
+        (renames, rename_s), (scans, scan_s) = step_times(step_log)
+        table.add("temporary-and-rename step over the tree, %s: %d renames (%.0f us) + %d folder scans (%.0f us) "
+                  "vs the run's processor time" % (case, renames, rename_s * 1e6, scans, scan_s * 1e6),
+                  (rename_s + scan_s) * 1e6, cpu * 1e6, "us", 0.01,
+                  note="timed inside the program around rename() and fdopendir()..closedir()")
+        step_tree[case] = {"renames": renames, "rename_s": rename_s, "scans": scans, "scan_s": scan_s,
+                           "wall": wall, "cpu": cpu}
+    single_out = os.path.join(work, "single")
+    os.makedirs(single_out, exist_ok=True)
+    song = os.path.join(work, "song60.wav")
+    single = [encode, "-q", song, "-o", os.path.join(single_out, "song60.mp3")]
+    timed(single, tree_env)  # the output exists, as in a re-encode
+    single_env = dict(step_env, ORVANE_STEP_ROOT=single_out)
+    steps, walls = [], []
+    for _ in range(args.reps):
+        wall1, _, _ = timed(single, single_env)
+        (n1, r1), (m1, s1) = step_times(step_log)
+        steps.append(r1 + s1)
+        walls.append(wall1)
+    table.add("temporary-and-rename step, one 60 s file replacing its output: rename + folder scan vs the "
+              "encode's wall (median of %d)" % args.reps, statistics.median(steps) * 1e6,
+              statistics.median(walls) * 1e6, "us", 0.01,
+              note="%d rename, %d scan per run; timed as above" % (n1, m1))
+    log["tree"] = {"files": files, "seconds": seconds, "ours": runs["ours"], "lame": runs["lame"],
+                   "step_tree": step_tree,
+                   "step_single": {"step_s": steps, "wall": walls}}
+
+    # A second run over a converted library: nothing is encoded again.
+    count = 100 if args.quick else 1000
+    lib_wav = os.path.join(work, "lib-1s.wav")
+    encode_parallel.write_wav(lib_wav, 1)
+    lib_src, lib_out = os.path.join(work, "lib-src"), os.path.join(work, "lib-out")
+    make_tree(lib_src, lib_wav, count // 50, 50)
+    first = timed([encode, "-j", str(jobs), lib_src, "-o", lib_out], tree_env)[0]
+    skip_runs = []
+    summary = ""
+    for _ in range(max(3, args.rounds)):
+        wall2, _, proc = timed([encode, "-j", str(jobs), "--skip-existing", lib_src, "-o", lib_out], tree_env)
+        skip_runs.append(wall2)
+        summary = (proc.stdout + proc.stderr).decode(errors="replace").strip().splitlines()[-1]
+    table.add_limit("--skip-existing: second run over %d converted files of 1 s, wall (median of %d; peer: the "
+                    "first run that converted them)" % (count, len(skip_runs)),
+                    statistics.median(skip_runs), first, "s", 1.0, note="summary: " + summary)
+    log["skip_existing"] = {"files": count, "first": first, "second": skip_runs}
+    for folder in (src, ours_out, lame_out, single_out, lib_src, lib_out):
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def bench_tag_kinds(args, table, work, env, log):
+    """orvane-encode writing both tag kinds against the APE tag alone."""
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    seconds = 60 if args.quick else 240
+    wav = os.path.join(work, "song%d.wav" % seconds)
+    if not os.path.exists(wav):
+        encode_parallel.write_wav(wav, seconds)
+    out = os.path.join(work, "kinds")
+    os.makedirs(out, exist_ok=True)
+    tag_args = ["--title", "A Title of Some Length", "--artist", "An Artist", "--album", "An Album",
+                "--year", "2024", "--track", "7"]
+    commands = {kind: [encode, "-q", "--tags", kind] + tag_args + [wav, os.path.join(out, kind + ".mp3")]
+                for kind in ("both", "ape")}
+    runs = {"both": [], "ape": []}
+    for _ in range(args.reps):
+        for kind, command in commands.items():
+            runs[kind].append(measure(command, env))
+    with open(os.path.join(out, "both.mp3"), "rb") as f:
+        has_id3v2 = f.read(3) == b"ID3"
+    what = "encode %d s with --tags both vs --tags ape" % seconds
+    table.add(what + ", wall (median of %d)" % args.reps, median_of(runs["both"], "wall"),
+              median_of(runs["ape"], "wall"), "s", 1.02,
+              note="ID3v2 tag at the start" if has_id3v2 else "NO ID3v2 TAG WRITTEN")
+    table.add(what + ", user", median_of(runs["both"], "user"), median_of(runs["ape"], "user"), "s", 1.02)
+    log["tag kinds"] = {k: [{x: r[x] for x in ("wall", "user", "sys", "rss")} for r in v] for k, v in runs.items()}
+    shutil.rmtree(out, ignore_errors=True)
+
+
+def make_three_kinds(path, size, template):
+    """A file of size bytes with template's head (its ID3v2 tag and first
+    frames) and tail (last frames, APE tag, ID3v1 block) and a hole between."""
+    with open(template, "rb") as f:
+        data = f.read()
+    half = len(data) // 2
+    with open(path, "wb") as out:
+        out.write(data[:half])
+        out.truncate(size - (len(data) - half))
+        out.seek(size - (len(data) - half))
+        out.write(data[half:])
+
+
+def three_kinds_hold(path, values):
+    """True when the ID3v2 tag, the APE tag and the ID3v1 block of path all
+    hold values (title, artist, album), as mutagen reads them."""
+    import mutagen.apev2
+    import mutagen.id3
+    title, artist, album = values
+    id3 = mutagen.id3.ID3(path)
+    ape = mutagen.apev2.APEv2(path)
+    with open(path, "rb") as f:
+        f.seek(-128, os.SEEK_END)
+        block = f.read(128)
+    v1 = mutagen.id3.ParseID3v1(block) or {}
+    return (str(id3.get("TIT2")) == title and str(id3.get("TPE1")) == artist and str(id3.get("TALB")) == album
+            and str(ape.get("Title")) == title and str(ape.get("Artist")) == artist
+            and str(ape.get("Album")) == album
+            and str(v1.get("TIT2")) == title[:30] and str(v1.get("TPE1")) == artist[:30])
+
+
+def read_note(held):
+    ours, peer = held
+    if ours and peer:
+        return "both files read back in all three kinds (mutagen)"
+    return "READ BACK FAILS: ours %s, peer %s" % ("ok" if ours else "wrong", "ok" if peer else "wrong")
+
+
+def bench_tags_set(args, table, work, log):
+    """orvane-tags set on a file with all three kinds against mid3v2 (ID3v2
+    and ID3v1) followed by mutagen.apev2 (APE) setting the same values, on
+    files of 1 MiB to 1.9 GiB."""
+    tags_exe = os.path.join(args.build, "bin", "orvane-tags")
+    peer_ape = os.path.join(HERE, "tags_set_mutagen.py")
+    folder = os.path.join(work, "set")
+    os.makedirs(folder, exist_ok=True)
+    # The template: real frames, then all three kinds as mutagen writes them
+    # (the ID3v2 tag with room to spare, so that no side has to move audio).
+    template = os.path.join(folder, "template.mp3")
+    with open(os.path.join(work, "enc", "ours25.mp3"), "rb") as f:
+        frames = f.read()
+    with open(template, "wb") as f:
+        piece = min(len(frames) // 2, 256 * 1024)
+        f.write(frames[:piece] + frames[-piece:])
+    subprocess.run([PYTHON, peer_ape, "--make", template], check=True)
+    sizes = TAG_SIZES if not args.quick else [s for s in TAG_SIZES if s[1] in FLAT_SIZES]
+    files = {}
+    for size, _ in sizes:
+        files[size] = (os.path.join(folder, "ours-%d.mp3" % size), os.path.join(folder, "peer-%d.mp3" % size))
+        for path in files[size]:
+            make_three_kinds(path, size, template)
+    rounds = 5 if args.quick else 15
+    values = [("A Title of Some Length", "An Artist", "An Album"), ("Another Title, as Long", "The Artist", "The Album")]
+    times = {size: ([], []) for size, _ in sizes}
+    # In turns over the sizes, so that a busy spell does not fall on one.
+    for n in range(rounds):
+        title, artist, album = values[n % 2]
+        for size, _ in sizes:
+            ours_file, peer_file = files[size]
+            ours = measure([tags_exe, "set", ours_file, "Title=" + title, "Artist=" + artist, "Album=" + album])
+            id3 = measure(["mid3v2", "--song", title, "--artist", artist, "--album", album, peer_file])
+            ape = measure([PYTHON, peer_ape, peer_file, title, artist, album])
+            times[size][0].append(ours["wall"])
+            times[size][1].append(id3["wall"] + ape["wall"])
+    blocks = {size: [os.stat(p).st_blocks * 512 for p in files[size]] for size, _ in sizes}
+    last = values[(rounds - 1) % 2]
+    read_back = {size: [three_kinds_hold(p, last) for p in files[size]] for size, _ in sizes}
+    results = [(size, label, statistics.median(times[size][0]), statistics.median(times[size][1]))
+               for size, label in sizes]
+    for size, label, ours, peer in results:
+        on_disk = max(blocks[size]) / MIB
+        table.add("orvane-tags set (3 items, all three kinds) vs mid3v2 + mutagen.apev2, %s, wall (median of %d)"
+                  % (label, rounds), ours * 1e3, peer * 1e3, "ms", 3.0, higher_is_better=True,
+                  note="processes timed whole; %s; largest on disk after: %.1f MiB"
+                  % (read_note(read_back[size]), on_disk))
+    smallest = results[0]
+    for size, label, ours, _ in results[1:]:
+        if label in FLAT_SIZES:
+            table.add("orvane-tags set flatness: %s vs %s" % (label, smallest[1]), ours * 1e3, smallest[2] * 1e3,
+                      "ms", 1.5)
+    log["tags set"] = {label: {"ours": times[size][0], "peer": times[size][1]} for size, label in sizes}
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def wine_path(path):
     """A Unix path as a Windows program under wine sees it (drive Z: is /)."""
     return "Z:" + os.path.abspath(path)
@@ -542,6 +821,12 @@ def main():
     results = bench_tagging(args, table, work, log)
     print("batches", flush=True)
     bench_batches(args, table, work, env, log)
+    print("tree: a folder tree against find | xargs lame, --skip-existing, the rename step", flush=True)
+    bench_tree(args, table, work, env, log)
+    print("tag kinds: --tags both against --tags ape", flush=True)
+    bench_tag_kinds(args, table, work, env, log)
+    print("orvane-tags set against mid3v2 + mutagen.apev2", flush=True)
+    bench_tags_set(args, table, work, log)
     print("wine64", flush=True)
     bench_wine(args, table, work, log)
     micro = micro_benchmarks(args)

@@ -6,8 +6,11 @@
 # Installs what it needs (setup.sh bench), builds build/bench in Release,
 # makes its inputs, runs every comparison (encoding against lame and against a
 # bare libmp3lame loop, tagging against mutagen and against file size,
-# batches against cores; with --win64 the Windows build under wine64 against
-# a loop over lame_enc.dll alone), prints one table and writes it with the
+# batches against cores, a folder tree against find | xargs lame, a second
+# run with --skip-existing, the cost of writing through a temporary, both tag
+# kinds against APE alone, orvane-tags set against mid3v2 and mutagen.apev2;
+# with --win64 the Windows build under wine64 against a loop over
+# lame_enc.dll alone), prints one table and writes it with the
 # machine's details to bench/results.md, and the tagging chart to
 # bench/tagging.png. --quick runs each comparison fewer times: a check that
 # everything works, not figures to quote. Run it on a quiet machine.
@@ -21,7 +24,7 @@ for arg in "$@"; do
   case $arg in
     --quick) quick=(--quick) ;;
     --win64) win64=1 ;;
-    -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option '$arg' (--quick, --win64)" >&2; exit 2 ;;
   esac
 done
@@ -39,8 +42,8 @@ jobs=$(nproc)
 step bench-configure.log "configuring build/bench (Release)" \
   cmake --preset linux-bench -B build/bench "${launcher[@]}"
 step bench-build.log "building the programs and the benchmarks" \
-  cmake --build build/bench -j "$jobs" --target orvane-encode orvane_mp3 lame_enc \
-  orvane_bench orvane_plugin_loop orvane_lame_floor orvane_tagging_loop
+  cmake --build build/bench -j "$jobs" --target orvane-encode orvane-tags orvane_mp3 lame_enc \
+  orvane_bench orvane_plugin_loop orvane_lame_floor orvane_tagging_loop orvane_step_timer
 
 win64_args=()
 if [ "$win64" -eq 1 ]; then
