@@ -48,7 +48,8 @@ inline void ReadEveryItem(tags::FileTags& fileTags) {
 // The bytes the store takes as an APEv2 tag, or as an ID3v1 block.
 inline int64_t TagSize(tags::FileTags& fileTags, bool asId3v1) {
   if (asId3v1) return tags::kId3v1Bytes;
-  int64_t size = tags::kFooterBytes;
+  // A header of the footer's size stands in front of the items.
+  int64_t size = 2 * tags::kFooterBytes;
   for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
     size += tags::EncodedSize(fileTags.ItemAt(i)->name(), fileTags.ItemAt(i)->valueSize());
   }
@@ -112,7 +113,9 @@ inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags
   }
   end -= after;
   const tags::ApeFooter footer = tags::ParseFooter(end - tags::kFooterBytes);
-  FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == storeTag);
+  // The footer's size leaves the header out; the header stands in front.
+  FUZZ_CHECK(tags::IsValidFooter(footer, false) && footer.tagSize == storeTag - tags::kFooterBytes);
+  FUZZ_CHECK(tags::IsHeaderOf(end - storeTag, footer));
   FUZZ_CHECK(footer.itemCount == fileTags.itemCount());
   file.failReadAt = 0;
   CheckReadsBack(file, fileTags);
