@@ -228,6 +228,8 @@ class Crosscheck(SongFileCase):
         self.assertIn("only 1 of the 3 items", err)
 
     def test_id3v1_text_is_latin1_both_ways(self):
+        if TOOL.wine:
+            self.skipTest("the file has an ID3v2 tag, and the Windows programs carry no TagLib")
         # mutagen writes an ID3v2 tag at the start and a Latin-1 block at the end.
         tags = ID3()
         tags.add(TIT2(encoding=3, text="Caf\u00e9"))
