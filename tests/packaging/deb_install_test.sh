@@ -129,7 +129,7 @@ check_completion() {
 check_completion "--preset" orvane-encode --pre
 check_completion "extreme" orvane-encode --preset ex
 check_completion "track" orvane-encode --replaygain t
-check_completion "set show strip" orvane-tags s
+check_completion "set show strip sync" orvane-tags s
 for f in /usr/share/zsh/vendor-completions/_orvane-encode /usr/share/zsh/vendor-completions/_orvane-tags; do
   if ! command -v zsh >/dev/null; then
     echo "note: no zsh here; $f not parsed"
