@@ -28,9 +28,12 @@ const char kProgramVersion[] = ORVANE_VERSION;
 std::string PluginVersion(const std::string& path) {
   std::ifstream in(platform::FromUtf8(path), std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-  if (size < 0) return {};
+  // A module of ours is a few megabytes; anything far larger is not one, and
+  // its size need not fit a 32-bit program's counts.
+  constexpr std::streamoff kMaxModuleBytes = std::streamoff{256} << 20;
+  if (size < 0 || size > kMaxModuleBytes) return {};
   std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.seekg(0) || !in.read(bytes.data(), size)) return {};
+  if (!in.seekg(0) || !in.read(bytes.data(), static_cast<std::streamsize>(size))) return {};
   const std::string prefix = plugin::kVersionMarkPrefix;
   for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
     const size_t first = at + prefix.size();
