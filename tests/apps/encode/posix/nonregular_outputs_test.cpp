@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PrepareTargets, RefusesAFifoOrADeviceAsTheOutput) {
-  test_support::TempFolder folder("orvane-special-");
+  test_support::TempFolder folder("orvane-nonregular-");
   const fs::path fifo = folder.path() / "out.mp3";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const fs::path link = folder.path() / "link.mp3";
