@@ -1,7 +1,5 @@
 // An audio file opened for encoding: its format and its samples as the
-// interleaved 16-bit PCM that the plug-in takes. On POSIX libsndfile reads
-// the file (input_sndfile.cpp); the Windows build reads 16-bit PCM
-// WAV itself (input_wav.cpp).
+// interleaved 16-bit PCM that the plug-in takes, read through libsndfile.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
-// Input on POSIX through libsndfile: WAV of any PCM or float depth (plain,
+// Input through libsndfile: WAV of any PCM or float depth (plain,
 // extensible, RF64, W64), AIFF, FLAC and the other lossless forms it reads.
-// Lossy codecs are refused: encoding them again would only lose more.
+// Lossy codecs are refused unless asked for: encoding them again only loses
+// more.
 #include <sndfile.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "audio/input.h"
 #include "audio/samples.h"
+#include "audio/sndfile_open.h"
 #include "audio/wav_format.h"
 #include "audio/wav_reader.h"
 #include "platform/utf8_path.h"
@@ -193,7 +195,7 @@ const char kInputFormatsText[] =
 std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
                                              const InputOptions& options, std::string* error) {
   SF_INFO info{};
-  SndfileHandle file(sf_open(utf8Path.c_str(), SFM_READ, &info));
+  SndfileHandle file(OpenSndfileForReading(utf8Path, &info));
   if (!file) {
     *error = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
     return nullptr;

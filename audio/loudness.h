@@ -1,7 +1,6 @@
 // Loudness as ReplayGain 2.0 takes it: the integrated loudness of EBU R128
 // (LUFS) and the true peak of a stream, and the loudness of several streams
-// measured as one programme (an album). The measuring is libebur128's; builds
-// without it (the Windows ones) have the interface and measure nothing.
+// measured as one programme (an album). The measuring is libebur128's.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +11,6 @@
 #include <vector>
 
 namespace orvane::audio {
-
-// False in a build without the loudness library: every Create then fails.
-bool LoudnessAvailable();
 
 // What one stream measured.
 struct Measurement {

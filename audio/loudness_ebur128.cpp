@@ -26,8 +26,6 @@ std::optional<double> Finite(int status, double value) {
 
 }  // namespace
 
-bool LoudnessAvailable() { return true; }
-
 std::unique_ptr<LoudnessMeter> LoudnessMeter::Create(uint32_t rate, uint16_t channels,
                                                      std::string* error) {
   if (channels != 1 && channels != 2) {

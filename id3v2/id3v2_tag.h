@@ -44,10 +44,6 @@ struct TagRead {
 
 enum class Version { k23, k24 };
 
-// True when this build carries TagLib; the Windows programs do not, and every
-// other function then fails with a message that says so.
-bool Available();
-
 // Reads the ID3v2 tag of an MP3 file (UTF-8 path). False with *problem when
 // the file cannot be opened as MPEG audio; a file without a tag gives true
 // and present false.

@@ -1,4 +1,5 @@
 // The ID3v2 tag through TagLib.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <taglib/xiphcomment.h>
 
 #include "id3v2/id3v2_tag.h"
+#include "platform/utf8_path.h"
 
 namespace orvane::id3v2 {
 namespace {
@@ -153,10 +155,15 @@ std::optional<Picture> SourceCover(TagLib::File* file) {
   return std::nullopt;
 }
 
+// TagLib's name for the file that the UTF-8 path names: the system's own
+// (UTF-16 on Windows, so that any name Windows holds opens).
+TagLib::FileName NativeName(const std::filesystem::path& path) { return path.c_str(); }
+
 // Opens an MP3 file without reading its audio properties, which the tag
 // work does not need.
 std::unique_ptr<TagLib::MPEG::File> OpenMpeg(const std::string& path, std::string* problem) {
-  auto file = std::make_unique<TagLib::MPEG::File>(path.c_str(), false);
+  const std::filesystem::path native = platform::FromUtf8(path);
+  auto file = std::make_unique<TagLib::MPEG::File>(NativeName(native), false);
   if (!file->isValid()) {
     *problem = path + ": cannot be opened as an MP3 file";
     return nullptr;
@@ -179,8 +186,6 @@ bool SaveId3v2(TagLib::MPEG::File* file, Version version, const std::string& pat
 }
 
 }  // namespace
-
-bool Available() { return true; }
 
 bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
   *out = TagRead{};
@@ -261,7 +266,8 @@ bool StripTag(const std::string& path, bool* removed, std::string* problem) {
 
 bool ReadSourceTags(const std::string& path, Values* out, std::string* problem) {
   *out = Values{};
-  TagLib::FileRef ref(path.c_str(), false);
+  const std::filesystem::path native = platform::FromUtf8(path);
+  TagLib::FileRef ref(NativeName(native), false);
   if (ref.isNull() || ref.file() == nullptr || !ref.file()->isValid()) {
     *problem = path + ": its tags cannot be read";
     return false;

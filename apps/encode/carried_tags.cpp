@@ -130,7 +130,7 @@ id3v2::Values ValuesForFile(const BatchSettings& settings, const std::string& in
   const TagOutput& output = settings.tagOutput;
   id3v2::Values values;
   const fs::path inputPath = platform::FromUtf8(input);
-  if (output.fromSource && id3v2::Available()) {
+  if (output.fromSource) {
     std::string problem;
     id3v2::Values source;
     if (id3v2::ReadSourceTags(input, &source, &problem)) {

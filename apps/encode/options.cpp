@@ -245,10 +245,6 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
     if (value != "track" && value != "album") {
       return "--replaygain takes track or album, not \"" + value + "\"";
     }
-    if (!audio::LoudnessAvailable()) {
-      return "--replaygain is not available in this build: the Windows programs are built "
-             "without the loudness library (libebur128); use the Linux build";
-    }
     o->replayGain = value == "track" ? ReplayGainMode::kTrack : ReplayGainMode::kAlbum;
   } else if (name == "tn") {
     return ParseTrack(value, o);
@@ -500,8 +496,6 @@ std::string UsageText() {
          "                        each file; album adds REPLAYGAIN_ALBUM_GAIN and _PEAK\n"
          "                        for all the inputs as one album (written only when\n"
          "                        every input was encoded)\n"
-         "  The Windows build writes the APEv2 tag only, from these options only, and\n"
-         "  has no --replaygain.\n"
          "\n"
          "Other:\n"
          "      --chunk-bytes N   bytes handed to the plug-in per call (default 8192,\n"

@@ -1,12 +1,15 @@
 #include "apps/encode/outputs.h"
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "apps/encode/options.h"
 #include "apps/encode/staging.h"
 #include "apps/encode/standard_streams.h"
+#include "platform/file_time.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -116,16 +119,14 @@ std::string ExistingReason(const std::string& input, const std::string& target,
                            ExistingOutput policy, bool* refused) {
   *refused = false;
   if (policy == ExistingOutput::kOverwrite || IsStandardStream(target)) return {};
-  std::error_code error;
-  const fs::path output = platform::FromUtf8(target);
-  const fs::file_time_type written = fs::last_write_time(output, error);
-  if (error) return {};  // not there (or not readable): encode
+  const std::optional<std::chrono::nanoseconds> written = platform::LastWriteTime(target);
+  if (!written) return {};  // not there (or not readable): encode
   if (policy == ExistingOutput::kRefuse) {
     *refused = true;
     return target + " exists (--no-clobber)";
   }
-  const fs::file_time_type read = fs::last_write_time(platform::FromUtf8(input), error);
-  if (!error && written > read) return target + " exists and is newer than the input";
+  const std::optional<std::chrono::nanoseconds> read = platform::LastWriteTime(input);
+  if (read && *written > *read) return target + " exists and is newer than the input";
   return {};
 }
 

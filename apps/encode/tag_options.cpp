@@ -28,16 +28,11 @@ size_t Match(const std::vector<std::string>& args, size_t i, const std::string& 
   return 0;
 }
 
-constexpr const char* kNoId3v2 =
-    " is not available in this build: the Windows programs are built without TagLib and "
-    "write the APEv2 tag only; use the Linux build";
-
 }  // namespace
 
 std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out) {
   *out = TagOutput{};
-  const bool available = id3v2::Available();
-  out->id3v2 = available;
+  out->id3v2 = true;
   std::vector<std::string> rest;
   std::string problem;
   for (size_t i = 0; i < args->size();) {
@@ -51,7 +46,6 @@ std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out)
     if ((used = Match(*args, i, "tags", true, &value, &problem)) != 0) {
       if (!problem.empty()) return problem;
       if (value == "both" || value == "id3v2") {
-        if (!available) return "--tags " + value + kNoId3v2;
         out->ape = value == "both";
         out->id3v2 = true;
       } else if (value == "ape") {
@@ -61,15 +55,12 @@ std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out)
         return "--tags takes both, ape or id3v2, not \"" + value + "\"";
       }
     } else if ((used = Match(*args, i, "id3v2-only", false, &value, &problem)) != 0) {
-      if (!available) return "--id3v2-only" + std::string(kNoId3v2);
       out->ape = false;
       out->id3v2 = true;
     } else if ((used = Match(*args, i, "add-id3v2", false, &value, &problem)) != 0) {
-      if (!available) return "--add-id3v2" + std::string(kNoId3v2);
       out->id3v2 = true;
     } else if ((used = Match(*args, i, "id3v2-version", true, &value, &problem)) != 0) {
       if (!problem.empty()) return problem;
-      if (!available) return "--id3v2-version" + std::string(kNoId3v2);
       if (value != "3" && value != "4") {
         return "--id3v2-version takes 3 or 4, not \"" + value + "\"";
       }
@@ -77,7 +68,6 @@ std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out)
     } else if ((used = Match(*args, i, "cover", true, &value, &problem)) != 0 ||
                (used = Match(*args, i, "ti", true, &value, &problem)) != 0) {
       if (!problem.empty()) return problem;
-      if (!available) return "--cover" + std::string(kNoId3v2);
       if (value.empty()) return "--cover needs a file name";
       out->coverPath = value;
     } else if ((used = Match(*args, i, "no-source-tags", false, &value, &problem)) != 0) {

@@ -55,7 +55,6 @@ constexpr char kHelp[] =
     "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
     "  gain   measure each MP3's loudness (EBU R128, true peak) and write its\n"
     "         ReplayGain items and frames; --album also the album's\n"
-    "The Windows build has no ID3v2 (--id3v2, sync) and no gain.\n"
     "Exit status: 0 done, 1 a file failed or was refused, 2 bad usage.\n";
 
 int Usage(std::string* err, const std::string& what) {
@@ -95,10 +94,6 @@ bool TakeKind(const std::string& arg, KindChoice* kinds) {
   if (arg == "--id3v2") return kinds->id3v2 = true;
   return false;
 }
-
-const char kNoId3v2Here[] =
-    "ID3v2 tags are not available in this build (the Windows programs are built without "
-    "TagLib); use the Linux build";
 
 int ShowOne(const std::string& path, bool json, bool named, std::string* out, std::string* err) {
   platform::HandleFile file;
@@ -203,10 +198,6 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
   const bool id3v2 = named.id3v2 || Id3v2AtStart(&file).has_value();
   const bool ape = hasApe || named.ape || (!hasId3v1 && !id3v2 && !named.id3v1);
   const bool id3v1 = hasId3v1 || named.id3v1;
-  if (id3v2 && !id3v2::Available()) {
-    return Failed(err, "cannot change the tags of '" + path + "': it has an ID3v2 tag, and " +
-                           kNoId3v2Here + "; nothing was changed");
-  }
   if (ape || id3v1) {
     size_t failed = 0;
     const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
@@ -251,7 +242,6 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   }
   if (paths.empty()) return Usage(err, "set takes a FILE");
   if (puts.empty()) return Usage(err, "set takes at least one NAME=VALUE");
-  if (named.id3v2 && !id3v2::Available()) return Usage(err, std::string("--id3v2: ") + kNoId3v2Here);
   int status = kExitOk;
   for (const std::string& path : paths) {
     if (SetOne(path, puts, named, err) != kExitOk) status = kExitFailed;
@@ -327,8 +317,7 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
     paths.push_back(args[i]);
   }
   if (paths.empty()) return Usage(err, "strip takes at least one FILE");
-  if (!kinds.any()) kinds = {true, true, id3v2::Available()};
-  if (kinds.id3v2 && !id3v2::Available()) return Usage(err, std::string("--id3v2: ") + kNoId3v2Here);
+  if (!kinds.any()) kinds = {true, true, true};
   int status = kExitOk;
   for (const std::string& path : paths) {
     std::vector<std::string> removed;
@@ -399,7 +388,6 @@ int Sync(const std::vector<std::string>& args, std::string* err) {
   }
   if (to != "id3v2" && to != "ape") return Usage(err, "sync takes --to id3v2 or --to ape");
   if (paths.empty()) return Usage(err, "sync takes at least one FILE");
-  if (!id3v2::Available()) return Usage(err, std::string("sync: ") + kNoId3v2Here);
   int status = kExitOk;
   for (const std::string& path : paths) {
     if (SyncOne(path, to == "id3v2", err) != kExitOk) status = kExitFailed;
@@ -420,11 +408,6 @@ int Gain(const std::vector<std::string>& args, std::string* out, std::string* er
     }
   }
   if (paths.empty()) return Usage(err, "gain takes at least one FILE");
-  if (!audio::LoudnessAvailable()) {
-    return Usage(err, "gain is not available in this build: the Windows programs are built "
-                      "without the loudness and MP3 decoding libraries (libebur128, libmpg123); "
-                      "use the Linux build");
-  }
   return GainFiles(paths, album, out, err);
 }
 

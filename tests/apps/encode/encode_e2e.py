@@ -437,32 +437,15 @@ def case_paths():
 
 def case_emoji_names():
     """Names with a character beyond U+FFFF: an input and an output folder named with one are encoded, tagged and
-    measured on Linux; under wine too (without --replaygain, which that build lacks), as the plug-in is handed only
-    the temporary's bare name in the output's folder."""
+    measured, on Windows too, where the plug-in is handed only the temporary's bare name in the output's folder."""
     folder = new_folder("emoji")
     p = Program(folder)
     wav = write_wav(os.path.join(folder, "\U0001F3B5 song.wav"), 22050, 2)
     plain = write_wav(os.path.join(folder, "plain.wav"), 4410, 1)
     outdir = os.path.join(folder, "\U0001F3B5 out")
     os.makedirs(outdir)
-    if ARGS.wine:
-        named = os.path.join(folder, "named.mp3")
-        p.ok("-q", "--title", "A\U0001F3B5B", program_path(wav), program_path(named))
-        check(os.path.exists(named) and decoded_frames(named) == 22050, "an emoji input into named.mp3: %r" %
-              os.listdir(folder))
-        check(ape_texts(named).get("Title") == "A\U0001F3B5B", "the emoji title: %r" % ape_texts(named))
-        p.ok("-q", program_path(wav))
-        beside = os.path.join(folder, "\U0001F3B5 song.mp3")
-        check(os.path.exists(beside) and decoded_frames(beside) == 22050, "an emoji output name under 1252: %r" %
-              os.listdir(folder))
-        p.ok("-q", "--artist", "\U0001F3B5", "-o", program_path(outdir), program_path(plain))
-        check(os.listdir(outdir) == ["plain.mp3"], "an emoji folder under 1252: %r" % os.listdir(outdir))
-        if os.listdir(outdir) == ["plain.mp3"]:
-            check(ape_texts(os.path.join(outdir, "plain.mp3")) == {"Artist": "\U0001F3B5"}, "the emoji folder's tag")
-        return
-
     # Beside the input, named after it; its tag and its gain are written to it.
-    out = p.ok("--title", "A\U0001F3B5B", "--replaygain", "track", wav)
+    out = p.ok("--title", "A\U0001F3B5B", "--replaygain", "track", program_path(wav))
     mp3 = os.path.join(folder, "\U0001F3B5 song.mp3")
     check(os.path.exists(mp3), "no output named after the emoji input: %r" % os.listdir(folder))
     if os.path.exists(mp3):
@@ -473,7 +456,7 @@ def case_emoji_names():
     check("\U0001F3B5 song.mp3" in out, "the summary names the output: %r" % out)
 
     # Into a folder named with an emoji, from two inputs; no Track item is left.
-    p.ok("-q", "--artist", "\U0001F3B5", "-o", outdir, wav, plain)
+    p.ok("-q", "--artist", "\U0001F3B5", "-o", program_path(outdir), program_path(wav), program_path(plain))
     check(sorted(os.listdir(outdir)) == ["plain.mp3", "\U0001F3B5 song.mp3"], "emoji folder: %r" % os.listdir(outdir))
     for name, frames in (("plain.mp3", 4410), ("\U0001F3B5 song.mp3", 22050)):
         path = os.path.join(outdir, name)
@@ -508,23 +491,16 @@ def case_errors():
     write_wav(os.path.join(folder, "extfloat.wav"), 100, 2, bits=32, code=3, extensible=True)
 
     expect_exit(p, 1, r"missing\.wav: no such file", pp("missing.wav"))
-    expect_exit(p, 1, r"not a WAVE file" if ARGS.wine else r"not an audio file that can be read", pp("notes.wav"))
+    expect_exit(p, 1, r"not an audio file that can be read", pp("notes.wav"))
     expect_exit(p, 1, r"channel count: 3", pp("three.wav"))
     refused = ["missing.wav", "notes.wav", "three.wav"]
-    if ARGS.wine:
-        # The Windows program reads 16-bit PCM WAV only.
-        expect_exit(p, 1, r"24 bits", pp("deep.wav"))
-        expect_exit(p, 1, r"codec IEEE float", pp("float.wav"))
-        expect_exit(p, 1, r"codec IEEE float", pp("extfloat.wav"))
-        refused += ["deep.wav", "float.wav", "extfloat.wav"]
-    else:
-        with open(os.path.join(folder, "ulaw.wav"), "wb") as f:
-            fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
-            f.write(b"RIFF" + struct.pack("<I", 4 + 8 + 16 + 8 + 100) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
-                    + b"data" + struct.pack("<I", 100) + bytes(100))
-        # libsndfile decodes it, so it is encoded.
-        p.ok("-q", pp("ulaw.wav"))
-        check(os.path.exists(os.path.join(folder, "ulaw.mp3")), "the u-law WAV was not encoded")
+    with open(os.path.join(folder, "ulaw.wav"), "wb") as f:
+        fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
+        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + 16 + 8 + 100) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
+                + b"data" + struct.pack("<I", 100) + bytes(100))
+    # libsndfile decodes it, so it is encoded.
+    p.ok("-q", pp("ulaw.wav"))
+    check(os.path.exists(os.path.join(folder, "ulaw.mp3")), "the u-law WAV was not encoded")
     expect_exit(p, 1, r"the folder .*nowhere.* does not exist", "-o", pp("nowhere/x"), good)
     for name in refused:
         check(not os.path.exists(os.path.join(folder, name[:-4] + ".mp3")), "an output was left for " + name)
@@ -907,10 +883,6 @@ def case_inputs():
     folder = new_folder("inputs")
     p = Program(folder)
     deep = write_tone(os.path.join(folder, "deep.wav"), 70000, 24)
-    if ARGS.wine:
-        # The Windows program keeps its own 16-bit WAV reader.
-        expect_exit(p, 1, r"deep\.wav: unsupported sample size: 24 bits", program_path(deep))
-        return
     plain = write_tone(os.path.join(folder, "plain.wav"), 70000, 16)
     flac24 = os.path.join(folder, "deep.flac")
     flac16 = os.path.join(folder, "plain.flac")
@@ -1032,21 +1004,20 @@ def case_damage():
                                            r"\(1\.00 s of 5\.00 s\)", warnings[0]),
           "short WAV warning: %r" % err)
     check(decoded_frames(os.path.join(folder, "short.mp3")) == 44100, "the short WAV does not decode to what it holds")
-    if not ARGS.wine:
-        # A FLAC damaged in its middle: what decodes before the damage, and one warning.
-        whole = write_wav(os.path.join(folder, "whole.wav"), 88200, 2)
-        damaged = os.path.join(folder, "damaged.flac")
-        subprocess.run(["flac", "-s", "-f", "-o", damaged, whole], check=True, timeout=120, stderr=subprocess.DEVNULL)
-        with open(damaged, "r+b") as f:
-            f.seek(os.path.getsize(damaged) // 2)
-            f.write(b"\xff" * 2000)
-        code, out, err = p.run(program_path(damaged))
-        warnings = [l for l in err.splitlines() if l]
-        check(code == 0 and len(warnings) == 1
-              and re.search(r"warning: .*damaged\.flac: the file is shorter than its header says \([\d.]+ s of 2\.00 s\)",
-                            warnings[0]), "damaged FLAC: %d %r" % (code, err))
-        frames = decoded_frames(os.path.join(folder, "damaged.mp3"))
-        check(0 < frames < 88200, "the damaged FLAC decodes to %d frames" % frames)
+    # A FLAC damaged in its middle: what decodes before the damage, and one warning.
+    whole = write_wav(os.path.join(folder, "whole.wav"), 88200, 2)
+    damaged = os.path.join(folder, "damaged.flac")
+    subprocess.run(["flac", "-s", "-f", "-o", damaged, whole], check=True, timeout=120, stderr=subprocess.DEVNULL)
+    with open(damaged, "r+b") as f:
+        f.seek(os.path.getsize(damaged) // 2)
+        f.write(b"\xff" * 2000)
+    code, out, err = p.run(program_path(damaged))
+    warnings = [l for l in err.splitlines() if l]
+    check(code == 0 and len(warnings) == 1
+          and re.search(r"warning: .*damaged\.flac: the file is shorter than its header says \([\d.]+ s of 2\.00 s\)",
+                        warnings[0]), "damaged FLAC: %d %r" % (code, err))
+    frames = decoded_frames(os.path.join(folder, "damaged.mp3"))
+    check(0 < frames < 88200, "the damaged FLAC decodes to %d frames" % frames)
     hi = write_wav(os.path.join(folder, "hi.wav"), 96000, 2, rate=96000)
     out = p.ok(program_path(hi))
     check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)
@@ -1107,7 +1078,8 @@ def decibels(text):
 
 
 def tags_tool(p, *args):
-    result = subprocess.run([ARGS.tags_exe] + list(args), env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    """orvane-tags with ARGS (paths already as the program takes them), as the case's user."""
+    result = subprocess.run(([ARGS.wine] if ARGS.wine else []) + [ARGS.tags_exe] + list(args), env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=300)
     return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
 
@@ -1116,21 +1088,10 @@ def case_replaygain():
     """--replaygain album with -j 2: four text items per file that mutagen reads, a -23 dBFS tone at
     +5.00 dB, an album gain between the track gains; -j 1 writes the very same texts; orvane-tags
     gain finds the same figures in the MP3s, replacing an older gain and keeping other items; a
-    failed file leaves the album gain unwritten. The Windows build refuses both, saying why."""
+    failed file leaves the album gain unwritten."""
     folder = new_folder("replaygain")
     p = Program(folder)
     tone = write_sines(os.path.join(folder, "tone.wav"), 10, [(-23, 997)])
-    if ARGS.wine:
-        code, _, err = p.run("--replaygain", "album", program_path(tone))
-        check(code == 2 and "not available in this build" in err, "--replaygain under wine: %d %r" % (code, err))
-        check(not os.path.exists(os.path.join(folder, "tone.mp3")), "an MP3 was written without the gain asked for")
-        if ARGS.tags_exe:
-            result = subprocess.run([ARGS.wine, ARGS.tags_exe, "gain", program_path(tone)], env=p.env,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-            err = result.stderr.decode("utf-8", "replace")
-            check(result.returncode == 2 and "not available in this build" in err,
-                  "orvane-tags gain under wine: %d %r" % (result.returncode, err))
-        return
     quiet = write_sines(os.path.join(folder, "quiet.wav"), 10, [(-33, 997)])
     chord = write_sines(os.path.join(folder, "chord.wav"), 12, [(-12, 220), (-15, 330), (-20, 1760)])
     mono = write_sines(os.path.join(folder, "mono.wav"), 8, [(-10, 440), (-22, 3000)], rate=48000, channels=1)
@@ -1140,11 +1101,12 @@ def case_replaygain():
     for jobs in ("2", "1"):
         outdir = os.path.join(folder, "j" + jobs)
         os.makedirs(outdir)
-        code, out, err = p.run("--replaygain", "album", "-j", jobs, "-o", outdir, *inputs)
+        code, out, err = p.run("--replaygain", "album", "-j", jobs, "-o", program_path(outdir),
+                               *map(program_path, inputs))
         check(code == 0 and not err, "-j %s: exit %d %r" % (jobs, code, err))
         runs[jobs] = {name: ape_texts(os.path.join(outdir, name + ".mp3")) for name in names}
         for name in names:
-            summary = [l for l in out.splitlines() if l.startswith(os.path.join(folder, name + ".wav") + " -> ")]
+            summary = [l for l in out.splitlines() if l.startswith(program_path(os.path.join(folder, name + ".wav")) + " -> ")]
             items = runs[jobs][name]
             check(len(summary) == 1 and items.get("REPLAYGAIN_TRACK_GAIN") is not None and
                   summary[0].endswith(", gain %s, peak %s" % (items["REPLAYGAIN_TRACK_GAIN"], items["REPLAYGAIN_TRACK_PEAK"])),
@@ -1184,10 +1146,10 @@ def case_replaygain():
         shutil.copytree(os.path.join(folder, "j2"), again)
         mp3s = [os.path.join(again, n + ".mp3") for n in names]
         for mp3 in mp3s:
-            code, _, err = tags_tool(p, "set", mp3, "REPLAYGAIN_TRACK_GAIN=+99.00 dB", "REPLAYGAIN_ALBUM_GAIN=",
+            code, _, err = tags_tool(p, "set", program_path(mp3), "REPLAYGAIN_TRACK_GAIN=+99.00 dB", "REPLAYGAIN_ALBUM_GAIN=",
                                      "Title=kept")
             check(code == 0, "orvane-tags set: %r" % err)
-        code, out, err = tags_tool(p, "gain", "--album", *mp3s)
+        code, out, err = tags_tool(p, "gain", "--album", *map(program_path, mp3s))
         check(code == 0 and not err, "orvane-tags gain: %d %r" % (code, err))
         for name, mp3 in zip(names, mp3s):
             got = ape_texts(mp3)
@@ -1200,15 +1162,15 @@ def case_replaygain():
                 if key.endswith("GAIN"):
                     check(abs(decibels(before) - decibels(after)) <= 0.2,
                           "%s: %s %s from the WAV, %s from the MP3" % (name, key, before, after))
-            code, shown, _ = tags_tool(p, "show", "--json", mp3)
+            code, shown, _ = tags_tool(p, "show", "--json", program_path(mp3))
             names_in_tag = [item["name"].upper() for item in json.loads(shown)["items"]] if code == 0 else []
             check(names_in_tag.count("REPLAYGAIN_TRACK_GAIN") == 1, "%s: gain items %r" % (name, names_in_tag))
-            code, shown, _ = tags_tool(p, "show", mp3)
+            code, shown, _ = tags_tool(p, "show", program_path(mp3))
             check("replay gain: track %s, peak %s; album %s, peak %s\n" % tuple(got.get(k) for k in GAIN_ITEMS) in shown,
                   "%s: show says %r" % (name, shown))
         # Track only: the album's figures stay as they were.
-        code, out, err = tags_tool(p, "gain", mp3s[0])
-        check(code == 0 and out.startswith(mp3s[0] + ": gain "), "gain of one file: %d %r %r" % (code, out, err))
+        code, out, err = tags_tool(p, "gain", program_path(mp3s[0]))
+        check(code == 0 and out.startswith(program_path(mp3s[0]) + ": gain "), "gain of one file: %d %r %r" % (code, out, err))
         check(ape_texts(mp3s[0]).get("REPLAYGAIN_ALBUM_GAIN") == ape_texts(mp3s[1]).get("REPLAYGAIN_ALBUM_GAIN"),
               "a track's gain changed the album gain")
 
@@ -1217,8 +1179,8 @@ def case_replaygain():
         f.write("no audio\n")
     failed = os.path.join(folder, "failed")
     os.makedirs(failed)
-    code, out, err = p.run("--replaygain", "album", "-j", "2", "-q", "-o", failed, tone, os.path.join(folder, "bad.wav"),
-                           chord)
+    code, out, err = p.run("--replaygain", "album", "-j", "2", "-q", "-o", program_path(failed), program_path(tone),
+                           program_path(os.path.join(folder, "bad.wav")), program_path(chord))
     check(code == 1 and "album gain not written: 1 of 3 files failed" in err, "a failed file: %d %r" % (code, err))
     for name in ("tone", "chord"):
         got = ape_texts(os.path.join(failed, name + ".mp3"))
@@ -1227,7 +1189,8 @@ def case_replaygain():
     # Track gain beside the other tag options, through -j 2.
     track = os.path.join(folder, "track")
     os.makedirs(track)
-    p.ok("--replaygain", "track", "--artist", "A", "-j", "2", "-q", "-o", track, tone, chord)
+    p.ok("--replaygain", "track", "--artist", "A", "-j", "2", "-q", "-o", program_path(track), program_path(tone),
+         program_path(chord))
     for name in ("tone", "chord"):
         got = ape_texts(os.path.join(track, name + ".mp3"))
         check(sorted(got) == ["Artist", "REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK"] and
@@ -1536,10 +1499,7 @@ def case_pipes():
         check(code == 0 and out == file_bytes(reference), "%s: exit %d, %d bytes, %r" % (why, code, len(out), err))
         check(" -> (standard output): " in err, "%s: the summary is not on standard error: %r" % (why, err))
     # A stream whose header gives no length (ffmpeg to a pipe): read to its end, no warning.
-    formats = [("wav", [])]
-    if not ARGS.wine:
-        formats += [("aiff", []), ("flac", [])]
-    for fmt, extra in formats:
+    for fmt, extra in (("wav", []), ("aiff", []), ("flac", [])):
         stream = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", wav, "-f", fmt] + extra + ["-"],
                                 stdout=subprocess.PIPE, check=True, timeout=120).stdout
         code, out, err = piped(["-", "-"], stream)

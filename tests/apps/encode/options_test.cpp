@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/loudness.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav_builder.h"
 
@@ -183,23 +182,15 @@ TEST(EncodeOptions, ReplayGain) {
     SCOPED_TRACE(row.why);
     EncodeOptions o;
     const std::string error = ParseOptions(row.args, &o);
-    if (!audio::LoudnessAvailable() && row.mode != ReplayGainMode::kOff) {
-      // The build without the loudness library says so rather than encode
-      // without the gain that was asked for.
-      EXPECT_NE(error.find("not available in this build"), std::string::npos) << error;
-      continue;
-    }
     EXPECT_EQ(error, "");
     EXPECT_EQ(o.replayGain, row.mode);
     // A gain is written into a tag even when no tag option is given.
     EXPECT_FALSE(o.HasTags());
   }
-  if (audio::LoudnessAvailable()) {
-    EncodeOptions o;
-    EXPECT_NE(ParseOptions({"x", "--no-tags", "--replaygain", "track"}, &o)
-                  .find("--no-tags cannot be combined with --replaygain"),
-              std::string::npos);
-  }
+  EncodeOptions o;
+  EXPECT_NE(ParseOptions({"x", "--no-tags", "--replaygain", "track"}, &o)
+                .find("--no-tags cannot be combined with --replaygain"),
+            std::string::npos);
 }
 
 struct UsageCase {

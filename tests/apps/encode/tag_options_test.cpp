@@ -10,10 +10,7 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// Builds with TagLib (Linux) take every option; those without refuse the
-// ones that ask for ID3v2.
 TEST(TagOutputOptions, KindsAndVersion) {
-  if (!id3v2::Available()) GTEST_SKIP() << "this build has no ID3v2";
   struct Row {
     Args args;
     bool ape;
@@ -46,7 +43,6 @@ TEST(TagOutputOptions, KindsAndVersion) {
 }
 
 TEST(TagOutputOptions, CoverAndItsAlias) {
-  if (!id3v2::Available()) GTEST_SKIP() << "this build has no ID3v2";
   for (const char* option : {"--cover", "--ti"}) {
     SCOPED_TRACE(option);
     Args args = {option, "front.jpg", "in.flac"};
@@ -63,12 +59,10 @@ TEST(TagOutputOptions, UsageErrors) {
     std::string starts;
     const char* why;
   };
-  const bool here = id3v2::Available();
   const Row rows[] = {
       {{"--tags", "all"}, "--tags takes both, ape or id3v2", "unknown kind"},
       {{"--tags"}, "--tags needs a value", "no value"},
-      {{"--id3v2-version", "2"}, here ? "--id3v2-version takes 3 or 4" : "--id3v2-version",
-       "no 2.2"},
+      {{"--id3v2-version", "2"}, "--id3v2-version takes 3 or 4", "no 2.2"},
       {{"--cover"}, "--cover needs a value", "no file"},
   };
   for (const Row& row : rows) {
@@ -78,25 +72,6 @@ TEST(TagOutputOptions, UsageErrors) {
     const std::string problem = TakeTagOutputOptions(&args, &out);
     EXPECT_EQ(0u, problem.rfind(row.starts, 0)) << problem;
   }
-}
-
-// Without TagLib (the Windows programs) the defaults are APE only, and the
-// options that ask for ID3v2 say why they cannot be had.
-TEST(TagOutputOptions, BuildWithoutId3v2) {
-  if (id3v2::Available()) GTEST_SKIP() << "this build has ID3v2";
-  Args plain = {"in.wav"};
-  TagOutput out;
-  EXPECT_EQ("", TakeTagOutputOptions(&plain, &out));
-  EXPECT_TRUE(out.ape);
-  EXPECT_FALSE(out.id3v2);
-  for (const Args& asks : {Args{"--tags", "both"}, Args{"--id3v2-only"}, Args{"--add-id3v2"},
-                           Args{"--cover", "a.jpg"}}) {
-    Args args = asks;
-    const std::string problem = TakeTagOutputOptions(&args, &out);
-    EXPECT_NE(std::string::npos, problem.find("not available in this build")) << problem;
-  }
-  Args apeOnly = {"--tags", "ape"};
-  EXPECT_EQ("", TakeTagOutputOptions(&apeOnly, &out));
 }
 
 }  // namespace

@@ -155,7 +155,6 @@ TEST_F(TagsTool, ShowText) {
 }
 
 TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
-  if (!id3v2::Available()) GTEST_SKIP() << "the ID3v2 lines need TagLib, which this build lacks";
   // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
   const Bytes id3v2 = Join({test_support::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
   const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
