@@ -1,10 +1,12 @@
 // Private to HandleFile: the system calls under it, one set per system in
 // win32/file.cpp and posix/file.cpp (CMake picks one); handle_file.cpp holds
 // what the two share. A handle is a Win32 HANDLE or a POSIX descriptor as an
-// intptr_t, kNoHandle for none. Paths are in the ANSI code page.
+// intptr_t, kNoHandle for none. Paths are in the ANSI code page, except for
+// the calls named Full.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_lock.h"
@@ -29,6 +31,12 @@ int64_t Size(intptr_t handle);
 
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);
+
+// The same three by the system's full name (UTF-16 on Windows, the bytes on
+// POSIX), for a HandleFile that takes any name the system holds.
+intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size);
+intptr_t CreateEmptyFull(const std::filesystem::path& path);
+bool RemoveFull(const std::filesystem::path& path);
 
 // One attempt at the advisory lock of file_lock.h on handle, without waiting:
 // kLocked, kBusy while another holds it, kFailed when the system cannot lock.

@@ -17,12 +17,17 @@
 
 namespace orvane::platform {
 
+// How a HandleFile's names reach the system: through the ANSI code page, as
+// the plug-in's callers expect of its file calls; or whole (the UTF-16 calls
+// on Windows), so that the programs open any name the system holds.
+enum class NameCalls { kCodePage, kFull };
+
 class HandleFile final : public ByteFile {
  public:
   // Defined out of line so that a value-initialised HandleFile (as
   // std::optional::emplace() makes one) does not zero the tail buffer first.
   // cppcheck-suppress uninitMemberVar
-  HandleFile();
+  explicit HandleFile(NameCalls names = NameCalls::kCodePage);
   ~HandleFile() override;
   HandleFile(const HandleFile&) = delete;
   HandleFile& operator=(const HandleFile&) = delete;
@@ -85,6 +90,7 @@ class HandleFile final : public ByteFile {
   char16_t name_[kMaxNameUnits];
   int32_t readOnly_ = 0;
   bool locked_ = false;
+  NameCalls names_;
 };
 
 }  // namespace orvane::platform

@@ -1,6 +1,5 @@
 #include "apps/tags_tool/file.h"
 
-#include "platform/file_name_code_page.h"
 #include "platform/utf8_name.h"
 
 namespace orvane::tags_tool {
@@ -15,11 +14,6 @@ std::string WaitText(int32_t waitMs) {
 std::string OpenTagFile(platform::HandleFile* file, const std::string& path, bool forWriting,
                         int32_t waitMs) {
   const std::u16string wide = platform::Utf8NameToWide(path);
-  // The file calls take the name as HandleFile converts it; a name that does
-  // not come back whole from that conversion would name another file, or none.
-  if (platform::AnsiNameToWide(platform::WideToAnsiName(wide.c_str()).c_str()) != wide) {
-    return "cannot open '" + path + "': its name cannot be written in this system's character set";
-  }
   if (file->Open(wide.c_str()) != 0) {
     return "cannot open '" + path + "': no such file, not readable, or a directory";
   }

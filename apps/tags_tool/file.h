@@ -8,7 +8,8 @@
 
 namespace orvane::tags_tool {
 
-// Opens the file that the UTF-8 path names, read-write when writing is
+// Opens the file that the UTF-8 path names (file made with NameCalls::kFull,
+// so that any name the system holds opens), read-write when writing is
 // wanted, and takes its advisory lock for as long as file stays open:
 // exclusive for writing, so that another program's edit of the same file
 // waits for this one's scan and commit, else shared. Waits up to waitMs for

@@ -21,7 +21,7 @@ namespace {
 
 // Why the file's tags may not be rewritten, naming it; "" when they may.
 std::string CheckWritable(const std::string& path) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
   tags::FileTags tags(&file, true);
   if (const std::string why = audio::RewriteRefusal(tags); !why.empty()) {
@@ -32,7 +32,7 @@ std::string CheckWritable(const std::string& path) {
 
 std::string Write(const std::string& path, const std::optional<audio::GainFigures>& track,
                   const std::optional<audio::GainFigures>& album) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
   tags::FileTags tags(&file, true);
   if (const std::string why = audio::WriteGainItems(tags, track, album); !why.empty()) {
@@ -44,7 +44,7 @@ std::string Write(const std::string& path, const std::optional<audio::GainFigure
 // The gain items as the file's APE tag now holds them, copied into TXXX
 // frames, where ID3-only players look; an item that is gone removes its frame.
 std::string WriteGainFrames(const std::string& path) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
   tags::FileTags tags(&file, true);
   const id3v2::Properties items = StoreProperties(tags);

@@ -96,7 +96,7 @@ bool TakeKind(const std::string& arg, KindChoice* kinds) {
 }
 
 int ShowOne(const std::string& path, bool json, bool named, std::string* out, std::string* err) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   FileFacts facts;
@@ -190,7 +190,7 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
 // while the file is still open, so that its lock covers every kind.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
            std::string* err) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   const bool hasApe = tags.apeVersion() != -1;
@@ -285,7 +285,7 @@ bool StripEnd(platform::HandleFile& file, tags::FileTags& tags, const std::strin
 // lock.
 int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::string>* removed,
              std::string* err) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
@@ -337,7 +337,7 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
 // into the APE tag and the block when there is one. Values of the kind
 // written that the other lacks stay.
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
-  platform::HandleFile file;
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   std::string problem;

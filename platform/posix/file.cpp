@@ -29,6 +29,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_calls.h"
@@ -92,6 +93,15 @@ int64_t Size(intptr_t handle) {
 }
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+// A POSIX name is its bytes, whichever calls name it.
+intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size) {
+  return OpenExisting(path.native(), readOnly, size);
+}
+
+intptr_t CreateEmptyFull(const std::filesystem::path& path) { return CreateEmpty(path.native()); }
+
+bool RemoveFull(const std::filesystem::path& path) { return Remove(path.native()); }
 
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   const int operation = (mode == FileLockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

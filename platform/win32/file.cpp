@@ -3,6 +3,7 @@
 // read and write, else read-only sharing read; Create shares nothing), the
 // reads, writes and truncation, and the editors' advisory lock.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/file_calls.h"
@@ -17,6 +18,26 @@ HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t OpenFile(const std::string& path, DWORD access, DWORD sharing, DWORD disposition) {
   return reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), access, sharing, nullptr,
                                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+intptr_t OpenFile(const std::filesystem::path& path, DWORD access, DWORD sharing,
+                  DWORD disposition) {
+  return reinterpret_cast<intptr_t>(CreateFileW(path.c_str(), access, sharing, nullptr,
+                                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Read-write sharing read and write, else read-only sharing read.
+template <typename Path>
+intptr_t OpenReadWriteElseRead(const Path& path, int32_t* readOnly, int64_t* size) {
+  *readOnly = 0;
+  *size = -1;  // measured when first asked
+  intptr_t file = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           OPEN_EXISTING);
+  if (file == file_calls::kNoHandle) {
+    file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    *readOnly = 1;
+  }
+  return file;
 }
 
 // Windows' byte-range locks are mandatory: a lock on the file's bytes would
@@ -36,18 +57,18 @@ namespace file_calls {
 
 // INVALID_HANDLE_VALUE is kNoHandle.
 intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size) {
-  *readOnly = 0;
-  *size = -1;  // measured when first asked
-  intptr_t file = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           OPEN_EXISTING);
-  if (file == kNoHandle) {
-    file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    *readOnly = 1;
-  }
-  return file;
+  return OpenReadWriteElseRead(path, readOnly, size);
+}
+
+intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size) {
+  return OpenReadWriteElseRead(path, readOnly, size);
 }
 
 intptr_t CreateEmpty(const std::string& path) {
+  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+}
+
+intptr_t CreateEmptyFull(const std::filesystem::path& path) {
   return OpenFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
@@ -60,6 +81,8 @@ int64_t Size(intptr_t handle) {
 }
 
 bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool RemoveFull(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
 
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   OVERLAPPED place = LockPlace();

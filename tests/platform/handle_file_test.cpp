@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/handle_file.h"
+#include "platform/utf8_name.h"
+#include "platform/utf8_path.h"
 #include "tests/platform/temp_dir.h"
 
 namespace orvane::platform {
@@ -503,6 +505,37 @@ TEST(HandleFileLock, SizeAndTailAreReadAgainOnceLocked) {
   waiter.Seek(-4, kSeekEnd);
   ASSERT_EQ(waiter.Read(tail, 4, &done), 0);
   EXPECT_EQ(std::string(tail, 4), "TAIL");
+}
+
+// The programs' files: any name the system holds, outside the ANSI code page
+// too (on Windows the UTF-16 calls), created, reopened, read and deleted.
+TEST(HandleFileFullNames, NamesBeyondTheCodePageRoundTrip) {
+  TempDir dir;
+  const struct {
+    const char* utf8;
+    const char* why;
+  } rows[] = {
+      {"song\xF0\x9F\x98\x80.mp3", "an emoji, beyond the basic plane"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.mp3", "Japanese"},
+      {"caf\xC3\xA9.mp3", "a character that code page 1252 has"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string utf8Path = ToUtf8(dir.root()) + "/" + row.utf8;
+    const std::u16string wide = Utf8NameToWide(utf8Path);
+    HandleFile file(NameCalls::kFull);
+    ASSERT_EQ(file.Create(wide.c_str()), 0);
+    int32_t done = 0;
+    ASSERT_EQ(file.Write("bytes", 5, &done), 0);
+    ASSERT_EQ(file.Close(), 0);
+    EXPECT_EQ(ReadFileBytes(FromUtf8(utf8Path)), "bytes");
+    ASSERT_EQ(file.Open(wide.c_str()), 0);
+    char back[5] = {};
+    ASSERT_EQ(file.Read(back, 5, &done), 0);
+    EXPECT_EQ(std::string(back, 5), "bytes");
+    EXPECT_EQ(file.Delete(), 0);
+    EXPECT_FALSE(std::filesystem::exists(FromUtf8(utf8Path)));
+  }
 }
 
 }  // namespace

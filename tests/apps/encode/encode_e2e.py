@@ -31,6 +31,7 @@ import tempfile
 import time
 
 import mutagen.apev2
+import mutagen.id3
 import mutagen.mp3
 
 ARGS = None
@@ -464,6 +465,22 @@ def case_emoji_names():
             continue
         check(decoded_frames(path) == frames, "%s in the emoji folder does not decode whole" % name)
         check(ape_texts(path) == {"Artist": "\U0001F3B5"}, "%s in the emoji folder: %r" % (name, ape_texts(path)))
+
+    # A Japanese name (outside code page 1252 too): both kinds of tag, read back by mutagen.
+    japanese = write_wav(os.path.join(folder, "\u65e5\u672c\u8a9e\u306e\u6b4c.wav"), 4410, 2)
+    p.ok("-q", "--title", "\u6b4c", "--artist", "\U0001F3B5", program_path(japanese))
+    jmp3 = japanese[:-4] + ".mp3"
+    if check(os.path.exists(jmp3), "no output named after the Japanese input: %r" % os.listdir(folder)):
+        check(decoded_frames(jmp3) == 4410, "the Japanese-named output does not decode whole")
+        check(ape_texts(jmp3) == {"Title": "\u6b4c", "Artist": "\U0001F3B5"}, "its APE tag: %r" % ape_texts(jmp3))
+        frames = mutagen.id3.ID3(jmp3)
+        check(str(frames.get("TIT2")) == "\u6b4c" and str(frames.get("TPE1")) == "\U0001F3B5",
+              "its ID3v2 tag: %r" % frames.pprint())
+    if ARGS.tags_exe and os.path.exists(mp3):
+        # Measured again by orvane-tags, which opens the MP3 for decoding by its name.
+        code, shown, err = tags_tool(p, "gain", program_path(mp3))
+        check(code == 0 and ape_texts(mp3).get("REPLAYGAIN_TRACK_GAIN") is not None,
+              "orvane-tags gain on the emoji-named file: %d %r" % (code, err))
 
 
 def expect_exit(p, want, pattern, *args):

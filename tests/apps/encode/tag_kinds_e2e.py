@@ -7,7 +7,10 @@ Every file is checked with readers that people use, not with our own:
 mutagen (mutagen.id3 frames, mutagen.apev2 items), ffprobe's format_tags,
 eyeD3, and `ffmpeg -v error`, which must decode each file without a word.
 
-usage: tag_kinds_e2e.py --exe ORVANE_ENCODE --tags-exe ORVANE_TAGS --case NAME --work DIR
+usage: tag_kinds_e2e.py --exe ORVANE_ENCODE --tags-exe ORVANE_TAGS --case NAME --work DIR [--wine WINE]
+
+With --wine the programs are the Windows build's, run under that wine loader;
+the readers still run here, on the files the programs wrote.
 
 Needs Debian's python3 with python3-mutagen, ffmpeg, eyed3, flac (metaflac)
 and mpg123.
@@ -63,8 +66,30 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
+def program_env():
+    env = dict(os.environ)
+    # Arguments reach a Windows program as the UTF-16 they stand for only
+    # under a UTF-8 locale.
+    env["LC_ALL"] = "C.UTF-8"
+    if ARGS.wine:
+        env.setdefault("WINEDEBUG", "-all")
+    return env
+
+
+def program(exe, *args):
+    """The command that runs one of our programs: under wine for the Windows
+    build, where this machine's absolute paths are named through drive Z:."""
+    if not ARGS.wine:
+        return [exe, *args]
+    return [ARGS.wine, exe, *[("Z:" + a.replace("/", "\\")) if a.startswith("/") else a for a in args]]
+
+
+def run_program(exe, *args, **kw):
+    return subprocess.run(program(exe, *args), capture_output=True, text=True, env=program_env(), **kw)
+
+
 def encode(*args):
-    proc = run([ARGS.exe, "-q", *args])
+    proc = run_program(ARGS.exe, "-q", *args)
     check(proc.returncode == 0, "orvane-encode %s: exit %d, %s" % (args, proc.returncode, proc.stderr))
     return proc
 
@@ -293,7 +318,7 @@ def case_flac(work):
     easy = mutagen.File(out)
     check(easy is not None and "TPE2" in easy.tags and "APIC:" in "".join(easy.tags.keys()) + "APIC:",
           "mutagen.File()")
-    shown = run([ARGS.tags_exe, "show", out])
+    shown = run_program(ARGS.tags_exe, "show", out)
     check("Album Artist" in shown.stdout and "Various Artists" in shown.stdout,
           "orvane-tags show: %r" % shown.stdout)
     ffmpeg_silent(out)
@@ -324,17 +349,22 @@ def txxx(tag, name):
 def case_converter(work):
     """The tags are made on the temporary before it replaces the target: a
     FLAC's tags and the album's gain reach both kinds through a mirrored tree,
-    under a path longer than the plug-in's, and from standard input."""
+    under a path longer than the plug-in's (on Windows, under folders named
+    outside the code page, within the system's path length), and from
+    standard input."""
     flac, png = make_flac(work)
     library = os.path.join(work, "library", "album")
     os.makedirs(library)
     shutil.copy(flac, os.path.join(library, "one.flac"))
     write_wav(os.path.join(library, "two.wav"), seconds=0.5)
-    deep = os.path.join(work, "out", *(["f\u00f6lder-\U0001F3B5-" + "x" * 40] * 6))
+    # A Windows program's current folder is shorter than MAX_PATH; POSIX has
+    # no such bound.
+    deep = os.path.join(work, "out", *(["f\u00f6lder-\U0001F3B5-\u65e5" + "x" * 40] * (1 if ARGS.wine else 6)))
     encode("-j", "2", "--replaygain", "album", os.path.join(work, "library"), "-o", deep)
     one = os.path.join(deep, "album", "one.mp3")
     two = os.path.join(deep, "album", "two.mp3")
-    check(len(one.encode()) > 300, "the output path is only %d bytes" % len(one.encode()))
+    if not ARGS.wine:
+        check(len(one.encode()) > 300, "the output path is only %d bytes" % len(one.encode()))
     for path in (one, two):
         tag, ape = id3_tag(path), ape_items(path)
         name = os.path.basename(path)
@@ -354,8 +384,7 @@ def case_converter(work):
     # Standard input: the spooled copy is the source whose tags are carried.
     out = os.path.join(work, "piped.mp3")
     with open(flac, "rb") as stdin:
-        proc = subprocess.run([ARGS.exe, "-q", "--tn", "3/12", "-", out], stdin=stdin,
-                              capture_output=True, text=True)
+        proc = run_program(ARGS.exe, "-q", "--tn", "3/12", "-", out, stdin=stdin)
     check(proc.returncode == 0, "orvane-encode - piped.mp3: exit %d, %s" % (proc.returncode, proc.stderr))
     tag = id3_tag(out)
     check(tag is not None and str(tag.get("TIT2")) == "Flac title", "piped: the FLAC's title")
@@ -382,6 +411,7 @@ def main():
     parser.add_argument("--tags-exe", required=True)
     parser.add_argument("--case", required=True, choices=sorted(CASES))
     parser.add_argument("--work", required=True)
+    parser.add_argument("--wine", default="", help="run the programs under this wine loader")
     ARGS = parser.parse_args()
     os.makedirs(ARGS.work, exist_ok=True)
     work = tempfile.mkdtemp(prefix=ARGS.case + "-", dir=ARGS.work)

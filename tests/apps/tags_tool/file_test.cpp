@@ -45,7 +45,7 @@ TEST_F(OpenTagFileLock, HeldFromTheOpenUntilTheFileCloses) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    platform::HandleFile file;
+    platform::HandleFile file(platform::NameCalls::kFull);
     ASSERT_EQ(OpenTagFile(&file, path_, row.forWriting, 0), "");
     platform::HandleFile other;
     ASSERT_EQ(other.Open(platform::Utf8NameToWide(path_).c_str()), 0);
@@ -79,7 +79,7 @@ TEST_F(OpenTagFileLock, AnotherHolderBeyondTheWaitIsNamedAndNothingIsRead) {
     SCOPED_TRACE(row.why);
     platform::HandleFile other;
     HoldLock(&other, row.held);
-    platform::HandleFile file;
+    platform::HandleFile file(platform::NameCalls::kFull);
     EXPECT_EQ(OpenTagFile(&file, path_, row.forWriting, 50), row.expected);
     EXPECT_EQ(file.Size(), -1);  // closed again
   }

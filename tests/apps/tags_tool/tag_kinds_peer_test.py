@@ -4,8 +4,8 @@ ffprobe, and `ffmpeg -v error`, which must decode each file we edited
 without a word.
 
 Usage: tag_kinds_peer_test.py ORVANE_TAGS [--wine WINE]. Needs Debian's
-python3 with python3-mutagen, lame, eyed3 and ffmpeg. The Windows programs
-have no ID3v2; under wine the script checks only that they say so.
+python3 with python3-mutagen, lame, eyed3 and ffmpeg. Under wine the Windows
+program edits the files, and the same readers check them here.
 """
 
 import json
@@ -97,7 +97,8 @@ class TagKinds(unittest.TestCase):
         return path
 
     def tool(self, *args, status=0):
-        code, out, err = TOOL.run(*args)
+        """orvane-tags with args; the files of this test named as the program takes them."""
+        code, out, err = TOOL.run(*[TOOL.path(a) if a.startswith(self.dir.name) else a for a in args])
         self.assertEqual(status, code, err)
         return out, err
 
@@ -181,26 +182,26 @@ class TagKinds(unittest.TestCase):
         with open(self.file, "rb") as f:
             block = f.read()[-128:]
         out, _ = self.tool("strip", "--ape", self.file)
-        self.assertEqual(self.file + ": removed APE tag\n", out)
+        self.assertEqual(TOOL.path(self.file) + ": removed APE tag\n", out)
         self.assertIsNone(ape_items(self.file))
         with open(self.file, "rb") as f:
             self.assertEqual(block, f.read()[-128:], "the block stays byte for byte")
         self.assertIsNotNone(id3_tag(self.file))
 
         out, _ = self.tool("strip", "--id3v2", self.file)
-        self.assertEqual(self.file + ": removed ID3v2 tag\n", out)
+        self.assertEqual(TOOL.path(self.file) + ": removed ID3v2 tag\n", out)
         with open(self.file, "rb") as f:
             self.assertNotEqual(b"ID3", f.read(3))
         self.assertEqual("Title", str(id3v1_frames(self.file)["TIT2"]))
 
         second = self.lame("--tt", "Other", path=os.path.join(self.dir.name, "second.mp3"))
         out, _ = self.tool("strip", self.file, second)
-        self.assertEqual(self.file + ": removed ID3v1 block\n" +
-                         second + ": removed ID3v1 block, ID3v2 tag\n", out)
+        self.assertEqual(TOOL.path(self.file) + ": removed ID3v1 block\n" +
+                         TOOL.path(second) + ": removed ID3v1 block, ID3v2 tag\n", out)
         with open(self.file, "rb") as f:
             self.assertEqual(audio, f.read(), "the audio alone is left")
         out, _ = self.tool("strip", self.file)
-        self.assertEqual(self.file + ": no tags to remove\n", out)
+        self.assertEqual(TOOL.path(self.file) + ": no tags to remove\n", out)
         self.assert_decodes_silently(second)
 
     def test_gain_writes_txxx_as_well_as_ape(self):
@@ -226,28 +227,10 @@ class TagKinds(unittest.TestCase):
         self.assertEqual("Someone", str(id3_tag(self.file)["TPE1"]))
         self.assertEqual("Someone", str(ape_items(self.file)["Artist"]))
         out, _ = self.tool("show", self.file, self.file)
-        self.assertEqual(2, out.count(self.file + ":\n"), "each file is named")
+        self.assertEqual(2, out.count(TOOL.path(self.file) + ":\n"), "each file is named")
         self.assertNotIn("no ID3v2 tag", out)
-
-
-class Windows(unittest.TestCase):
-    def test_id3v2_options_say_they_are_not_here(self):
-        with tempfile.TemporaryDirectory(prefix="orvane_tag_kinds_") as folder:
-            path = os.path.join(folder, "song.mp3")
-            with open(path, "wb") as f:
-                f.write(bytes(range(256)) * 4)
-            for args in (["set", "--id3v2", TOOL.path(path), "Title=x"],
-                         ["strip", "--id3v2", TOOL.path(path)],
-                         ["sync", "--to", "ape", TOOL.path(path)]):
-                code, out, err = TOOL.run(*args)
-                self.assertEqual((2, ""), (code, out), args)
-                self.assertIn("not available in this build", err)
 
 
 if __name__ == "__main__":
     TOOL, rest = Tool.from_args(sys.argv)
-    if TOOL.wine:
-        del TagKinds
-    else:
-        del Windows
     unittest.main(argv=rest, verbosity=2)

@@ -228,8 +228,6 @@ class Crosscheck(SongFileCase):
         self.assertIn("only 1 of the 3 items", err)
 
     def test_id3v1_text_is_latin1_both_ways(self):
-        if TOOL.wine:
-            self.skipTest("the file has an ID3v2 tag, and the Windows programs carry no TagLib")
         # mutagen writes an ID3v2 tag at the start and a Latin-1 block at the end.
         tags = ID3()
         tags.add(TIT2(encoding=3, text="Caf\u00e9"))
@@ -403,16 +401,11 @@ class Crosscheck(SongFileCase):
         tag = APEv2()
         tag["Title"] = "Smile"
         tag.save(name)
+        # On Windows too, where such a name has no ANSI form: opened by its UTF-16 name.
         status, out, err = TOOL.run("show", "--json", TOOL.path(name))
-        if TOOL.wine:
-            # Windows opens files through the ANSI code page, which has no
-            # such character: refused, rather than another file opened.
-            self.assertEqual(1, status)
-            self.assertIn("cannot be written in this system's character set", err)
-            return
         self.assertEqual((0, ""), (status, err))
         self.assertEqual(["Smile"], json.loads(out)["items"][0]["values"])
-        self.assertEqual((0, "", ""), TOOL.run("set", name, "Album=Grin"))
+        self.assertEqual((0, "", ""), TOOL.run("set", TOOL.path(name), "Album=Grin"))
         self.assertEqual({"Title": "Smile", "Album": "Grin"},
                          {k: str(v) for k, v in APEv2(name).items()})
 
