@@ -1,8 +1,7 @@
 // Where the fake encoder lives, and its load and unload, on Windows.
-#include <pthread.h>
-
 #include <string>
 
+#include "platform/win32/module_unload.h"
 #include "tests/plugin/fake_lame_enc.h"
 #include "win32compat/types.h"
 
@@ -20,35 +19,16 @@ std::string OwnFolder() {
 
 }  // namespace fake_lame
 
-// Frees the exception pool that the static libstdc++ allocates at load and
-// keeps otherwise: the plug-in loads this library at every run, and a test
-// of many runs must not see a leak of the stand-in's making.
-namespace __gnu_cxx {
-void __freeres();
-}  // namespace __gnu_cxx
-
-// And the two handles of the loading thread's record in the static
-// winpthreads, which the 32-bit runtime makes while the library loads and
-// never closes (the plug-in's own entry point says more).
-namespace {
-void CloseThreadRecordHandles() {
-  if (void* event = pthread_getevent()) CloseHandle(event);
-  if (void* thread = pthread_gethandle(pthread_self())) CloseHandle(thread);
-}
-}  // namespace
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     fake_lame::self = instance;
     fake_lame::OnLoad();
   } else if (reason == DLL_PROCESS_DETACH) {
     fake_lame::OnUnload();
-    // Only when unloaded by FreeLibrary: at process exit other code may
-    // still throw.
-    if (reserved == nullptr) {
-      __gnu_cxx::__freeres();
-      CloseThreadRecordHandles();
-    }
+    // Only when unloaded by FreeLibrary: the plug-in loads this library at
+    // every run, and a test of many runs must not see a leak of the
+    // stand-in's making; at process exit other code may still throw.
+    if (reserved == nullptr) orvane::platform::ReleaseStaticRuntimesAtUnload();
   }
   return TRUE;
 }
