@@ -35,6 +35,11 @@ if(WIN32)
       ${orvane_lame_dir}/LAME-SOURCE.txt ${orvane_lame_dir}/LAME-COPYING.txt
       ${orvane_lame_dir}/LAME-LICENSE.txt
     DESTINATION . OPTIONAL)
+  # The libraries linked into the two programs: where each came from, and
+  # its licence texts (scripts/build-win-libs.sh writes them beside the
+  # prefix).
+  install(FILES ${ORVANE_WIN_LIBS}/SOURCES.txt DESTINATION . RENAME LIBRARIES-SOURCE.txt)
+  install(DIRECTORY ${ORVANE_WIN_LIBS}/licences/ DESTINATION licences)
   # lame_enc.dll is installed as a file, not as a target, so CPack's strip
   # passes it by; it carries the debug information of the libraries it was
   # linked from.

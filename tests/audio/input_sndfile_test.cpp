@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <numbers>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +24,7 @@ constexpr int kFrames = 30000;
 
 // A stereo tone at -10 dBFS, the right channel an octave up, as doubles.
 double Tone(int frame, int channel) {
-  return 0.3 * std::sin(2 * M_PI * (channel == 0 ? 440.0 : 880.0) * frame / kRate);
+  return 0.3 * std::sin(2 * std::numbers::pi * (channel == 0 ? 440.0 : 880.0) * frame / kRate);
 }
 
 class InputSndfileTest : public ::testing::Test {

@@ -26,10 +26,13 @@ import zipfile
 ARGS = None
 EXPORTS = {"QueryEncoder", "OpenEx", "Open", "Write", "Close", "Configure"}
 # What a plain Windows installation has; the C runtime is msvcrt.
-SYSTEM_DLLS = re.compile(r"^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|ole32|"
+SYSTEM_DLLS = re.compile(r"^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|shlwapi|ole32|"
                          r"version|msvcrt|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$")
 FILES = ["orvane_mp3.dll", "lame_enc.dll", "orvane-encode.exe", "orvane-tags.exe", "INSTALL.txt",
-         "LAME-SOURCE.txt", "LAME-COPYING.txt", "LAME-LICENSE.txt"]
+         "LAME-SOURCE.txt", "LAME-COPYING.txt", "LAME-LICENSE.txt", "LIBRARIES-SOURCE.txt"]
+# The source packages of the libraries linked into the programs, each of which
+# must come with its licence texts under licences/.
+LIBRARY_PACKAGES = ["libogg", "libvorbis", "flac", "opus", "libsndfile", "libebur128", "mpg123", "taglib"]
 
 
 def objdump():
@@ -68,7 +71,11 @@ class Contents(unittest.TestCase):
 
     def test_one_folder_with_the_listed_files(self):
         files = sorted(n[len(top_folder()) + 1:] for n in self.names if not n.endswith("/"))
-        self.assertEqual(sorted(FILES), files)
+        self.assertEqual(sorted(FILES), [f for f in files if not f.startswith("licences/")])
+        licences = [f[len("licences/"):] for f in files if f.startswith("licences/")]
+        for package in LIBRARY_PACKAGES:
+            self.assertTrue([f for f in licences if f.startswith(package + "-")],
+                            "no licence text for %s in %r" % (package, licences))
         self.assertTrue(all(n.startswith(top_folder() + "/") for n in self.names), self.names)
         self.assertIn("-" + ARGS.version + "-" + ARGS.width, top_folder())
 
@@ -163,6 +170,29 @@ class UnderWine(unittest.TestCase):
         self.assertAlmostEqual(2.0, mutagen.mp3.MP3(mp3).info.length, delta=0.1)
         tag = mutagen.apev2.APEv2(mp3)
         self.assertEqual(("Unzipped", "From the zip"), (str(tag["Title"]), str(tag["Artist"])))
+
+    def test_flac_with_tags_and_gain(self):
+        """The libraries linked into the programs work from the zip: a 24-bit FLAC's tags reach the
+        ID3v2 tag, its loudness is measured, and orvane-tags measures the MP3 again."""
+        import mutagen.id3
+        wav = os.path.join(self.work, "deep.wav")
+        with wave.open(wav, "wb") as w:
+            w.setnchannels(2)
+            w.setsampwidth(3)
+            w.setframerate(44100)
+            w.writeframes(b"".join(struct.pack("<i", (i * 7919) % 200000 - 100000)[:3] * 2 for i in range(44100)))
+        flac = os.path.join(self.work, "deep.flac")
+        subprocess.run(["flac", "-s", "-f", "-o", flac, wav], check=True, timeout=120)
+        subprocess.run(["metaflac", "--set-tag=TITLE=From FLAC", "--set-tag=ARTIST=Zip", flac], check=True,
+                       timeout=60)
+        status, _, err = self.run_exe("orvane-encode.exe", "-q", "--replaygain", "track", "deep.flac")
+        self.assertEqual(0, status, err)
+        tag = mutagen.id3.ID3(os.path.join(self.work, "deep.mp3"))
+        self.assertEqual(("From FLAC", "Zip"), (str(tag["TIT2"]), str(tag["TPE1"])))
+        self.assertTrue(tag.getall("TXXX:REPLAYGAIN_TRACK_GAIN"), tag.pprint())
+        status, out, err = self.run_exe("orvane-tags.exe", "gain", "deep.mp3")
+        self.assertEqual(0, status, err)
+        self.assertIn("deep.mp3: gain ", out)
 
 
 def main():
