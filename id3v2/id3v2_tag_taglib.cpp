@@ -1,6 +1,7 @@
 // The ID3v2 tag through TagLib.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <taglib/aifffile.h>
@@ -9,6 +10,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/oggflacfile.h>
@@ -19,6 +21,7 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include "id3v2/handle_stream.h"
 #include "id3v2/id3v2_tag.h"
 #include "platform/utf8_path.h"
 
@@ -159,28 +162,40 @@ std::optional<Picture> SourceCover(TagLib::File* file) {
 // (UTF-16 on Windows, so that any name Windows holds opens).
 TagLib::FileName NativeName(const std::filesystem::path& path) { return path.c_str(); }
 
+// An MP3 file opened through our stream, which outlives TagLib's file.
+struct OpenedMpeg {
+  std::unique_ptr<HandleStream> stream;
+  std::unique_ptr<TagLib::MPEG::File> file;
+};
+
 // Opens an MP3 file without reading its audio properties, which the tag
 // work does not need.
-std::unique_ptr<TagLib::MPEG::File> OpenMpeg(const std::string& path, std::string* problem) {
-  const std::filesystem::path native = platform::FromUtf8(path);
-  auto file = std::make_unique<TagLib::MPEG::File>(NativeName(native), false);
-  if (!file->isValid()) {
-    *problem = path + ": cannot be opened as an MP3 file";
-    return nullptr;
+std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
+  OpenedMpeg opened;
+  opened.stream = std::make_unique<HandleStream>(path);
+  if (opened.stream->isOpen()) {
+    opened.file = std::make_unique<TagLib::MPEG::File>(
+        opened.stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
   }
-  return file;
+  if (!opened.file || !opened.file->isValid()) {
+    *problem = path + ": cannot be opened as an MP3 file";
+    return std::nullopt;
+  }
+  return opened;
 }
 
 // Saves only the ID3v2 tag: no other kind is stripped, created or rewritten.
-bool SaveId3v2(TagLib::MPEG::File* file, Version version, const std::string& path,
+bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
                std::string* problem) {
-  if (file->readOnly()) {
+  if (mpeg.file->readOnly()) {
     *problem = path + ": cannot be written (read-only)";
     return false;
   }
-  const bool saved = file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                                version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                                TagLib::File::DoNotDuplicate);
+  const bool saved =
+      mpeg.file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                      version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                      TagLib::File::DoNotDuplicate) &&
+      !mpeg.stream->failed();
   if (!saved) *problem = path + ": the ID3v2 tag could not be saved";
   return saved;
 }
@@ -189,8 +204,9 @@ bool SaveId3v2(TagLib::MPEG::File* file, Version version, const std::string& pat
 
 bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
   *out = TagRead{};
-  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
-  if (!file) return false;
+  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+  if (!mpeg) return false;
+  TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
   TagLib::ID3v2::Tag* tag = file->ID3v2Tag();
   out->present = true;
@@ -206,9 +222,9 @@ bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
 
 bool WriteTag(const std::string& path, const Values& values, Version version,
               std::string* problem) {
-  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
-  if (!file) return false;
-  TagLib::ID3v2::Tag* tag = file->ID3v2Tag(true);
+  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+  if (!mpeg) return false;
+  TagLib::ID3v2::Tag* tag = mpeg->file->ID3v2Tag(true);
   // The pointers copied out: removing frames changes the tag's own list, and
   // a TagLib copy of it would share its deleting of the frames.
   const TagLib::ID3v2::FrameList& list = tag->frameList();
@@ -226,13 +242,14 @@ bool WriteTag(const std::string& path, const Values& values, Version version,
     tag->addFrame(apic);  // the tag owns it from here
   }
   SetEncoding(tag, version);
-  return SaveId3v2(file.get(), version, path, problem);
+  return SaveId3v2(*mpeg, version, path, problem);
 }
 
 bool UpdateTag(const std::string& path, const Properties& changes, Version version,
                std::string* problem) {
-  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
-  if (!file) return false;
+  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+  if (!mpeg) return false;
+  TagLib::MPEG::File* file = mpeg->file.get();
   if (file->hasID3v2Tag()) {
     version = file->ID3v2Tag()->header()->majorVersion() == 4 ? Version::k24 : Version::k23;
   }
@@ -248,15 +265,17 @@ bool UpdateTag(const std::string& path, const Properties& changes, Version versi
   // setProperties leaves the frames that no property names where they are.
   SetValues(tag, properties, version);
   SetEncoding(tag, version);
-  return SaveId3v2(file.get(), version, path, problem);
+  return SaveId3v2(*mpeg, version, path, problem);
 }
 
 bool StripTag(const std::string& path, bool* removed, std::string* problem) {
   *removed = false;
-  std::unique_ptr<TagLib::MPEG::File> file = OpenMpeg(path, problem);
-  if (!file) return false;
+  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+  if (!mpeg) return false;
+  TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
-  if (file->readOnly() || !file->strip(TagLib::MPEG::File::ID3v2, false)) {
+  if (file->readOnly() || !file->strip(TagLib::MPEG::File::ID3v2, false) ||
+      mpeg->stream->failed()) {
     *problem = path + ": the ID3v2 tag could not be removed";
     return false;
   }

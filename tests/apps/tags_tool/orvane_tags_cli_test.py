@@ -112,9 +112,9 @@ class OrvaneTagsCli(SongFileCase):
                     f.write(self.audio)
                 self.assertGreater(len(TOOL.path(path)), 300 if "d" * 50 in folders else 0)
                 status, _, err = TOOL.run("set", TOOL.path(path), "Title=x \U0001F600")
-                if TOOL.wine:
-                    # The Windows file calls take ANSI names of fewer than 260
-                    # characters: such a name is refused, and said why.
+                if TOOL.wine and len(TOOL.path(path)) >= 260:
+                    # Windows names without the long-path prefix are of fewer
+                    # than 260 characters: such a name is refused, and said why.
                     self.assertEqual(1, status, err)
                     self.assertIn("cannot open", err)
                     continue
