@@ -65,7 +65,7 @@ TEST(HandleStream, InsertAndRemoveMoveTheRestOfTheFileWhole) {
       HandleStream stream(platform::ToUtf8(path));
       ASSERT_TRUE(stream.isOpen());
       if (row.replace == kRemove) {
-        stream.removeBlock(row.start, row.inserted);
+        stream.removeBlock(row.start, static_cast<unsigned long>(row.inserted));
         expected = before.substr(0, row.start) + before.substr(row.start + row.inserted);
       } else {
         const std::string tag(row.inserted, '\xA5');
