@@ -1098,7 +1098,9 @@ def tags_tool(p, *args):
     """orvane-tags with ARGS (paths already as the program takes them), as the case's user."""
     result = subprocess.run(([ARGS.wine] if ARGS.wine else []) + [ARGS.tags_exe] + list(args), env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=300)
-    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+    # Windows ends lines with CR LF.
+    return (result.returncode, result.stdout.decode("utf-8", "replace").replace("\r\n", "\n"),
+            result.stderr.decode("utf-8", "replace").replace("\r\n", "\n"))
 
 
 def case_replaygain():

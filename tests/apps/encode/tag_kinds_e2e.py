@@ -85,7 +85,15 @@ def program(exe, *args):
 
 
 def run_program(exe, *args, **kw):
-    return subprocess.run(program(exe, *args), capture_output=True, text=True, env=program_env(), **kw)
+    # Files, not pipes: a wine server that the call starts inherits them and
+    # lingers after the program ends, and a pipe would be waited on until it leaves.
+    with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+        proc = subprocess.run(program(exe, *args), stdout=stdout, stderr=stderr, env=program_env(), **kw)
+        stdout.seek(0)
+        stderr.seek(0)
+        proc.stdout = stdout.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        proc.stderr = stderr.read().decode("utf-8", "replace").replace("\r\n", "\n")
+    return proc
 
 
 def encode(*args):

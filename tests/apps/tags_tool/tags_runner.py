@@ -73,10 +73,16 @@ class Tool:
                 import resource
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        done = subprocess.run(command, capture_output=True, env=env, cwd=cwd, timeout=120,
-                              preexec_fn=limit)
-        out = done.stdout.replace(b"\r\n", b"\n").decode("utf-8")
-        err = done.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+        # Files, not pipes: a wine server that this call starts inherits them
+        # and lingers after the program ends, and a pipe would be waited on
+        # until it leaves.
+        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+            done = subprocess.run(command, stdout=stdout, stderr=stderr, env=env, cwd=cwd,
+                                  timeout=120, preexec_fn=limit)
+            stdout.seek(0)
+            stderr.seek(0)
+            out = stdout.read().replace(b"\r\n", b"\n").decode("utf-8")
+            err = stderr.read().replace(b"\r\n", b"\n").decode("utf-8", "replace")
         return done.returncode, out, err
 
     _home = None
