@@ -1418,6 +1418,12 @@ def case_existing():
     out_arg = program_path(out) + ("\\" if ARGS.wine else "")  # a trailing separator: a folder to make
     first = p.ok("-j", "2", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check("3 encoded, 0 skipped, 0 copied, 0 failed" in first, "first run's counts: %r" % first)
+    # Each output half a second newer than its input, within the same second: a
+    # clock of whole seconds would call them equal and encode them again.
+    second = (int(time.time()) - 60) * 10 ** 9
+    for i, wav in enumerate(inputs):
+        os.utime(wav, ns=(second + 10 ** 8, second + 10 ** 8))
+        os.utime(os.path.join(out, "t%d.mp3" % i), ns=(second + 6 * 10 ** 8, second + 6 * 10 ** 8))
     before = {n: os.path.getmtime(os.path.join(out, n)) for n in os.listdir(out)}
     second = p.ok("--skip-existing", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check("0 encoded, 3 skipped" in second, "second run's counts: %r" % second)
