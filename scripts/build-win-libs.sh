@@ -464,7 +464,17 @@ for package in "${packages[@]}"; do
     [ -f "$tree/$name" ] || die "$package's source has no $name"
     cp "$tree/$name" "$stage/licences/$package-$name.txt"
   done
+  # Debian's record of every file's licence: also the parts under licences of
+  # their own (libsndfile's GSM 6.10 and ALAC code, for one).
+  if [ -f "$tree/debian/copyright" ]; then
+    cp "$tree/debian/copyright" "$stage/licences/$package-copyright.txt"
+  fi
 done
+# mingw has no sys/queue.h, so libebur128 compiles its own copy, whose BSD
+# licence asks binaries to carry its notice: the file's first comment.
+queue_h=$(tree_of libebur128)/ebur128/queue/sys/queue.h
+[ -f "$queue_h" ] || die "libebur128's source has no ebur128/queue/sys/queue.h"
+sed -n '1,/\*\//p' "$queue_h" >"$stage/licences/libebur128-queue.h.txt"
 {
   echo "Static libraries for $arch Windows, built from Debian's source packages by"
   echo "scripts/build-win-libs.sh in the Orvane MP3 plug-in's sources, with"
