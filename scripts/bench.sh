@@ -48,6 +48,7 @@ step bench-build.log "building the programs and the benchmarks" \
 win64_args=()
 if [ "$win64" -eq 1 ]; then
   step lame64.log "building the 64-bit LAME DLL (cached)" scripts/build-lame-dll.sh x86_64
+  step win-libs-x86_64.log "building the 64-bit Windows libraries (cached)" scripts/build-win-libs.sh x86_64
   step bench-win64-configure.log "configuring build/bench-win64" \
     cmake --preset win64 -B build/bench-win64 -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF \
     -DORVANE_BUILD_BENCH=ON "${launcher[@]}"

@@ -33,6 +33,7 @@ if have_all "$(dirname "$out")" && [ "$out" -nt "$script" ]; then
   exit 0
 fi
 
+source scripts/lib.sh
 log() { echo "build-lame-dll: $*" >&2; }
 die() { log "$*"; exit 1; }
 
@@ -56,42 +57,11 @@ command -v dpkg-source >/dev/null || die "dpkg-source not found (package dpkg-de
 
 export DEBIAN_FRONTEND=noninteractive
 
-# apt-get source needs a deb-src entry. Derive it from the machine's own
-# Debian entry, so that the sources come from the mirror the machine already
-# trusts; no host name is written down here.
-src_entry=/etc/apt/sources.list.d/orvane-deb-src.sources
-have_deb_src() {
-  grep -rqsE '^(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
-}
-enable_deb_src() {
-  [ "$(id -u)" -eq 0 ] || die "no deb-src entry in apt's sources; run this script as root once to add one"
-  local tmp
-  tmp=$(mktemp)
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -E 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$tmp"
-  elif [ -f /etc/apt/sources.list ] && grep -qE '^deb[[:space:]]' /etc/apt/sources.list; then
-    # One-line format on older machines: the same lines as deb-src, in the
-    # matching one-line format (a .list file).
-    src_entry=/etc/apt/sources.list.d/orvane-deb-src.list
-    grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb[[:space:]]/deb-src /' >"$tmp"
-  else
-    rm -f "$tmp"
-    die "found no Debian entry in /etc/apt to derive a deb-src entry from"
-  fi
-  install -m 0644 "$tmp" "$src_entry"
-  rm -f "$tmp"
-  log "added $src_entry"
-}
-
 srcdir=$(find "$work/src" -maxdepth 1 -type d -name 'lame-*' 2>/dev/null | sort | tail -n 1 || true)
 if [ -z "$srcdir" ] || [ ! -f "$srcdir/configure" ]; then
-  if ! have_deb_src; then
-    enable_deb_src
-  fi
-  if ! apt-cache showsrc lame 2>/dev/null | grep -q '^Package: lame'; then
-    log "updating apt's package lists"
-    apt-get update -q >&2
-  fi
+  # apt-get source needs a deb-src entry: one derived from the machine's own
+  # Debian entry (scripts/lib.sh).
+  apt_sources_ready lame || die "cannot fetch source packages"
   rm -rf "$work/src"
   mkdir -p "$work/src"
   log "fetching the lame source package"

@@ -144,3 +144,61 @@ i386_emulation_end() {
     fi
   ) 9>"$I386_EMULATION_USERS.lock"
 }
+
+# Source packages (apt-get source) for the scripts that build Windows
+# libraries from Debian's sources.
+
+# have_deb_src: true when apt's sources include a deb-src entry, which
+# apt-get source needs.
+have_deb_src() {
+  grep -rqsE '^(deb-src[[:space:]]|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+
+# enable_deb_src: adds a deb-src entry derived from the machine's own Debian
+# entry (the same mirrors and suites), so that the sources come from the
+# mirror the machine already trusts and no host name is written down here.
+# Needs root; says on stderr which file it wrote.
+enable_deb_src() {
+  local me=${0##*/} entry=/etc/apt/sources.list.d/orvane-deb-src.sources tmp
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$me: no deb-src entry in apt's sources; run this script as root once to add one" >&2
+    return 1
+  fi
+  tmp=$(mktemp)
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types:.*$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$tmp"
+  elif [ -f /etc/apt/sources.list ] && grep -qE '^deb[[:space:]]' /etc/apt/sources.list; then
+    # One-line format on older machines: the same lines as deb-src, in the
+    # matching one-line format (a .list file).
+    entry=/etc/apt/sources.list.d/orvane-deb-src.list
+    grep -E '^deb[[:space:]]' /etc/apt/sources.list | sed -E 's/^deb[[:space:]]/deb-src /' >"$tmp"
+  else
+    rm -f "$tmp"
+    echo "$me: found no Debian entry in /etc/apt to derive a deb-src entry from" >&2
+    return 1
+  fi
+  local status=0
+  install -m 0644 "$tmp" "$entry" || status=$?
+  rm -f "$tmp"
+  [ "$status" -eq 0 ] || return "$status"
+  echo "$me: added $entry" >&2
+}
+
+# apt_sources_ready PACKAGE...: makes `apt-get source PACKAGE` work for each
+# source PACKAGE: adds the deb-src entry when there is none, and updates apt's
+# lists when they do not know one of the packages yet.
+apt_sources_ready() {
+  local package
+  if ! have_deb_src; then
+    enable_deb_src || return 1
+  fi
+  for package in "$@"; do
+    # grep reads all of it: with pipefail, grep -q's early exit would make
+    # apt-cache's broken pipe count as not found.
+    if ! apt-cache showsrc "$package" 2>/dev/null | grep "^Package: $package\$" >/dev/null; then
+      echo "${0##*/}: updating apt's package lists" >&2
+      apt-get update -qq >&2 || return 1
+      return 0
+    fi
+  done
+}

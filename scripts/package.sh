@@ -96,7 +96,8 @@ package_zip() {
   local build=$root/build/package-$width
   echo
   echo "== Windows zip, $width"
-  step lame-dll-$arch.log "building the $arch LAME DLL" scripts/build-lame-dll.sh "$arch"
+  step lame-dll-$arch.log "building the $arch LAME DLL" scripts/build-lame-dll.sh "$arch" || return 1
+  step win-libs-$arch.log "building the $arch Windows libraries" scripts/build-win-libs.sh "$arch" || return 1
   step package-$width.log "configuring build/package-$width (Release)" \
     cmake --preset "$width" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF "${launcher[@]}"
   step package-$width.log "building" cmake --build "$build" -j "$jobs"

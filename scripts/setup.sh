@@ -3,8 +3,10 @@
 #
 #   setup.sh encode        the main job: build and encode on Linux, show the result
 #   setup.sh test          + the Linux test legs (GoogleTest, sanitizers, peers)
-#   setup.sh win64         + the 64-bit Windows leg (mingw-w64 x86_64, wine64, Xvfb)
-#   setup.sh win32         + the 32-bit Windows leg (mingw-w64 i686, wine32, i386)
+#   setup.sh win64         + the 64-bit Windows leg (mingw-w64 x86_64, wine64, Xvfb,
+#                            what scripts/build-win-libs.sh needs)
+#   setup.sh win32         + the 32-bit Windows leg (mingw-w64 i686, wine32, i386,
+#                            what scripts/build-win-libs.sh needs)
 #   setup.sh emulation     + QEMU's user-mode emulation for that leg, on kernels
 #                            that cannot run 32-bit programs (qemu-user-static 10,
 #                            from the release's backports where it is older)
@@ -24,14 +26,17 @@ group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev li
   libmpg123-dev libtag1-dev python3-mutagen)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   lame mpg123 flac ffmpeg eyed3 python3-mutagen util-linux dpkg-dev ccache)
+# win_libs: scripts/build-win-libs.sh, the libraries the Windows programs link,
+# built from Debian's source packages.
+win_libs=(dpkg-dev cmake make pkg-config ccache libutfcpp-dev)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine64 xvfb x11-apps imagemagick dpkg-dev)
+  wine64 xvfb x11-apps imagemagick "${win_libs[@]}")
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)
 group_package=(scdoc lintian dpkg-dev zip unzip gzip binutils man-db bash-completion zsh mpg123
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 ccache)
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 "${win_libs[@]}")
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386 xvfb x11-apps imagemagick dpkg-dev)
+  wine wine32:i386 xvfb x11-apps imagemagick "${win_libs[@]}")
 # Emulation is one package at a version: bookworm's own qemu-user-static (7.2)
 # cannot run our 32-bit test programs under wine (once the encoder is loaded
 # their threads die: "wine client error: partial write", "stack smashing

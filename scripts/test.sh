@@ -137,7 +137,8 @@ leg linux "Linux leg"
 leg linux-asan "Linux leg under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz corpora replayed" \
   -DORVANE_BUILD_FUZZ=ON
 
-if step lame-dll-x86_64.log "building the 64-bit LAME DLL" scripts/build-lame-dll.sh x86_64; then
+if step lame-dll-x86_64.log "building the 64-bit LAME DLL" scripts/build-lame-dll.sh x86_64 &&
+  step win-libs-x86_64.log "building the 64-bit Windows libraries" scripts/build-win-libs.sh x86_64; then
   leg win64 "64-bit Windows leg (wine64)"
 else
   status=1
@@ -157,7 +158,8 @@ fi
 echo
 if [ "$win32_leg" = skip ]; then
   echo "32-bit Windows leg: not run: $win32_reason."
-elif ! step lame-dll-i686.log "building the 32-bit LAME DLL" scripts/build-lame-dll.sh i686; then
+elif ! step lame-dll-i686.log "building the 32-bit LAME DLL" scripts/build-lame-dll.sh i686 ||
+  ! step win-libs-i686.log "building the 32-bit Windows libraries" scripts/build-win-libs.sh i686; then
   status=1
 elif [ "$win32_leg" = native ]; then
   leg win32 "32-bit Windows leg (wine), native: $win32_reason"
