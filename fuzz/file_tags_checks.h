@@ -104,8 +104,8 @@ inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags
   const uint8_t* end = file.bytes.data() + size;
   if (lyrics > 0) {
     FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
-    const uint8_t* kept = end - tags::kId3v1Bytes - lyrics;
-    FUZZ_CHECK(std::equal(kept, kept + lyrics, before.begin() + tail.lyricsAt));
+    const uint8_t* lyricsKept = end - tags::kId3v1Bytes - lyrics;
+    FUZZ_CHECK(std::equal(lyricsKept, lyricsKept + lyrics, before.begin() + tail.lyricsAt));
   }
   if (asId3v1 || storeTag == 0) {
     FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
