@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "platform/file_lock.h"
@@ -32,11 +31,12 @@ int64_t Size(intptr_t handle);
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);
 
-// The same three by the system's full name (UTF-16 on Windows, the bytes on
-// POSIX), for a HandleFile that takes any name the system holds.
-intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size);
-intptr_t CreateEmptyFull(const std::filesystem::path& path);
-bool RemoveFull(const std::filesystem::path& path);
+// The same three by the UTF-16 name whole (the wide calls on Windows; on
+// POSIX the name's UTF-8 bytes), for a HandleFile that takes any name the
+// system holds.
+intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size);
+intptr_t CreateEmptyFull(const char16_t* name);
+bool RemoveFull(const char16_t* name);
 
 // One attempt at the advisory lock of file_lock.h on handle, without waiting:
 // kLocked, kBusy while another holds it, kFailed when the system cannot lock.

@@ -11,8 +11,6 @@
 #include "platform/file_name.h"
 #include "platform/file_name_code_page.h"
 #include "platform/file_position.h"
-#include "platform/utf8_name.h"
-#include "platform/utf8_path.h"
 
 namespace orvane::platform {
 
@@ -20,14 +18,6 @@ HandleFile::~HandleFile() { HandleFile::Close(); }
 
 HandleFile::HandleFile(NameCalls names) : names_(names) { name_[0] = 0; }
 
-namespace {
-
-// The system's name for a stored name, as the file's NameCalls asks.
-std::filesystem::path FullName(const char16_t* name) {
-  return FromUtf8(WideNameToUtf8(name));
-}
-
-}  // namespace
 
 int32_t HandleFile::Open(const char16_t* name) {
   Close();
@@ -37,7 +27,7 @@ int32_t HandleFile::Open(const char16_t* name) {
   int64_t size = -1;
   const intptr_t handle =
       names_ == NameCalls::kFull
-          ? file_calls::OpenExistingFull(FullName(name), &readOnly, &size)
+          ? file_calls::OpenExistingFull(name, &readOnly, &size)
           : file_calls::OpenExisting(WideToAnsiName(name), &readOnly, &size);
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
@@ -132,7 +122,7 @@ int32_t HandleFile::Create(const char16_t* name) {
   const int32_t length = file_name::FittingLength(name);
   if (length < 0) return -1;
   const intptr_t handle = names_ == NameCalls::kFull
-                             ? file_calls::CreateEmptyFull(FullName(name))
+                             ? file_calls::CreateEmptyFull(name)
                              : file_calls::CreateEmpty(WideToAnsiName(name));
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
@@ -147,7 +137,7 @@ int32_t HandleFile::Create(const char16_t* name) {
 int32_t HandleFile::Delete() {
   Close();
   if (name_[0] == 0) return -1;
-  const bool removed = names_ == NameCalls::kFull ? file_calls::RemoveFull(FullName(name_))
+  const bool removed = names_ == NameCalls::kFull ? file_calls::RemoveFull(name_)
                                                   : file_calls::Remove(WideToAnsiName(name_));
   return removed ? 0 : -1;
 }

@@ -29,11 +29,11 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "platform/file_calls.h"
 #include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 
 namespace orvane::platform {
 namespace {
@@ -94,14 +94,15 @@ int64_t Size(intptr_t handle) {
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-// A POSIX name is its bytes, whichever calls name it.
-intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size) {
-  return OpenExisting(path.native(), readOnly, size);
+// A POSIX name is its bytes: the UTF-8 text the program's names are, with
+// the bytes that it escaped given back as they were.
+intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size) {
+  return OpenExisting(WideNameToUtf8(name), readOnly, size);
 }
 
-intptr_t CreateEmptyFull(const std::filesystem::path& path) { return CreateEmpty(path.native()); }
+intptr_t CreateEmptyFull(const char16_t* name) { return CreateEmpty(WideNameToUtf8(name)); }
 
-bool RemoveFull(const std::filesystem::path& path) { return Remove(path.native()); }
+bool RemoveFull(const char16_t* name) { return Remove(WideNameToUtf8(name)); }
 
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   const int operation = (mode == FileLockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

@@ -3,7 +3,6 @@
 // read and write, else read-only sharing read; Create shares nothing), the
 // reads, writes and truncation, and the editors' advisory lock.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "platform/file_calls.h"
@@ -20,9 +19,13 @@ intptr_t OpenFile(const std::string& path, DWORD access, DWORD sharing, DWORD di
                                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-intptr_t OpenFile(const std::filesystem::path& path, DWORD access, DWORD sharing,
-                  DWORD disposition) {
-  return reinterpret_cast<intptr_t>(CreateFileW(path.c_str(), access, sharing, nullptr,
+// The system's wide calls take UTF-16 as wchar_t, 16 bits on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+const wchar_t* Wide(const char16_t* name) { return reinterpret_cast<const wchar_t*>(name); }
+
+intptr_t OpenFile(const char16_t* name, DWORD access, DWORD sharing, DWORD disposition) {
+  return reinterpret_cast<intptr_t>(CreateFileW(Wide(name), access, sharing, nullptr,
                                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -60,16 +63,16 @@ intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size)
   return OpenReadWriteElseRead(path, readOnly, size);
 }
 
-intptr_t OpenExistingFull(const std::filesystem::path& path, int32_t* readOnly, int64_t* size) {
-  return OpenReadWriteElseRead(path, readOnly, size);
+intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size) {
+  return OpenReadWriteElseRead(name, readOnly, size);
 }
 
 intptr_t CreateEmpty(const std::string& path) {
   return OpenFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
-intptr_t CreateEmptyFull(const std::filesystem::path& path) {
-  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+intptr_t CreateEmptyFull(const char16_t* name) {
+  return OpenFile(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
 void Release(intptr_t handle) { CloseHandle(AsHandle(handle)); }
@@ -82,7 +85,7 @@ int64_t Size(intptr_t handle) {
 
 bool Remove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-bool RemoveFull(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
+bool RemoveFull(const char16_t* name) { return DeleteFileW(Wide(name)) != 0; }
 
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   OVERLAPPED place = LockPlace();
