@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/file_lock.h"
-#include "platform/handle_file.h"
-#include "platform/utf8_name.h"
 #include "tags/file_tags.h"
 
 namespace orvane::audio {
@@ -88,21 +85,6 @@ std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures
   if (!put) return "the gain items do not fit (a read-only item of that name, or 256 items already)";
   if (tags.Commit(false) != 0) return "the tag could not be written (disk full?)";
   return {};
-}
-
-std::string WriteGainItems(const std::string& utf8Path, const std::optional<GainFigures>& track,
-                           const std::optional<GainFigures>& album) {
-  const std::u16string path = platform::Utf8NameToWide(utf8Path);
-  platform::HandleFile file;
-  if (file.Open(path.c_str()) != 0) return "the file cannot be opened";
-  // From the scan to the commit no other editor's change may come between. A
-  // file system that takes no locks is edited unlocked.
-  if (file.Lock(platform::FileLockMode::kExclusive, platform::kEditorLockWaitMs) ==
-      platform::FileLockResult::kBusy) {
-    return "another program has been changing its tags for too long";
-  }
-  tags::FileTags tags(&file, true);
-  return WriteGainItems(tags, track, album);
 }
 
 }  // namespace orvane::audio

@@ -55,9 +55,4 @@ std::string RewriteRefusal(tags::FileTags& tags);
 // file is then as it was, or ends with its audio if even that failed).
 std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album);
-// The same on the file that utf8Path names, under the editors' exclusive
-// lock (platform/file_lock.h) from its scan to its commit.
-std::string WriteGainItems(const std::string& utf8Path, const std::optional<GainFigures>& track,
-                           const std::optional<GainFigures>& album);
-
 }  // namespace orvane::audio

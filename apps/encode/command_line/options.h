@@ -1,0 +1,70 @@
+// The command line of orvane-encode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/encode/plan/settings.h"
+
+namespace orvane::encode {
+
+inline constexpr size_t kDefaultChunkBytes = 8192;
+inline constexpr size_t kMaxChunkBytes = size_t{16} << 20;
+inline constexpr int kMaxJobs = 64;
+
+struct EncodeOptions {
+  std::vector<std::string> inputs;
+  // -o, or a second name that is not an input (lame's form): the output's
+  // name, or a folder; "" when not given.
+  std::string output;
+  // The output was lame's second name: written under exactly that name.
+  bool outputExact = false;
+  std::string pluginPath;  // --plugin; "" means beside the executable
+  size_t chunkBytes = kDefaultChunkBytes;
+  int jobs = 0;  // -j; 0: as many as the machine has cores
+  bool quiet = false;
+  bool skipExisting = false;  // --skip-existing
+  bool noClobber = false;     // --no-clobber
+  bool dither = false;        // --dither
+  bool allowLossy = false;    // --allow-lossy
+  // One line each for standard error: lame options taken in our own sense.
+  std::vector<std::string> notes;  bool help = false;
+  bool version = false;
+  bool listQualities = false;
+  bool configure = false;
+  bool worker = false;  // --worker: serve a parent orvane-encode (internal)
+  std::optional<int32_t> setQuality;
+  // The row for this run only (-V, -b, --preset, --quality); none: the
+  // stored choice.
+  std::optional<int32_t> runQuality;
+
+  bool noTags = false;
+  std::optional<std::string> title, artist, album, genre, year, comment;
+  std::optional<int32_t> track;
+  std::optional<int32_t> trackTotal;  // --tn N/M
+  ReplayGainMode replayGain = ReplayGainMode::kOff;  // --replaygain track|album
+
+  // Whether anything is to be done besides encoding inputs.
+  bool HasAction() const { return version || listQualities || configure || setQuality.has_value(); }
+  // Whether any tag text or number was given: only then is a tag written.
+  bool HasTags() const {
+    return title || artist || album || genre || year || comment || track;
+  }
+};
+
+// Parses the arguments after the program name. Returns "" and fills
+// *options, or a one-line usage error (the caller exits with 2).
+std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* options);
+
+// The genre text for --genre and --tg: a number 0-147 becomes its ID3v1
+// name, a name of that list (any case) its own spelling, any other text
+// stays. "" or a usage error (a number beyond the list).
+std::string GenreText(const std::string& value, std::string* text);
+
+// The --help text.
+std::string UsageText();
+
+}  // namespace orvane::encode

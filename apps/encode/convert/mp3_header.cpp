@@ -1,0 +1,46 @@
+#include "apps/encode/convert/mp3_header.h"
+
+#include <fstream>
+#include <vector>
+
+#include "platform/utf8_path.h"
+
+namespace orvane::encode {
+namespace {
+
+// How far into the file the first frame is looked for.
+constexpr size_t kSearchBytes = 64 * 1024;
+constexpr size_t kId3v2HeaderBytes = 10;
+
+}  // namespace
+
+uint32_t FrameHeaderSampleRate(const uint8_t* header) {
+  if (header[0] != 0xFF || (header[1] & 0xE0) != 0xE0) return 0;
+  const unsigned version = (header[1] >> 3) & 3;  // 0: 2.5, 1: reserved, 2: 2, 3: 1
+  const unsigned layer = (header[1] >> 1) & 3;    // 0: reserved
+  const unsigned rateIndex = (header[2] >> 2) & 3;
+  if (version == 1 || layer == 0 || rateIndex == 3) return 0;
+  static constexpr uint32_t kMpeg1[3] = {44100, 48000, 32000};
+  const uint32_t rate = kMpeg1[rateIndex];
+  return version == 3 ? rate : version == 2 ? rate / 2 : rate / 4;
+}
+
+uint32_t Mp3FileSampleRate(const std::string& utf8Path) {
+  std::ifstream in(platform::FromUtf8(utf8Path), std::ios::binary);
+  std::vector<uint8_t> bytes(kSearchBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  size_t start = 0;
+  if (bytes.size() >= kId3v2HeaderBytes && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') {
+    // The tag's size is four 7-bit bytes, without its header.
+    const size_t size = (size_t{bytes[6]} & 0x7F) << 21 | (size_t{bytes[7]} & 0x7F) << 14 |
+                        (size_t{bytes[8]} & 0x7F) << 7 | (size_t{bytes[9]} & 0x7F);
+    start = kId3v2HeaderBytes + size;
+  }
+  for (size_t at = start; at < bytes.size() && bytes.size() - at >= 4; ++at) {
+    if (const uint32_t rate = FrameHeaderSampleRate(bytes.data() + at); rate != 0) return rate;
+  }
+  return 0;
+}
+
+}  // namespace orvane::encode

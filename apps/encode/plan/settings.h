@@ -1,0 +1,40 @@
+// What every file of a batch is encoded with, as the main process and its
+// workers share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "apps/encode/plan/tag_output.h"
+#include "plugin/track_info.h"
+
+namespace orvane::encode {
+
+// --replaygain: which ReplayGain items each file gets.
+enum class ReplayGainMode {
+  kOff,
+  kTrack,  // the track's gain and peak
+  kAlbum,  // those, and the gain and peak of all the inputs as one album
+};
+
+struct BatchSettings {
+  std::string pluginPath;
+  size_t chunkBytes = 8192;
+  std::optional<int32_t> runQuality;  // none: the stored choice
+  bool tags = false;                  // write a tag at all
+  std::optional<int32_t> track;
+  std::optional<int32_t> trackTotal;  // lame's --tn N/M: the M
+  std::optional<std::string> title, artist, album, genre, year, comment;
+  ReplayGainMode replayGain = ReplayGainMode::kOff;
+  bool dither = false;      // --dither
+  bool allowLossy = false;  // --allow-lossy
+  TagOutput tagOutput;  // what is added after Close (the parent process only)
+};
+
+// The plug-in's record for the settings' tag; it points into settings, which
+// must outlive it and stay unchanged.
+TrackInfo MakeTrackInfo(const BatchSettings& settings);
+
+}  // namespace orvane::encode
