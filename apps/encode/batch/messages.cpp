@@ -57,11 +57,11 @@ int HexDigit(char c) {
 std::string SetupMessage(const BatchSettings& s) {
   return EncodeMessage({"setup", s.pluginPath, std::to_string(s.chunkBytes),
                         s.runQuality ? std::to_string(*s.runQuality) : "", s.tags ? "1" : "0",
-                        s.track ? std::to_string(*s.track) : "", Optional(s.title),
-                        Optional(s.artist), Optional(s.album), Optional(s.genre), Optional(s.year),
-                        Optional(s.comment),
+                        s.texts.track ? std::to_string(*s.texts.track) : "", Optional(s.texts.title),
+                        Optional(s.texts.artist), Optional(s.texts.album), Optional(s.texts.genre), Optional(s.texts.year),
+                        Optional(s.texts.comment),
                         kReplayGainWords[static_cast<size_t>(s.replayGain)],
-                        s.trackTotal ? std::to_string(*s.trackTotal) : "", s.dither ? "1" : "0",
+                        s.texts.trackTotal ? std::to_string(*s.texts.trackTotal) : "", s.dither ? "1" : "0",
                         s.allowLossy ? "1" : "0"});
 }
 
@@ -80,19 +80,19 @@ bool ParseSetup(const Fields& f, BatchSettings* s) {
   if (!f[5].empty()) {
     int32_t track = 0;
     if (!Number(f[5], &track)) return false;
-    s->track = track;
+    s->texts.track = track;
   }
   if (!f[13].empty()) {
     int32_t total = 0;
     if (!Number(f[13], &total)) return false;
-    s->trackTotal = total;
+    s->texts.trackTotal = total;
   }
   if ((f[14] != "0" && f[14] != "1") || (f[15] != "0" && f[15] != "1")) return false;
   s->dither = f[14] == "1";
   s->allowLossy = f[15] == "1";
-  return ParseOptional(f[6], &s->title) && ParseOptional(f[7], &s->artist) &&
-         ParseOptional(f[8], &s->album) && ParseOptional(f[9], &s->genre) &&
-         ParseOptional(f[10], &s->year) && ParseOptional(f[11], &s->comment) &&
+  return ParseOptional(f[6], &s->texts.title) && ParseOptional(f[7], &s->texts.artist) &&
+         ParseOptional(f[8], &s->texts.album) && ParseOptional(f[9], &s->texts.genre) &&
+         ParseOptional(f[10], &s->texts.year) && ParseOptional(f[11], &s->texts.comment) &&
          ParseReplayGain(f[12], &s->replayGain);
 }
 

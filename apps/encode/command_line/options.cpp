@@ -131,9 +131,9 @@ std::string ParseTrack(const std::string& value, EncodeOptions* o) {
     if (!ParseNumber(value.substr(slash + 1), &total)) {
       return "--tn takes a track number N or N/M, not \"" + value + "\"";
     }
-    o->trackTotal = total;
+    o->texts.trackTotal = total;
   }
-  o->track = track;
+  o->texts.track = track;
   return {};
 }
 
@@ -251,19 +251,19 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
   } else if (name == "genre" || name == "tg") {
     std::string text;
     if (std::string problem = GenreText(value, &text); !problem.empty()) return problem;
-    o->genre = text;
+    o->texts.genre = text;
   } else if (name == "track") {
     int32_t track = 0;
     if (!ParseNumber(value, &track)) {
       return "--track takes a whole number (32-bit), not \"" + value + "\"";
     }
-    o->track = track;
+    o->texts.track = track;
   } else {
-    std::optional<std::string>* field = name == "title" || name == "tt"    ? &o->title
-                                        : name == "artist" || name == "ta" ? &o->artist
-                                        : name == "album" || name == "tl"  ? &o->album
-                                        : name == "year" || name == "ty"   ? &o->year
-                                                                           : &o->comment;
+    std::optional<std::string>* field = name == "title" || name == "tt"    ? &o->texts.title
+                                        : name == "artist" || name == "ta" ? &o->texts.artist
+                                        : name == "album" || name == "tl"  ? &o->texts.album
+                                        : name == "year" || name == "ty"   ? &o->texts.year
+                                                                           : &o->texts.comment;
     *field = value;
   }
   return {};
@@ -405,8 +405,8 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
   if (options->skipExisting && options->noClobber) {
     return "--skip-existing and --no-clobber ask different things of an existing output; give one";
   }
-  if (options->inputs.size() > 1 && (options->title || options->track)) {
-    return std::string(options->title ? "--title" : "--track") +
+  if (options->inputs.size() > 1 && (options->texts.title || options->texts.track)) {
+    return std::string(options->texts.title ? "--title" : "--track") +
            " names one track, but " + std::to_string(options->inputs.size()) +
            " inputs were given (--artist, --album, --genre, --year and --comment may apply to all)";
   }

@@ -42,17 +42,13 @@ struct EncodeOptions {
   std::optional<int32_t> runQuality;
 
   bool noTags = false;
-  std::optional<std::string> title, artist, album, genre, year, comment;
-  std::optional<int32_t> track;
-  std::optional<int32_t> trackTotal;  // --tn N/M
+  TagTexts texts;
   ReplayGainMode replayGain = ReplayGainMode::kOff;  // --replaygain track|album
 
   // Whether anything is to be done besides encoding inputs.
   bool HasAction() const { return version || listQualities || configure || setQuality.has_value(); }
   // Whether any tag text or number was given: only then is a tag written.
-  bool HasTags() const {
-    return title || artist || album || genre || year || comment || track;
-  }
+  bool HasTags() const { return texts.Any(); }
 };
 
 // Parses the arguments after the program name. Returns "" and fills

@@ -82,13 +82,13 @@ id3v2::Values ValuesForFile(const BatchSettings& settings, const std::string& in
       warnings->push_back(output.coverPath + ": the cover cannot be read; none is written");
     }
   }
-  Override(&values.properties, "TITLE", settings.title);
-  Override(&values.properties, "ARTIST", settings.artist);
-  Override(&values.properties, "ALBUM", settings.album);
-  Override(&values.properties, "GENRE", settings.genre);
-  Override(&values.properties, "DATE", settings.year);
-  Override(&values.properties, "COMMENT", settings.comment);
-  if (settings.track) values.properties["TRACKNUMBER"] = {TrackItemText(settings)};
+  Override(&values.properties, "TITLE", settings.texts.title);
+  Override(&values.properties, "ARTIST", settings.texts.artist);
+  Override(&values.properties, "ALBUM", settings.texts.album);
+  Override(&values.properties, "GENRE", settings.texts.genre);
+  Override(&values.properties, "DATE", settings.texts.year);
+  Override(&values.properties, "COMMENT", settings.texts.comment);
+  if (settings.texts.track) values.properties["TRACKNUMBER"] = {TrackItemText(settings)};
   return values;
 }
 

@@ -66,8 +66,8 @@ std::vector<PlannedItem> PluginItems(const BatchSettings& settings) {
   std::vector<PlannedItem> items;
   if (!settings.tags) return items;
   const std::pair<const char16_t*, const std::optional<std::string>*> texts[] = {
-      {u"Title", &settings.title}, {u"Artist", &settings.artist}, {u"Album", &settings.album},
-      {u"Genre", &settings.genre}, {u"Year", &settings.year},     {u"Comment", &settings.comment},
+      {u"Title", &settings.texts.title}, {u"Artist", &settings.texts.artist}, {u"Album", &settings.texts.album},
+      {u"Genre", &settings.texts.genre}, {u"Year", &settings.texts.year},     {u"Comment", &settings.texts.comment},
   };
   for (const auto& [name, text] : texts) {
     if (*text && !(*text)->empty()) items.push_back({name, **text});
@@ -161,9 +161,9 @@ std::string CommitApe(tags::FileTags& tags, const TagPlan& plan) {
 }  // namespace
 
 std::string TrackItemText(const BatchSettings& settings) {
-  if (!settings.track) return {};
-  std::string text = std::to_string(*settings.track);
-  if (settings.trackTotal) text += "/" + std::to_string(*settings.trackTotal);
+  if (!settings.texts.track) return {};
+  std::string text = std::to_string(*settings.texts.track);
+  if (settings.texts.trackTotal) text += "/" + std::to_string(*settings.texts.trackTotal);
   return text;
 }
 

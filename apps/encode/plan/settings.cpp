@@ -11,13 +11,13 @@ const char* TextOrNull(const std::optional<std::string>& text) {
 
 TrackInfo MakeTrackInfo(const BatchSettings& settings) {
   TrackInfo track{};
-  track.trackNumber = settings.track.value_or(0);
-  track.title = TextOrNull(settings.title);
-  track.artist = TextOrNull(settings.artist);
-  track.album = TextOrNull(settings.album);
-  track.genre = TextOrNull(settings.genre);
-  track.year = TextOrNull(settings.year);
-  track.comment = TextOrNull(settings.comment);
+  track.trackNumber = settings.texts.track.value_or(0);
+  track.title = TextOrNull(settings.texts.title);
+  track.artist = TextOrNull(settings.texts.artist);
+  track.album = TextOrNull(settings.texts.album);
+  track.genre = TextOrNull(settings.texts.genre);
+  track.year = TextOrNull(settings.texts.year);
+  track.comment = TextOrNull(settings.texts.comment);
   return track;
 }
 

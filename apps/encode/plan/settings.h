@@ -19,14 +19,22 @@ enum class ReplayGainMode {
   kAlbum,  // those, and the gain and peak of all the inputs as one album
 };
 
+// The texts and numbers that the command line tags a run's files with.
+struct TagTexts {
+  std::optional<std::string> title, artist, album, genre, year, comment;
+  std::optional<int32_t> track;
+  std::optional<int32_t> trackTotal;  // lame's --tn N/M: the M
+
+  // Whether any text or number was given: only then is a tag written.
+  bool Any() const { return title || artist || album || genre || year || comment || track; }
+};
+
 struct BatchSettings {
   std::string pluginPath;
   size_t chunkBytes = 8192;
   std::optional<int32_t> runQuality;  // none: the stored choice
-  bool tags = false;                  // write a tag at all
-  std::optional<int32_t> track;
-  std::optional<int32_t> trackTotal;  // lame's --tn N/M: the M
-  std::optional<std::string> title, artist, album, genre, year, comment;
+  bool tags = false;                  // the plug-in writes a tag at all
+  TagTexts texts;
   ReplayGainMode replayGain = ReplayGainMode::kOff;
   bool dither = false;      // --dither
   bool allowLossy = false;  // --allow-lossy

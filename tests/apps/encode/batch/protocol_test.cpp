@@ -61,11 +61,11 @@ TEST(Messages, SetupRoundTrip) {
   in.chunkBytes = 4097;
   in.runQuality = 21;
   in.tags = true;
-  in.track = -3;
-  in.title = "T\tab";
-  in.album = "";  // given, empty: not the same as not given
+  in.texts.track = -3;
+  in.texts.title = "T\tab";
+  in.texts.album = "";  // given, empty: not the same as not given
   in.replayGain = ReplayGainMode::kAlbum;
-  in.trackTotal = 12;
+  in.texts.trackTotal = 12;
   in.dither = true;
   in.allowLossy = true;
   BatchSettings out;
@@ -74,12 +74,12 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_EQ(out.chunkBytes, 4097u);
   EXPECT_EQ(out.runQuality, 21);
   EXPECT_TRUE(out.tags);
-  EXPECT_EQ(out.track, -3);
-  EXPECT_EQ(out.title, "T\tab");
-  EXPECT_FALSE(out.artist.has_value());
-  EXPECT_EQ(out.album, "");
+  EXPECT_EQ(out.texts.track, -3);
+  EXPECT_EQ(out.texts.title, "T\tab");
+  EXPECT_FALSE(out.texts.artist.has_value());
+  EXPECT_EQ(out.texts.album, "");
   EXPECT_EQ(out.replayGain, ReplayGainMode::kAlbum);
-  EXPECT_EQ(out.trackTotal, 12);
+  EXPECT_EQ(out.texts.trackTotal, 12);
   EXPECT_TRUE(out.dither);
   EXPECT_TRUE(out.allowLossy);
   in.replayGain = ReplayGainMode::kTrack;
@@ -87,10 +87,10 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_EQ(out.replayGain, ReplayGainMode::kTrack);
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(BatchSettings{}))), &out));
   EXPECT_FALSE(out.runQuality.has_value());
-  EXPECT_FALSE(out.track.has_value());
+  EXPECT_FALSE(out.texts.track.has_value());
   EXPECT_FALSE(out.tags);
   EXPECT_EQ(out.replayGain, ReplayGainMode::kOff);
-  EXPECT_FALSE(out.trackTotal.has_value());
+  EXPECT_FALSE(out.texts.trackTotal.has_value());
   EXPECT_FALSE(out.dither);
 }
 

@@ -26,8 +26,8 @@ TEST(EncodeOptions, Defaults) {
   EXPECT_EQ(o.chunkBytes, kDefaultChunkBytes);
   EXPECT_FALSE(o.quiet);
   EXPECT_FALSE(o.noTags);
-  EXPECT_FALSE(o.title.has_value());
-  EXPECT_FALSE(o.track.has_value());
+  EXPECT_FALSE(o.texts.title.has_value());
+  EXPECT_FALSE(o.texts.track.has_value());
   EXPECT_FALSE(o.HasTags());  // no tag unless asked
   EXPECT_FALSE(o.runQuality.has_value());
   EXPECT_EQ(o.jobs, 0);
@@ -44,13 +44,13 @@ TEST(EncodeOptions, EverySpellingOfValues) {
   EXPECT_EQ(o.output, "out");
   EXPECT_EQ(o.pluginPath, "p.so");
   EXPECT_EQ(o.chunkBytes, 4097u);
-  EXPECT_EQ(o.title, "Tür — 東京");  // bytes as given
-  EXPECT_EQ(o.artist, "A");
-  EXPECT_EQ(o.album, "");  // given, empty: the plug-in then puts no item
-  EXPECT_EQ(o.genre, "g");
-  EXPECT_EQ(o.year, "1999");
-  EXPECT_EQ(o.comment, "c=d");  // only the first '=' splits
-  EXPECT_EQ(o.track, -3);
+  EXPECT_EQ(o.texts.title, "Tür — 東京");  // bytes as given
+  EXPECT_EQ(o.texts.artist, "A");
+  EXPECT_EQ(o.texts.album, "");  // given, empty: the plug-in then puts no item
+  EXPECT_EQ(o.texts.genre, "g");
+  EXPECT_EQ(o.texts.year, "1999");
+  EXPECT_EQ(o.texts.comment, "c=d");  // only the first '=' splits
+  EXPECT_EQ(o.texts.track, -3);
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.jobs, 3);
   EXPECT_TRUE(o.HasTags());
@@ -163,10 +163,10 @@ TEST(EncodeOptions, Extremes) {
   ASSERT_EQ(ParseOptions({"--track", "-2147483648", "--chunk-bytes", "16777216", "-j64", "x"}, &o),
             "");
   EXPECT_EQ(o.jobs, kMaxJobs);
-  EXPECT_EQ(o.track, INT32_MIN);
+  EXPECT_EQ(o.texts.track, INT32_MIN);
   EXPECT_EQ(o.chunkBytes, kMaxChunkBytes);
   ASSERT_EQ(ParseOptions({"--track=2147483647", "x"}, &o), "");
-  EXPECT_EQ(o.track, INT32_MAX);
+  EXPECT_EQ(o.texts.track, INT32_MAX);
 }
 
 TEST(EncodeOptions, ReplayGain) {
@@ -305,21 +305,21 @@ TEST(EncodeOptions, LameHabits) {
        "a second name ending in .mp3"},
       {{"--tt", "T", "--ta", "A", "--tl", "L", "--ty", "1999", "--tc", "C", "in.wav"},
        [](const EncodeOptions& o) {
-         return o.title == "T" && o.artist == "A" && o.album == "L" && o.year == "1999" &&
-                o.comment == "C";
+         return o.texts.title == "T" && o.texts.artist == "A" && o.texts.album == "L" && o.texts.year == "1999" &&
+                o.texts.comment == "C";
        },
        "", "lame's tag options are ours"},
       {{"--tn", "3/12", "in.wav"},
-       [](const EncodeOptions& o) { return o.track == 3 && o.trackTotal == 12; }, "",
+       [](const EncodeOptions& o) { return o.texts.track == 3 && o.texts.trackTotal == 12; }, "",
        "--tn N/M keeps the total"},
       {{"--tn", "7", "in.wav"},
-       [](const EncodeOptions& o) { return o.track == 7 && !o.trackTotal; }, "", "--tn N"},
-      {{"--tg", "17", "in.wav"}, [](const EncodeOptions& o) { return o.genre == "Rock"; }, "",
+       [](const EncodeOptions& o) { return o.texts.track == 7 && !o.texts.trackTotal; }, "", "--tn N"},
+      {{"--tg", "17", "in.wav"}, [](const EncodeOptions& o) { return o.texts.genre == "Rock"; }, "",
        "a genre number is its ID3v1 name"},
       {{"--genre", "hip-hop", "in.wav"},
-       [](const EncodeOptions& o) { return o.genre == "Hip-Hop"; }, "",
+       [](const EncodeOptions& o) { return o.texts.genre == "Hip-Hop"; }, "",
        "a known name takes its own spelling"},
-      {{"--tg", "Nu Jazz", "in.wav"}, [](const EncodeOptions& o) { return o.genre == "Nu Jazz"; },
+      {{"--tg", "Nu Jazz", "in.wav"}, [](const EncodeOptions& o) { return o.texts.genre == "Nu Jazz"; },
        "", "any other text stays"},
       {{"-V", "2.5", "in.wav"}, [](const EncodeOptions& o) { return o.runQuality == 21; },
        "using -V 2", "a tie takes the better level"},

@@ -62,9 +62,9 @@ BatchSettings Tagged(std::optional<int32_t> track, std::optional<int32_t> total,
                      const std::string& artist = "Someone") {
   BatchSettings settings;
   settings.tags = true;
-  settings.artist = artist;
-  settings.track = track;
-  settings.trackTotal = total;
+  settings.texts.artist = artist;
+  settings.texts.track = track;
+  settings.texts.trackTotal = total;
   return settings;
 }
 

@@ -48,7 +48,7 @@ TEST(DropTrackItem, RemovesOnlyTheTrackAndKeepsTheAudio) {
   WriteTagged(path, audio, {{u"Artist", "A"}, {u"Track", "0"}});
   BatchSettings settings = ApeOnly();
   settings.tags = true;
-  settings.artist = "A";
+  settings.texts.artist = "A";
   std::vector<std::string> warnings;
   const TagPlan plan = PlanTags(settings, {}, {}, &warnings);
   ASSERT_EQ(ApplyTagPlan(plan, Utf8(path), "x.mp3", &warnings), "");
@@ -74,7 +74,7 @@ TEST(PlanTags, EachKindGetsWhatItHoldsAndTheLastValueOfANameWins) {
   carried.properties["ALBUM"] = {"Carried"};
   BatchSettings noTrack;
   noTrack.tags = true;
-  noTrack.artist = "A";
+  noTrack.texts.artist = "A";
   BatchSettings id3v2Only;
   id3v2Only.tagOutput.ape = false;
   BatchSettings noTags;

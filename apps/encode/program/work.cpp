@@ -1,0 +1,184 @@
+#include "apps/encode/program/work.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "apps/encode/batch/batch.h"
+#include "apps/encode/output/standard_streams.h"
+#include "apps/encode/plan/outputs.h"
+#include "apps/encode/process/interrupt.h"
+#include "apps/encode/report/report.h"
+#include "audio/input.h"
+#include "platform/plugin_host.h"
+#include "platform/utf8_path.h"
+
+namespace orvane::encode {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+
+int Workers(const EncodeOptions& options, size_t files) {
+  int jobs = options.jobs;
+  if (jobs == 0) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    jobs = cores == 0 ? 1 : static_cast<int>(cores > kMaxJobs ? kMaxJobs : cores);
+  }
+  return files < static_cast<size_t>(jobs) ? static_cast<int>(files) : jobs;
+}
+
+// Each input's length in seconds, for the progress line; 0 when unknown.
+std::vector<double> Lengths(const std::vector<BatchInput>& inputs) {
+  std::vector<double> seconds;
+  for (const BatchInput& input : inputs) {
+    std::string ignored;
+    const std::unique_ptr<audio::InputAudio> opened = audio::InputAudio::Open(
+        input.readFrom.empty() ? input.input : input.readFrom, &ignored);
+    const double length = opened && opened->format().sampleRate != 0
+                              ? static_cast<double>(opened->format().frames) /
+                                    opened->format().sampleRate
+                              : 0.0;
+    seconds.push_back(length);
+  }
+  return seconds;
+}
+
+// The work as the batch takes it, each file to encode, copy or leave alone
+// as the policy for existing outputs says.
+std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
+                                    const std::vector<TreeFile>& work,
+                                    const std::string& standardInput) {
+  const ExistingOutput policy = options.noClobber      ? ExistingOutput::kRefuse
+                                : options.skipExisting ? ExistingOutput::kSkipNewer
+                                                       : ExistingOutput::kOverwrite;
+  std::vector<BatchInput> inputs;
+  for (const TreeFile& file : work) {
+    BatchInput item;
+    item.input = file.input;
+    item.target = file.target;
+    item.copy = file.action == TreeAction::kCopy;
+    item.album = file.album;
+    if (IsStandardStream(item.input)) item.readFrom = standardInput;
+    if (file.action == TreeAction::kSkipLossy) {
+      item.skip = "lossy audio: encoding it again loses more (--allow-lossy encodes it)";
+    } else {
+      item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
+    }
+    inputs.push_back(std::move(item));
+  }
+  return inputs;
+}
+
+BatchSettings SettingsFor(const EncodeOptions& options, TagOutput tagOutput,
+                          const std::string& pluginPath) {
+  BatchSettings settings;
+  settings.pluginPath = pluginPath;
+  settings.chunkBytes = options.chunkBytes;
+  settings.runQuality = options.runQuality;
+  // With ID3v2 only, the plug-in is handed no record and writes no tag.
+  settings.tags = options.HasTags() && tagOutput.ape;
+  settings.texts = options.texts;
+  tagOutput.enabled = !options.noTags;
+  settings.tagOutput = std::move(tagOutput);
+  settings.dither = options.dither;
+  settings.allowLossy = options.allowLossy;
+  settings.replayGain = options.replayGain;
+  return settings;
+}
+
+// "" when standard output may carry the MP3, else why not.
+std::string StandardOutputProblem() {
+  if (platform::IsTerminal(stdout)) return "standard output is a terminal: redirect it to a file or a pipe";
+  if (!platform::SetBinaryMode(stdout)) return "standard output cannot carry binary data";
+  return {};
+}
+
+}  // namespace
+
+std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) {
+  work->clear();
+  if (!HasFolderInput(options.inputs)) {
+    std::vector<std::string> targets;
+    std::string problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
+    if (!problem.empty()) return problem;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      work->push_back({options.inputs[i], targets[i], TreeAction::kEncode, {}});
+    }
+    return {};
+  }
+  if (options.output.empty() || IsStandardStream(options.output)) {
+    return "a folder as an input needs -o FOLDER, under which its tree is mirrored";
+  }
+  if (options.texts.title || options.texts.track) {
+    return std::string(options.texts.title ? "--title" : "--track") +
+           " names one track, but a folder holds many";
+  }
+  std::string problem = PlanTree(options.inputs, options.output, options.allowLossy, work);
+  if (!problem.empty()) return problem;
+  std::set<std::filesystem::path> seen;
+  for (const TreeFile& file : *work) {
+    if (!seen.insert(platform::FromUtf8(file.target).lexically_normal()).second) {
+      return "two inputs would both be written to " + file.target;
+    }
+  }
+  return {};
+}
+
+int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
+               const std::vector<TreeFile>& work, PluginSlot* plugin) {
+  std::vector<std::string> targets;
+  std::vector<std::string> names;
+  for (const TreeFile& file : work) {
+    targets.push_back(file.target);
+    names.push_back(file.input);
+  }
+  // Before any work: a name that cannot be written stops the run here.
+  const bool folders = HasFolderInput(options.inputs);
+  if (std::string problem = PrepareTargets(
+          targets, folders || (!options.output.empty() && NamesFolder(options.output)));
+      !problem.empty()) {
+    SayError(problem);
+    return kExitFailed;
+  }
+  LoadedPlugin* loaded = plugin->Get();
+  if (loaded == nullptr) return kExitFailed;
+  const BatchSettings settings = SettingsFor(options, tagOutput, plugin->path());
+
+  // Standard output carries the MP3: everything else goes to standard error.
+  const bool toStandardOutput = IsStandardStream(targets.front());
+  if (toStandardOutput) {
+    if (std::string problem = StandardOutputProblem(); !problem.empty()) {
+      SayError(problem);
+      return kExitFailed;
+    }
+  }
+  CatchInterrupts();
+  std::unique_ptr<SpooledInput> standardInput;
+  if (IsStandardStream(options.inputs.front())) {
+    std::string why;
+    if (!platform::SetBinaryMode(stdin) || !(standardInput = SpooledInput::Create(stdin, &why))) {
+      SayError(why.empty() ? "standard input cannot carry binary data" : why);
+      return Interrupted() ? kExitInterrupted : kExitFailed;
+    }
+  }
+  const std::vector<BatchInput> inputs =
+      BatchInputs(options, work, standardInput ? standardInput->path() : std::string());
+  const bool showProgress = !options.quiet && platform::IsTerminal(stderr);
+  BatchReport report(names, showProgress ? Lengths(inputs) : std::vector<double>(),
+                     options.quiet, showProgress, toStandardOutput ? stderr : stdout);
+  size_t toEncode = 0;
+  for (const BatchInput& item : inputs) toEncode += item.skip.empty() && !item.copy ? 1 : 0;
+  const int workers = Workers(options, toEncode);
+  const int status = workers > 1 ? RunParallel(workers, inputs, settings, &report)
+                                 : RunSequential(loaded->api(), inputs, settings, &report);
+  if (const std::string failed = report.FailureLine(); !failed.empty() && status == kExitFailed) {
+    report.Error(failed);
+  }
+  if (inputs.size() > 1) report.Note(report.CountsLine());
+  return status;
+}
+
+}  // namespace orvane::encode

@@ -1,0 +1,24 @@
+// The work of one run of orvane-encode, from the parsed command line to the
+// batch: which files, into which outputs, with which settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "apps/encode/command_line/options.h"
+#include "apps/encode/plan/tree.h"
+#include "apps/encode/program/plugin_slot.h"
+
+namespace orvane::encode {
+
+// The files to work on with their targets: the inputs as given, or, when
+// folders are among them, every file found in those folders, mirrored under
+// the output folder. "" or a usage error.
+std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work);
+
+// Encodes (copies, skips) the planned work with the plug-in and reports on
+// it; the exit status: 0, 1 when a file failed, 130 when interrupted.
+int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
+               const std::vector<TreeFile>& work, PluginSlot* plugin);
+
+}  // namespace orvane::encode
