@@ -8,6 +8,7 @@
 #include "apps/encode/batch/batch.h"
 #include "apps/encode/command_line/options.h"
 #include "apps/encode/command_line/tag_options.h"
+#include "apps/encode/command_line/usage.h"
 #include "apps/encode/program/actions.h"
 #include "apps/encode/program/plugin_slot.h"
 #include "apps/encode/program/work.h"

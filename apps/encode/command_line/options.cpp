@@ -179,30 +179,36 @@ struct ParseState {
   std::string qualityShown;  // the quality option given, for a clash
 };
 
-// Applies one recognised option, written as shown. "" or the usage error.
-std::string Apply(const KnownOption& option, const std::string& shown, const std::string& value,
-                  EncodeOptions* o, ParseState* state) {
-  const std::string name = option.longName;
-  if (name == "help") o->help = true;
-  else if (name == "quiet" || name == "silent") o->quiet = true;
-  else if (name == "nohist") {
-    // lame's histogram: there is none to turn off.
-  } else if (name == "skip-existing") o->skipExisting = true;
-  else if (name == "no-clobber") o->noClobber = true;
-  else if (name == "dither") o->dither = true;
-  else if (name == "allow-lossy") o->allowLossy = true;
-  else if (name == "version") o->version = true;
-  else if (name == "list-qualities") o->listQualities = true;
-  else if (name == "configure") o->configure = true;
-  else if (name == "no-tags") o->noTags = true;
-  else if (name == "worker") o->worker = true;
-  else if (name == "output") {
-    if (value.empty()) return "-o needs a non-empty name";
-    o->output = value;
-  } else if (name == "plugin") {
-    if (value.empty()) return "--plugin needs a path";
-    o->pluginPath = value;
-  } else if (name == "chunk-bytes") {
+// The options that only turn something on; true when name is one.
+bool ApplyFlag(const std::string& name, EncodeOptions* o) {
+  static const std::pair<const char*, bool EncodeOptions::*> kFlags[] = {
+      {"help", &EncodeOptions::help},
+      {"quiet", &EncodeOptions::quiet},
+      {"silent", &EncodeOptions::quiet},
+      {"skip-existing", &EncodeOptions::skipExisting},
+      {"no-clobber", &EncodeOptions::noClobber},
+      {"dither", &EncodeOptions::dither},
+      {"allow-lossy", &EncodeOptions::allowLossy},
+      {"version", &EncodeOptions::version},
+      {"list-qualities", &EncodeOptions::listQualities},
+      {"configure", &EncodeOptions::configure},
+      {"no-tags", &EncodeOptions::noTags},
+      {"worker", &EncodeOptions::worker},
+  };
+  // lame's histogram: there is none to turn off.
+  if (name == "nohist") return true;
+  for (const auto& [flag, member] : kFlags) {
+    if (name == flag) {
+      o->*member = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+// --chunk-bytes, -j and --set-quality. "" or the usage error.
+std::string ApplyNumber(const std::string& name, const std::string& value, EncodeOptions* o) {
+  if (name == "chunk-bytes") {
     size_t bytes = 0;
     if (!ParseNumber(value, &bytes) || bytes == 0 || bytes > kMaxChunkBytes) {
       return "--chunk-bytes takes a number from 1 to " + std::to_string(kMaxChunkBytes) +
@@ -216,39 +222,45 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
              std::to_string(kMaxJobs) + ", not \"" + value + "\"";
     }
     o->jobs = jobs;
-  } else if (name == "set-quality") {
+  } else {
     int32_t row = 0;
     if (!ParseNumber(value, &row) || row < 0 || row >= plugin::kQualityRowCount) {
       return "--set-quality takes a row from 0 to " +
              std::to_string(plugin::kQualityRowCount - 1) + ", not \"" + value + "\"";
     }
     o->setQuality = row;
-  } else if (name == "vbr" || name == "bitrate" || name == "preset" || name == "quality") {
-    const QualityOption kind = name == "vbr"       ? QualityOption::kVbr
-                               : name == "bitrate" ? QualityOption::kBitrate
-                               : name == "preset"  ? QualityOption::kPreset
-                                                   : QualityOption::kRow;
-    std::string level = value;
-    if (kind == QualityOption::kVbr) {
-      if (std::string problem = WholeVbrLevel(&level, &o->notes); !problem.empty()) return problem;
-    }
-    int32_t row = 0;
-    std::string problem = RowForOption(kind, level, &row);
-    if (!problem.empty()) return problem;
-    const std::string given = shown + " " + value;
-    if (o->runQuality && *o->runQuality != row) {
-      return state->qualityShown + " and " + given + " choose different qualities; give one";
-    }
-    o->runQuality = row;
-    state->qualityShown = given;
-  } else if (name == "replaygain") {
-    if (value != "track" && value != "album") {
-      return "--replaygain takes track or album, not \"" + value + "\"";
-    }
-    o->replayGain = value == "track" ? ReplayGainMode::kTrack : ReplayGainMode::kAlbum;
-  } else if (name == "tn") {
-    return ParseTrack(value, o);
-  } else if (name == "genre" || name == "tg") {
+  }
+  return {};
+}
+
+// -V, -b, --preset and --quality: the run's row, one whichever of them
+// names it. "" or the usage error.
+std::string ApplyQuality(const std::string& name, const std::string& shown,
+                         const std::string& value, EncodeOptions* o, ParseState* state) {
+  const QualityOption kind = name == "vbr"       ? QualityOption::kVbr
+                             : name == "bitrate" ? QualityOption::kBitrate
+                             : name == "preset"  ? QualityOption::kPreset
+                                                 : QualityOption::kRow;
+  std::string level = value;
+  if (kind == QualityOption::kVbr) {
+    if (std::string problem = WholeVbrLevel(&level, &o->notes); !problem.empty()) return problem;
+  }
+  int32_t row = 0;
+  std::string problem = RowForOption(kind, level, &row);
+  if (!problem.empty()) return problem;
+  const std::string given = shown + " " + value;
+  if (o->runQuality && *o->runQuality != row) {
+    return state->qualityShown + " and " + given + " choose different qualities; give one";
+  }
+  o->runQuality = row;
+  state->qualityShown = given;
+  return {};
+}
+
+// The tag texts and numbers. "" or the usage error.
+std::string ApplyTagText(const std::string& name, const std::string& value, EncodeOptions* o) {
+  if (name == "tn") return ParseTrack(value, o);
+  if (name == "genre" || name == "tg") {
     std::string text;
     if (std::string problem = GenreText(value, &text); !problem.empty()) return problem;
     o->texts.genre = text;
@@ -265,6 +277,32 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
                                         : name == "year" || name == "ty"   ? &o->texts.year
                                                                            : &o->texts.comment;
     *field = value;
+  }
+  return {};
+}
+
+// Applies one recognised option, written as shown. "" or the usage error.
+std::string Apply(const KnownOption& option, const std::string& shown, const std::string& value,
+                  EncodeOptions* o, ParseState* state) {
+  const std::string name = option.longName;
+  if (ApplyFlag(name, o)) return {};
+  if (name == "output") {
+    if (value.empty()) return "-o needs a non-empty name";
+    o->output = value;
+  } else if (name == "plugin") {
+    if (value.empty()) return "--plugin needs a path";
+    o->pluginPath = value;
+  } else if (name == "chunk-bytes" || name == "jobs" || name == "set-quality") {
+    return ApplyNumber(name, value, o);
+  } else if (name == "vbr" || name == "bitrate" || name == "preset" || name == "quality") {
+    return ApplyQuality(name, shown, value, o, state);
+  } else if (name == "replaygain") {
+    if (value != "track" && value != "album") {
+      return "--replaygain takes track or album, not \"" + value + "\"";
+    }
+    o->replayGain = value == "track" ? ReplayGainMode::kTrack : ReplayGainMode::kAlbum;
+  } else {
+    return ApplyTagText(name, value, o);
   }
   return {};
 }
@@ -299,69 +337,61 @@ std::string GenreText(const std::string& value, std::string* text) {
   return {};
 }
 
-std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* options) {
-  *options = EncodeOptions{};
-  ParseState state;
-  bool onlyInputs = false;
-  std::vector<std::string> names;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyInputs || arg.size() < 2 || arg[0] != '-') {
-      if (arg.empty()) return "an empty input name";
-      names.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      onlyInputs = true;
-      continue;
-    }
-    if (arg == "-h") {
-      options->notes.push_back("-h" + std::string(kEncoderQualityNote) + " (--help shows help)");
-      continue;
-    }
-    if (arg.compare(0, 2, "-q") == 0 &&
-        (IsDigit(arg.substr(2)) || (arg == "-q" && i + 1 < args.size() && IsDigit(args[i + 1])))) {
-      const std::string level = arg.size() > 2 ? arg.substr(2) : args[++i];
-      options->notes.push_back("-q " + level + kEncoderQualityNote + " (-q alone or --quiet is quiet)");
-      continue;
-    }
-    const KnownOption* option = nullptr;
-    std::string value;
-    bool inlineValue = false;
-    std::string shown;
-    if (arg[1] == '-') {
-      const size_t equals = arg.find('=');
-      const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
-                                                                         : equals - 2);
-      option = FindLong(name);
-      shown = "--" + name;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-        inlineValue = true;
-      }
-    } else {
-      option = FindShort(arg[1]);
-      shown = arg.substr(0, 2);
-      if (arg.size() > 2) {
-        value = arg.substr(2);
-        inlineValue = true;
-      }
-    }
-    if (option == nullptr) {
-      if (const RefusedOption* refused = FindRefused(shown); refused != nullptr) {
-        return shown + " (as in lame) cannot be honoured: " + refused->instead;
-      }
-      return "unknown option " + shown;
-    }
-    if (option->kind == Kind::kFlag && inlineValue) return shown + " takes no value";
-    if (option->kind == Kind::kValue && !inlineValue) {
-      if (i + 1 >= args.size()) return shown + " needs a value";
-      value = args[++i];
-    }
-    std::string problem = Apply(*option, shown, value, options, &state);
-    if (!problem.empty()) return problem;
+namespace {
+
+// The option at args[*i] and its value (the next argument when it takes
+// one and none is inline, *i then moved on). "" or a usage error; *option
+// is null for one of lame's options that is only noted.
+std::string ReadOption(const std::vector<std::string>& args, size_t* i, EncodeOptions* options,
+                       const KnownOption** option, std::string* value, std::string* shown) {
+  const std::string& arg = args[*i];
+  *option = nullptr;
+  if (arg == "-h") {
+    options->notes.push_back("-h" + std::string(kEncoderQualityNote) + " (--help shows help)");
+    return {};
   }
-  if (options->help) return {};
+  if (arg.compare(0, 2, "-q") == 0 &&
+      (IsDigit(arg.substr(2)) || (arg == "-q" && *i + 1 < args.size() && IsDigit(args[*i + 1])))) {
+    const std::string level = arg.size() > 2 ? arg.substr(2) : args[++*i];
+    options->notes.push_back("-q " + level + kEncoderQualityNote + " (-q alone or --quiet is quiet)");
+    return {};
+  }
+  bool inlineValue = false;
+  if (arg[1] == '-') {
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
+                                                                       : equals - 2);
+    *option = FindLong(name);
+    *shown = "--" + name;
+    if (equals != std::string::npos) {
+      *value = arg.substr(equals + 1);
+      inlineValue = true;
+    }
+  } else {
+    *option = FindShort(arg[1]);
+    *shown = arg.substr(0, 2);
+    if (arg.size() > 2) {
+      *value = arg.substr(2);
+      inlineValue = true;
+    }
+  }
+  if (*option == nullptr) {
+    if (const RefusedOption* refused = FindRefused(*shown); refused != nullptr) {
+      return *shown + " (as in lame) cannot be honoured: " + refused->instead;
+    }
+    return "unknown option " + *shown;
+  }
+  if ((*option)->kind == Kind::kFlag && inlineValue) return *shown + " takes no value";
+  if ((*option)->kind == Kind::kValue && !inlineValue) {
+    if (*i + 1 >= args.size()) return *shown + " needs a value";
+    *value = args[++*i];
+  }
+  return {};
+}
+
+// The names that are not options: the inputs, and the output when it is
+// named as lame takes it. "" or a usage error.
+std::string TakeNames(std::vector<std::string> names, EncodeOptions* options) {
   // As with lame, a second name ending in ".mp3" is the output, and so is
   // the second of two names that is not an audio file, whatever its name
   // (unless it is a file of another kind that replacing would lose).
@@ -388,125 +418,72 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
     names.pop_back();
   }
   options->inputs = std::move(names);
-  for (const std::string& input : options->inputs) {
+  return {};
+}
+
+// Options that cannot go together. "" or a usage error.
+std::string CheckCombinations(const EncodeOptions& options) {
+  for (const std::string& input : options.inputs) {
     if (!IsStandardStream(input)) continue;
-    if (options->inputs.size() > 1) {
+    if (options.inputs.size() > 1) {
       return "- (standard input) can only be the one input";
     }
-    if (options->output.empty() || NamesFolder(options->output)) {
+    if (options.output.empty() || NamesFolder(options.output)) {
       return "with - (standard input) as the input, name the output file (or - for standard "
              "output)";
     }
   }
-  if (options->noTags && options->HasTags()) return "--no-tags cannot be combined with tag options";
-  if (options->noTags && options->replayGain != ReplayGainMode::kOff) {
+  if (options.noTags && options.HasTags()) return "--no-tags cannot be combined with tag options";
+  if (options.noTags && options.replayGain != ReplayGainMode::kOff) {
     return "--no-tags cannot be combined with --replaygain, which writes its items into a tag";
   }
-  if (options->skipExisting && options->noClobber) {
+  if (options.skipExisting && options.noClobber) {
     return "--skip-existing and --no-clobber ask different things of an existing output; give one";
   }
-  if (options->inputs.size() > 1 && (options->texts.title || options->texts.track)) {
-    return std::string(options->texts.title ? "--title" : "--track") +
-           " names one track, but " + std::to_string(options->inputs.size()) +
+  if (options.inputs.size() > 1 && (options.texts.title || options.texts.track)) {
+    return std::string(options.texts.title ? "--title" : "--track") +
+           " names one track, but " + std::to_string(options.inputs.size()) +
            " inputs were given (--artist, --album, --genre, --year and --comment may apply to all)";
   }
-  if (options->worker) return {};
-  if (options->inputs.empty() && !options->HasAction()) return "no input file given";
   return {};
 }
 
-std::string UsageText() {
-  return std::string("usage: orvane-encode [options] INPUT [OUTPUT]\n"
-                     "       orvane-encode [options] INPUT... [-o FOLDER]\n"
-                     "       orvane-encode [options] FOLDER... -o OUTFOLDER\n"
-                     "Encodes audio files to MP3 through the Orvane MP3 plug-in.\n") +
-         audio::kInputFormatsText +
-         "\n"
-         "Quality for this run (the stored choice stays as it is):\n"
-         "  -V N                  VBR level 0 (best) to 9, as lame -q 2 -V N; a fractional\n"
-         "                        level (-V 2.5) takes the nearest whole one\n"
-         "  -b KBPS               constant bitrate: 32 40 48 56 64 80 96 112 128 160\n"
-         "                        192 224 256 320 (as lame -q 2 -b KBPS)\n"
-         "      --preset NAME     medium, standard, extreme or insane, as lame --preset\n"
-         "      --quality ROW     a row of --list-qualities (0-27)\n"
-         "                        default: the stored choice; with none stored row 25,\n"
-         "                        Preset Standard (the same as lame --preset standard)\n"
-         "                        lame's -h and -q N are taken with a note: the row\n"
-         "                        fixes the encoder's quality\n"
-         "      --dither          TPDF dither when reducing deeper inputs to 16 bits\n"
-         "                        (default: rounding; silence stays silence)\n"
-         "\n"
-         "Output:\n"
-         "  OUTPUT                with one input, a second name that is not an audio\n"
-         "                        file is the output, written under exactly that name\n"
-         "  -                     as the input: the audio read from standard input\n"
-         "                        (copied whole first; the output must be named); as\n"
-         "                        the output (-o - too): the MP3 written to\n"
-         "                        standard output once it is whole (the summary then\n"
-         "                        goes to standard error)\n"
-         "  -o, --output NAME     the output (\"NAME.mp3\" or \"NAME\" both give NAME.mp3;\n"
-         "                        one input), or a folder (any number; NAME/ is made\n"
-         "                        when missing)\n"
-         "                        default: each input's name with \".mp3\"\n"
-         "      --skip-existing   leave an output that exists and is newer than its input\n"
-         "      --no-clobber      never replace an output (the file counts as failed)\n"
-         "                        default: replace it, as lame does; an output is only\n"
-         "                        replaced once the new one is whole\n"
-         "      --allow-lossy     encode Vorbis, Opus or MP3 inputs again\n"
-         "  FOLDER                walked to its depth and mirrored under -o OUTFOLDER:\n"
-         "                        audio is encoded, MP3 files and cover images (cover,\n"
-         "                        folder, front) are copied as they are, other lossy\n"
-         "                        audio is skipped with a note (unless --allow-lossy);\n"
-         "                        with --replaygain album each folder is one album\n"
-         "  -j, --jobs N          files encoded at once (default: one per core)\n"
-         "\n"
-         "Tags (the APEv2 tag at the end and an ID3v2 tag at the start, written when\n"
-         "there is anything to tag):\n"
-         "      --title TEXT      (--tt) one input only\n"
-         "      --track N         one input only; --tn N or N/M\n"
-         "      --artist TEXT     (--ta) these apply to every input\n"
-         "      --album TEXT      (--tl)\n"
-         "      --genre TEXT      (--tg) a name, or an ID3v1 genre number 0-147\n"
-         "      --year TEXT       (--ty)\n"
-         "      --comment TEXT    (--tc)\n"
-         "      --cover FILE      (--ti) the front cover, a JPEG or PNG file\n"
-         "                        default: the inputs' own tags and front cover are\n"
-         "                        carried over (FLAC, Ogg, AIFF, WAV), or a cover.jpg,\n"
-         "                        folder.jpg or front.jpg beside the input; the\n"
-         "                        options above win over them\n"
-         "      --no-source-tags  carry nothing over from the inputs\n"
-         "      --no-tags         write no tag at all\n"
-         "      --tags both|ape|id3v2\n"
-         "                        the kinds of tag to write (default: both); lame's\n"
-         "                        --id3v2-only is id3v2, --add-id3v2 is both\n"
-         "      --id3v2-version 3|4\n"
-         "                        ID3v2.3 (the default; UTF-16 text) or ID3v2.4 (UTF-8)\n"
-         "      --replaygain track|album\n"
-         "                        measure the loudness (EBU R128, true peak) of what is\n"
-         "                        encoded and add REPLAYGAIN_TRACK_GAIN and _PEAK to\n"
-         "                        each file; album adds REPLAYGAIN_ALBUM_GAIN and _PEAK\n"
-         "                        for all the inputs as one album (written only when\n"
-         "                        every input was encoded)\n"
-         "\n"
-         "Other:\n"
-         "      --chunk-bytes N   bytes handed to the plug-in per call (default 8192,\n"
-         "                        rounded down to whole frames)\n"
-         "      --plugin PATH     the plug-in module (default: beside this program)\n"
-         "  -q, --quiet, --silent no progress line, no summary\n"
-         "      --nohist          accepted for lame's sake; does nothing\n"
-         "      --version         print the versions of this program, the plug-in and\n"
-         "                        the encoder library\n"
-         "      --list-qualities  print the 28 quality rows and their lame options,\n"
-         "                        the stored one marked\n"
-         "      --set-quality N   store row N (0-27) as the quality in force\n"
-         "      --configure       open the plug-in's quality dialog\n"
-         "      --help            this text\n"
-         "lame options that the plug-in cannot honour (resampling, ABR, channel modes,\n"
-         "filters) are refused with a sentence that says what there is instead.\n"
-         "\n"
-         "Exit status: 0 done, 1 an input or the plug-in failed (also when a finished\n"
-         "file's tag could not be written), 2 bad usage, 130 interrupted (the file\n"
-         "being encoded is removed; an earlier file of its name is kept).\n";
+}  // namespace
+
+std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* options) {
+  *options = EncodeOptions{};
+  ParseState state;
+  bool onlyInputs = false;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyInputs || arg.size() < 2 || arg[0] != '-') {
+      if (arg.empty()) return "an empty input name";
+      names.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyInputs = true;
+      continue;
+    }
+    const KnownOption* option = nullptr;
+    std::string value;
+    std::string shown;
+    if (std::string problem = ReadOption(args, &i, options, &option, &value, &shown);
+        !problem.empty()) {
+      return problem;
+    }
+    if (option == nullptr) continue;
+    if (std::string problem = Apply(*option, shown, value, options, &state); !problem.empty()) {
+      return problem;
+    }
+  }
+  if (options->help) return {};
+  if (std::string problem = TakeNames(std::move(names), options); !problem.empty()) return problem;
+  if (std::string problem = CheckCombinations(*options); !problem.empty()) return problem;
+  if (options->worker) return {};
+  if (options->inputs.empty() && !options->HasAction()) return "no input file given";
+  return {};
 }
 
 }  // namespace orvane::encode

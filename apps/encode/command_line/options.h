@@ -60,7 +60,4 @@ std::string ParseOptions(const std::vector<std::string>& args, EncodeOptions* op
 // stays. "" or a usage error (a number beyond the list).
 std::string GenreText(const std::string& value, std::string* text);
 
-// The --help text.
-std::string UsageText();
-
 }  // namespace orvane::encode
