@@ -30,7 +30,7 @@ int64_t ItemAreaBytes(tags::FileTags& fileTags) {
   int64_t total = 0;
   for (int32_t i = 0; i < fileTags.itemCount(); ++i) {
     const tags::TagItem* item = fileTags.ItemAt(i);
-    if (item != nullptr) total += tags::EncodedSize(item->name(), item->valueSize());
+    if (item != nullptr) total += tags::EncodedSize(item->encodedName(), item->valueSize());
   }
   return total;
 }

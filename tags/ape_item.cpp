@@ -20,14 +20,21 @@ constexpr int kNameAt = 8;
 }  // namespace
 
 int64_t EncodedSize(const char16_t* name, int32_t valueSize) {
-  const std::string ansi = platform::WideToAnsi(name);
-  return static_cast<int64_t>(ansi.size()) + valueSize + 9;
+  return EncodedSize(platform::WideToAnsi(name), valueSize);
+}
+
+int64_t EncodedSize(const std::string& encodedName, int32_t valueSize) {
+  return static_cast<int64_t>(encodedName.size()) + valueSize + 9;
 }
 
 int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
                    int32_t valueSize, uint8_t* out, int64_t room) {
+  return EncodeItem(platform::WideToAnsi(name), flags, value, valueSize, out, room);
+}
+
+int64_t EncodeItem(const std::string& ansi, uint32_t flags, const uint8_t* value,
+                   int32_t valueSize, uint8_t* out, int64_t room) {
   if (valueSize < 0) return -1;
-  const std::string ansi = platform::WideToAnsi(name);
   const int64_t size = static_cast<int64_t>(ansi.size()) + valueSize + 9;
   if (size > room) return -1;
   WriteLE32(out + kValueSizeAt, static_cast<uint32_t>(valueSize));

@@ -20,11 +20,16 @@ struct DecodedItem {
 // Bytes the item takes once encoded: the name's length in the ANSI code page,
 // plus valueSize, plus 9. Wide, so that no total can wrap.
 int64_t EncodedSize(const char16_t* name, int32_t valueSize);
+// The same for a name already in the ANSI code page (TagItem::encodedName).
+int64_t EncodedSize(const std::string& encodedName, int32_t valueSize);
 
 // Writes the item at out, which has room for `room` bytes. The name goes out
 // through the ANSI code page. Returns the bytes written (EncodedSize), or -1
 // with nothing written when room is too small or valueSize is negative.
 int64_t EncodeItem(const char16_t* name, uint32_t flags, const uint8_t* value,
+                   int32_t valueSize, uint8_t* out, int64_t room);
+// The same for a name already in the ANSI code page (TagItem::encodedName).
+int64_t EncodeItem(const std::string& encodedName, uint32_t flags, const uint8_t* value,
                    int32_t valueSize, uint8_t* out, int64_t room);
 
 // Decodes the item at `item`, of which bytesLeft bytes belong to the item

@@ -28,7 +28,7 @@ constexpr int32_t kFieldTextUnits = 256;  // 255 characters and a terminator
 void SortedOrder(const std::unique_ptr<TagItem>* items, int32_t count, int32_t* order,
                  int64_t* sizes) {
   for (int32_t i = 0; i < count; ++i) {
-    sizes[i] = EncodedSize(items[i]->name(), items[i]->valueSize());
+    sizes[i] = EncodedSize(items[i]->encodedName(), items[i]->valueSize());
     order[i] = i;
   }
   std::sort(order, order + count, [&](int32_t a, int32_t b) { return sizes[a] < sizes[b]; });
@@ -91,7 +91,7 @@ int32_t FileTags::ApeTagBytes(std::unique_ptr<uint8_t[]>* bytes) {
   int64_t offset = 0;
   for (int32_t i = 0; i < itemCount_; ++i) {
     const TagItem& item = *items_[order[i]];
-    const int64_t used = EncodeItem(item.name(), item.flags(), item.value(), item.valueSize(),
+    const int64_t used = EncodeItem(item.encodedName(), item.flags(), item.value(), item.valueSize(),
                                     area + offset, total - offset);
     if (used < 0) return -1;
     offset += used;

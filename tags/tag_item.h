@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orvane::tags {
 
@@ -20,6 +21,9 @@ class TagItem {
           bool utf8Text = false);
 
   const char16_t* name() const { return name_.get(); }
+  // The name as an APE tag stores it, through the ANSI code page: converted
+  // once, here, rather than at every measure and write of a commit.
+  const std::string& encodedName() const { return encodedName_; }
   const uint8_t* value() const { return value_.get(); }
   int32_t valueSize() const { return valueSize_; }
   uint32_t flags() const { return flags_; }
@@ -27,6 +31,7 @@ class TagItem {
 
  private:
   std::unique_ptr<char16_t[]> name_;
+  std::string encodedName_;
   std::unique_ptr<uint8_t[]> value_;
   uint32_t flags_;
   int32_t valueSize_;

@@ -7,7 +7,7 @@
 
 #include "apps/tags_tool/file.h"
 #include "apps/tags_tool/kinds.h"
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/exit_status.h"
 #include "audio/mp3_measure.h"
 #include "audio/replay_gain.h"
 #include "id3v2/id3v2_tag.h"

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace orvane::tags_tool {
+#include "apps/tags_tool/exit_status.h"
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // the file cannot be opened, or the operation failed
-inline constexpr int kExitUsage = 2;
+namespace orvane::tags_tool {
 
 // Runs the tool on args (program name first, all UTF-8). Puts what belongs on
 // standard output into *out and, on failure, one line saying what and why

@@ -202,17 +202,26 @@ TEST(OutOfMemory, RegressionCommitThatCannotBuildItsTagLeavesTheFile) {
   }
 }
 
+// Sorting measures each item by its name as the tag stores it, made once
+// with the item, so it asks for no memory at all: with every allocation
+// refused it still sorts, and the order it gives is the one it gives freely.
 TEST(OutOfMemory, SortKeepsItsOrderWhenItCannotMeasure) {
   MemoryFile whole(kApeFile);
   FileTags reference(&whole, true);
-  const std::string before = Dump(reference);
-  ForEachFailure(
-      kApeFile, true, [](FileTags& t) { return t.SortItems(); },
-      [&](FileTags& tags, MemoryFile&, int32_t result, bool) {
-        if (result != 0) {
-          EXPECT_EQ(before, Dump(tags));
-        }
-      });
+  ASSERT_EQ(reference.SortItems(), 0);
+  const std::string sorted = Dump(reference);
+  MemoryFile file(kApeFile);
+  FileTags tags(&file, true);
+  int32_t result = -1;
+  bool refused = false;
+  {
+    FailingAllocations failing(1, true);
+    EXPECT_NO_THROW(result = tags.SortItems());
+    refused = FailingAllocations::Refused();
+  }
+  EXPECT_FALSE(refused) << "sorting asked for memory";
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Dump(tags), sorted);
 }
 
 TEST(OutOfMemory, PathConstructorReadsAsAFileWithoutTags) {
