@@ -70,6 +70,8 @@ std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out)
       if (!problem.empty()) return problem;
       if (value.empty()) return "--cover needs a file name";
       out->coverPath = value;
+    } else if ((used = Match(*args, i, "ape-cover", false, &value, &problem)) != 0) {
+      out->coverInApe = true;
     } else if ((used = Match(*args, i, "no-source-tags", false, &value, &problem)) != 0) {
       out->fromSource = false;
     } else {

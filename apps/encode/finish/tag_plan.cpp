@@ -87,15 +87,20 @@ void AddGain(const GainItems& gain, std::vector<std::pair<std::u16string, std::s
   }
 }
 
-// The carried values as APE items, after the ones planned already.
-void AddCarriedApeItems(const id3v2::Values& carried, TagPlan* plan,
+// The carried values as APE items, after the ones planned already. The
+// cover only when asked: binary data at the end of an MP3 is read as audio
+// by decoders that know no APE tag.
+void AddCarriedApeItems(const id3v2::Values& carried, bool cover, TagPlan* plan,
                         std::vector<std::string>* warnings) {
   for (const auto& [property, list] : carried.properties) {
     const std::string name = id3v2::ApeItemName(property);
     if (name.empty()) continue;
     Plan({Widen(name), ApeValue(list)}, plan);
   }
-  if (carried.frontCover) {
+  if (cover && carried.frontCover) {
+    warnings->push_back(
+        "the cover is in the APEv2 tag at the end too (--ape-cover): players built on FFmpeg "
+        "may take it for audio");
     std::string value = CoverFileName(carried.frontCover->mimeType);
     value.push_back('\0');
     value.append(carried.frontCover->data.begin(), carried.frontCover->data.end());
@@ -191,7 +196,14 @@ TagPlan PlanTags(const BatchSettings& settings, const GainItems& gain,
     for (auto& [name, text] : gainItems) Plan({name, text}, &plan);
   }
   if (!output.enabled) return plan;
-  if (output.ape && !carried.Empty()) AddCarriedApeItems(carried, &plan, warnings);
+  if (output.ape && !carried.Empty()) {
+    AddCarriedApeItems(carried, output.coverInApe, &plan, warnings);
+  }
+  if (carried.frontCover && !output.id3v2 && !output.coverInApe && !output.coverPath.empty()) {
+    warnings->push_back(
+        "the cover is not written: the APEv2 tag alone (--tags ape) holds text; --ape-cover "
+        "puts it there");
+  }
   if (output.id3v2) {
     id3v2::Values values = carried;
     for (auto& [name, text] : gainItems) {

@@ -16,6 +16,10 @@ struct TagOutput {
   id3v2::Version version = id3v2::Version::k23;
   bool fromSource = true;  // the input's own tags and picture
   std::string coverPath;   // --cover; "" for the source's or the folder's
+  // --ape-cover: the cover in the APE tag at the end as well. Not by
+  // default: decoders that know no APE tag (FFmpeg's among them) read its
+  // image bytes as audio, which breaks the file's length and gapless end.
+  bool coverInApe = false;
 };
 
 }  // namespace orvane::encode

@@ -1610,11 +1610,14 @@ def case_folders():
             check(decoded_frames(os.path.join(out, name)) == frames, "%s does not decode whole" % name)
     gains = [ape_texts(os.path.join(out, "Artist", "Album", n), cover=True) for n in ("01.mp3", "02.mp3")
              if os.path.exists(os.path.join(out, "Artist", "Album", n))]
-    # The cover beside the album's inputs is carried into their tags as well as copied.
+    # The cover beside the album's inputs is carried into their ID3v2 tags
+    # (never the APE tag at the end) as well as copied.
     for n in ("01.mp3", "02.mp3"):
         mp3 = os.path.join(out, "Artist", "Album", n)
         if os.path.exists(mp3):
-            check(ape_cover(mp3) == file_bytes(os.path.join(one, "cover.jpg")), "%s: the folder's cover item" % n)
+            check(ape_cover(mp3) is None, "%s: a cover in the APE tag at the end" % n)
+            apic = [f.data for f in mutagen.id3.ID3(mp3).getall("APIC")]
+            check(apic == [file_bytes(os.path.join(one, "cover.jpg"))], "%s: the folder's cover frame" % n)
     check(len(gains) == 2 and "REPLAYGAIN_ALBUM_GAIN" in gains[0] and
           gains[0]["REPLAYGAIN_ALBUM_GAIN"] == gains[1].get("REPLAYGAIN_ALBUM_GAIN") and
           gains[0]["REPLAYGAIN_TRACK_GAIN"] != gains[1]["REPLAYGAIN_TRACK_GAIN"],

@@ -245,8 +245,7 @@ def case_no_tags(work):
     check(tag is not None and tag.getall("APIC") and tag.getall("APIC")[0].data == jpeg,
           "cover.jpg beside the input not carried")
     ape = ape_items(out2)
-    check(ape is not None and ape["Cover Art (Front)"].value == b"cover.jpg\x00" + jpeg,
-          "APE cover item")
+    check(ape is None or "Cover Art (Front)" not in ape, "the cover is in the APE tag at the end too")
     ffmpeg_silent(out2)
 
 
@@ -314,7 +313,7 @@ def case_flac(work):
         check(str(ape.get("Album Artist")) == "Various Artists", "APE Album Artist")
         check(str(ape.get("Disc")) == "2/3", "APE Disc %r" % ape.get("Disc"))
         check(str(ape.get("Track")) == "4/11", "APE Track %r" % ape.get("Track"))
-        check(ape["Cover Art (Front)"].value == b"cover.png\x00" + png, "APE cover item")
+        check("Cover Art (Front)" not in ape, "the cover is in the APE tag at the end too")
         check("REPLAYGAIN_TRACK_GAIN" not in ape, "the source's ReplayGain in APE")
     probe = ffprobe_tags(out)
     check(probe.get("title") == "Flac title", "ffprobe title %r" % probe.get("title"))
@@ -348,6 +347,45 @@ def case_cover_option(work):
         apic = id3_tag(out).getall("APIC")
         check(apic and apic[0].data == given and apic[0].mime == "image/jpeg",
               "%s: APIC %r" % (option, apic))
+
+
+def case_big_cover(work):
+    """A cover of a size that real albums carry goes into the ID3v2 tag only:
+    in the APE tag at the end, decoders that know no APE tag read its bytes
+    as audio (FFmpeg guesses the length from the bitrate, decodes samples too
+    many, and mpg123 finds the stream longer than its Xing header says)."""
+    wav = os.path.join(work, "long.wav")
+    seconds = 6.0
+    write_wav(wav, seconds=seconds)
+    cover = os.path.join(work, "cover.jpg")
+    proc = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "color=gray:s=900x900,noise=alls=100:allf=t", "-frames:v", "1", "-q:v", "1",
+                           cover], capture_output=True)
+    check(proc.returncode == 0, "ffmpeg made no cover: %r" % proc.stderr)
+    jpeg = open(cover, "rb").read()
+    check(len(jpeg) > 300000, "the cover is only %d bytes" % len(jpeg))
+    frames = int(seconds * 44100)
+    out = os.path.join(work, "long.mp3")
+    encode("--title", "Long", wav, out)
+    apic = (id3_tag(out) or mutagen.id3.ID3()).getall("APIC")
+    check(apic and apic[0].data == jpeg, "the cover is not in the ID3v2 tag")
+    ape = ape_items(out)
+    check(ape is not None and "Cover Art (Front)" not in ape and str(ape.get("Title")) == "Long",
+          "the APE tag: %r" % (ape and list(ape.keys())))
+    check(decoded_samples(out) == frames, "ffmpeg decodes %d samples, not %d" % (decoded_samples(out), frames))
+    check(mpg123_samples(out) == frames, "mpg123 decodes %d samples, not %d" % (mpg123_samples(out), frames))
+    test = run(["mpg123", "-t", out])
+    check("Xing stream size off" not in test.stderr, "mpg123 -t: %r" % test.stderr[-300:])
+    probe = run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", out])
+    check(abs(float(probe.stdout.strip() or 0) - seconds) < 0.05, "ffprobe duration %r" % probe.stdout)
+    ffmpeg_silent(out)
+    # Asked for, the cover goes into the APE tag too, with a word on what it costs.
+    asked = os.path.join(work, "asked.mp3")
+    proc = encode("--ape-cover", "--title", "Long", wav, asked)
+    ape = ape_items(asked)
+    check(ape is not None and ape["Cover Art (Front)"].value == b"cover.jpg\x00" + jpeg,
+          "--ape-cover: no APE cover item")
+    check("FFmpeg" in proc.stderr, "--ape-cover: no warning: %r" % proc.stderr)
 
 
 def txxx(tag, name):
@@ -408,6 +446,7 @@ CASES = {
     "gapless": case_gapless,
     "flac": case_flac,
     "cover_option": case_cover_option,
+    "big_cover": case_big_cover,
     "converter": case_converter,
 }
 

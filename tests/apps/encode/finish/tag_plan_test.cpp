@@ -113,5 +113,49 @@ TEST(PlanTags, EachKindGetsWhatItHoldsAndTheLastValueOfANameWins) {
   }
 }
 
+// Binary data in the APE tag at the end is read as audio by decoders that
+// know no APE tag: the cover goes into the ID3v2 tag only, unless asked.
+TEST(PlanTags, TheCoverGoesToTheFrontOnlyUnlessAsked) {
+  id3v2::Values carried;
+  carried.properties["TITLE"] = {"T"};
+  carried.frontCover = id3v2::Picture{"image/png", "", {0x89, 'P', 'N', 'G'}};
+  BatchSettings both;
+  BatchSettings asked;
+  asked.tagOutput.coverInApe = true;
+  BatchSettings apeOnly = ApeOnly();
+  apeOnly.tagOutput.coverPath = "front.png";
+  const struct Row {
+    BatchSettings settings;
+    bool apeCover;
+    bool id3v2Cover;
+    const char* warning;  // part of the one warning; "" for none
+    const char* why;
+  } rows[] = {
+      {both, false, true, "", "by default: the ID3v2 tag alone"},
+      {asked, true, true, "FFmpeg", "--ape-cover: both, with a word on what it costs"},
+      {apeOnly, false, false, "--ape-cover", "--tags ape with --cover: said, not written"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::vector<std::string> warnings;
+    const TagPlan plan = PlanTags(row.settings, {}, carried, &warnings);
+    bool apeCover = false;
+    for (const PlannedItem& item : plan.apeItems) {
+      if (item.name == u"Cover Art (Front)") {
+        apeCover = true;
+        EXPECT_EQ(item.value, std::string("cover.png\0\x89" "PNG", 14));
+      }
+    }
+    EXPECT_EQ(apeCover, row.apeCover);
+    EXPECT_EQ(plan.id3v2 && plan.id3v2->frontCover.has_value(), row.id3v2Cover);
+    if (*row.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings.front().find(row.warning), std::string::npos) << warnings.front();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane::encode
