@@ -157,13 +157,13 @@ TEST(HandleFile, WriteWithANegativeCountWritesNothing) {
 }
 
 TEST(HandleFile, SeekByOriginAndFailedSeeksStayPut) {
-  struct Case {
+  struct Row {
     int32_t distance;
     int32_t origin;
     int32_t expected;  // position after the seek, starting from 50 in 100 bytes
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {10, kSeekBegin, 10, "from the start"},
       {0, kSeekBegin, 0, "to the start"},
       {-5, kSeekCurrent, 45, "back from here"},
@@ -357,13 +357,13 @@ TEST(HandleFile, NamesLongerThanTheFieldAreRefused) {
 // -1 rather than a wrapped value, and seeks that cannot be expressed are not
 // made, so no caller cuts such a file at a wrong offset. The files are sparse.
 TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
-  struct Case {
+  struct Row {
     int64_t size;
     int32_t expected;   // what Size says
     bool seekEndMoves;  // whether 128 bytes before the end is a 32-bit position
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {kTwoGiB - 1, INT32_MAX, true, "the largest size that fits"},
       {kTwoGiB, -1, true, "too big, but 128 before its end still fits"},
       {3 * (kTwoGiB / 2), -1, false, "3 GiB: its low 32 bits would read negative"},

@@ -76,12 +76,12 @@ TEST(Utf8ToWide, OverlongZeroYieldsAUnitZeroInsideTheString) {
 // A step that the terminator cuts short yields nothing; the decoder stops at
 // the terminator and never reads the bytes after it.
 TEST(Utf8ToWide, StopsAtTheTerminatorInsideAStep) {
-  struct Case {
+  struct Row {
     std::string buffer;  // the terminator and what lies beyond it included
     std::u16string wide;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {std::string("A\xC3\0\x80\x80", 5), u"A", "two-byte step, one byte present"},
       {std::string("\xE2\x82\0\x80\x80", 5), u"", "three-byte step, two present"},
       {std::string("\xE2\0\x80\x80", 4), u"", "three-byte step, one present"},
