@@ -8,8 +8,9 @@
 namespace orvane::encode {
 namespace {
 
-constexpr int32_t kFirstVbrRow = 14;
-constexpr int32_t kFirstPresetRow = 24;
+using plugin::kFirstPresetRow;
+using plugin::kFirstVbrRow;
+
 constexpr const char* kPresetOptionNames[4] = {"medium", "standard", "extreme", "insane"};
 
 // LAME's presets are its VBR levels and 320 kbps: Medium -V 4, Standard
@@ -37,16 +38,9 @@ bool ParseInt(const std::string& text, int32_t* value) {
 }  // namespace
 
 std::string QualityRowText(int32_t row) {
-  char text[32] = {};
-  if (row >= 0 && row < kFirstVbrRow) {
-    std::snprintf(text, sizeof text, "CBR %d kbps", static_cast<int>(plugin::QualityValues[row]));
-  } else if (row >= kFirstVbrRow && row < kFirstPresetRow) {
-    std::snprintf(text, sizeof text, "VBR Quality %d",
-                  static_cast<int>(plugin::QualityValues[row]));
-  } else if (row >= kFirstPresetRow && row < plugin::kQualityRowCount) {
-    std::snprintf(text, sizeof text, "Preset %s", plugin::PresetNames[row - kFirstPresetRow]);
-  }
-  return text;
+  char label[plugin::kQualityLabelBytes];
+  plugin::QualityRowLabel(row, label);
+  return label;
 }
 
 std::string LameEquivalent(int32_t row) {
