@@ -99,6 +99,37 @@ TEST(HandleFile, CreateInAMissingFolderFailsAndKeepsTheOldName) {
   EXPECT_EQ(file.Delete(), -1);  // already gone
 }
 
+TEST(HandleFile, CreateNewMakesOnlyWhatIsNotThere) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("taken.bin"), Pattern(300));
+  std::filesystem::create_directory(dir.Path("folder"));
+  for (const NameCalls names : {NameCalls::kCodePage, NameCalls::kFull}) {
+    SCOPED_TRACE(names == NameCalls::kFull ? "full names" : "code-page names");
+    HandleFile file(names);
+    EXPECT_EQ(file.CreateNew(dir.Wide("taken.bin").c_str()), -1);
+    EXPECT_EQ(file.Size(), -1) << "closed";
+    EXPECT_EQ(ReadFileBytes(dir.Path("taken.bin")), Pattern(300)) << "a file there stays whole";
+    EXPECT_EQ(file.CreateNew(dir.Wide("folder").c_str()), -1);
+    EXPECT_EQ(file.CreateNew(dir.Wide("no-such-folder/x.bin").c_str()), -1);
+
+    const std::u16string name = dir.Wide(names == NameCalls::kFull ? "full.bin" : "page.bin");
+    ASSERT_EQ(file.CreateNew(name.c_str()), 0);
+    EXPECT_EQ(file.readOnly(), 0);
+    EXPECT_EQ(file.Size(), 0);
+    EXPECT_EQ(NameOf(file), name);
+    const std::string data = Pattern(100);
+    int32_t written = -1;
+    EXPECT_EQ(file.Write(data.data(), 100, &written), 0);
+    EXPECT_EQ(file.Flush(), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Flush(), -1) << "no file open";
+    HandleFile again(names);
+    EXPECT_EQ(again.CreateNew(name.c_str()), -1) << "the file made is there now";
+    ASSERT_EQ(again.Open(name.c_str()), 0);
+    EXPECT_EQ(again.Size(), 100);
+  }
+}
+
 TEST(HandleFile, OpenReadsToTheEndWithoutFailing) {
   TempDir dir;
   const std::string data = Pattern(100);
