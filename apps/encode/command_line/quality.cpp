@@ -10,8 +10,9 @@ namespace {
 
 using plugin::kFirstPresetRow;
 using plugin::kFirstVbrRow;
+using plugin::kPresetRowCount;
 
-constexpr const char* kPresetOptionNames[4] = {"medium", "standard", "extreme", "insane"};
+constexpr const char* kPresetOptionNames[kPresetRowCount] = {"medium", "standard", "extreme", "insane"};
 
 // LAME's presets are its VBR levels and 320 kbps: Medium -V 4, Standard
 // -V 2, Extreme -V 0, Insane -b 320. The row of the same stream, or -1.
@@ -99,7 +100,7 @@ std::string RowForOption(QualityOption option, const std::string& value, int32_t
       return "-b takes one of the constant bitrates " + choices + " (kbps), not \"" + value + "\"";
     }
     case QualityOption::kPreset:
-      for (int32_t i = 0; i < 4; ++i) {
+      for (int32_t i = 0; i < kPresetRowCount; ++i) {
         if (value == kPresetOptionNames[i]) {
           *row = kFirstPresetRow + i;
           return {};
