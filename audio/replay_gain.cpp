@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tags/file_tags.h"
+#include "tags/rewrite_refusal.h"
 
 namespace orvane::audio {
 namespace {
@@ -53,26 +54,10 @@ std::string FiguresText(const GainFigures& figures) {
   return "gain " + GainText(GainFor(figures.loudness)) + ", peak " + PeakText(figures.peak);
 }
 
-std::string RewriteRefusal(tags::FileTags& tags) {
-  if (const tags::ApeLoad& load = tags.apeLoad(); load.stoppedEarly()) {
-    return "only " + std::to_string(load.itemsRead) + " of the " +
-           std::to_string(load.itemsCounted) +
-           " items of its APE tag could be loaded, and writing would lose the rest";
-  }
-  if (const int32_t oversize = tags.OversizeApeTag(); oversize > 0) {
-    return "it ends in an APE tag of " + std::to_string(oversize) +
-           " bytes, larger than this tool reads, and a new tag would hide it";
-  }
-  if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
-    return tags::TailFaultText(fault);
-  }
-  return {};
-}
-
 std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album) {
   if (!tags.scanned()) tags.Scan();
-  if (std::string why = RewriteRefusal(tags); !why.empty()) return why;
+  if (std::string why = tags::RewriteRefusal(tags); !why.empty()) return why;
   bool put = true;
   if (track) {
     put = Put(tags, kTrackGainItem, GainText(GainFor(track->loudness))) == 0 &&

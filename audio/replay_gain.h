@@ -45,14 +45,12 @@ std::optional<GainFigures> AlbumFigures(const std::vector<LoudnessMeter*>& meter
 // "gain -6.48 dB, peak 0.988525", as the programs print figures.
 std::string FiguresText(const GainFigures& figures);
 
-// Why the tags of a file must not be rewritten (items that did not load, or
-// an APE tag larger than the store reads would be lost); "" when they may.
-std::string RewriteRefusal(tags::FileTags& tags);
-
 // Puts the track items and the album items, each pair when given (names
 // matched in any case, so an older gain is replaced whatever its spelling),
-// then commits the whole tag once; every other item stays. "" on success, else why (the
-// file is then as it was, or ends with its audio if even that failed).
+// then commits the whole tag once; every other item stays. "" on success,
+// else why: tags::RewriteRefusal's reason when the tag cannot be written back
+// whole, or the failure (the file is then as it was, or ends with its audio
+// if even that failed).
 std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album);
 }  // namespace orvane::audio

@@ -22,6 +22,11 @@ intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size)
 // Creates the file, or empties it if it exists; kNoHandle on failure.
 intptr_t CreateEmpty(const std::string& path);
 
+// Creates the file, which must not exist yet: no file, folder or link at
+// path is opened or replaced. Readable by the user alone where the system
+// has file modes. kNoHandle when it exists or cannot be made.
+intptr_t CreateNew(const std::string& path);
+
 // Gives the handle back to the system.
 void Release(intptr_t handle);
 
@@ -31,12 +36,17 @@ int64_t Size(intptr_t handle);
 // Deletes the file; false when it is not deleted.
 bool Remove(const std::string& path);
 
-// The same three by the UTF-16 name whole (the wide calls on Windows; on
+// The same four by the UTF-16 name whole (the wide calls on Windows; on
 // POSIX the name's UTF-8 bytes), for a HandleFile that takes any name the
 // system holds.
 intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size);
 intptr_t CreateEmptyFull(const char16_t* name);
+intptr_t CreateNewFull(const char16_t* name);
 bool RemoveFull(const char16_t* name);
+
+// Makes what was written through handle reach the disk; false when the
+// system cannot.
+bool Flush(intptr_t handle);
 
 // One attempt at the advisory lock of file_lock.h on handle, without waiting:
 // kLocked, kBusy while another holds it, kFailed when the system cannot lock.

@@ -124,6 +124,20 @@ int32_t HandleFile::Create(const char16_t* name) {
   const intptr_t handle = names_ == NameCalls::kFull
                              ? file_calls::CreateEmptyFull(name)
                              : file_calls::CreateEmpty(WideToAnsiName(name));
+  return TakeNew(handle, name, length);
+}
+
+int32_t HandleFile::CreateNew(const char16_t* name) {
+  Close();
+  const int32_t length = file_name::FittingLength(name);
+  if (length < 0) return -1;
+  const intptr_t handle = names_ == NameCalls::kFull
+                             ? file_calls::CreateNewFull(name)
+                             : file_calls::CreateNew(WideToAnsiName(name));
+  return TakeNew(handle, name, length);
+}
+
+int32_t HandleFile::TakeNew(intptr_t handle, const char16_t* name, int32_t length) {
   if (handle == file_calls::kNoHandle) return -1;
   handle_ = handle;
   position_ = 0;
@@ -132,6 +146,11 @@ int32_t HandleFile::Create(const char16_t* name) {
   readOnly_ = 0;
   file_name::Store(name_, name, length);
   return 0;
+}
+
+int32_t HandleFile::Flush() {
+  if (handle_ == file_calls::kNoHandle) return -1;
+  return file_calls::Flush(handle_) ? 0 : -1;
 }
 
 int32_t HandleFile::Delete() {

@@ -44,6 +44,16 @@ class HandleFile final : public ByteFile {
   int32_t Size() override;
   int32_t Name(char16_t* buffer) override;
 
+  // Creates name, which must not exist yet (a file, folder or link there is
+  // neither opened nor replaced), readable by the user alone where the
+  // system has file modes: a temporary file that no other program opens
+  // before it is renamed into place. 0, or -1 (names as Open).
+  int32_t CreateNew(const char16_t* name);
+  // Makes what was written reach the disk, so that a rename that follows
+  // never gives the name a file whose bytes are still to come. 0, or -1
+  // (also when no file is open).
+  int32_t Flush();
+
   // 1 when the last successful Open had to fall back to read-only access.
   int32_t readOnly() const { return readOnly_; }
 
@@ -68,6 +78,9 @@ class HandleFile final : public ByteFile {
   // first when the read lies in it; false when the read is not one for it.
   bool ReadFromTail(void* buffer, int32_t count, int32_t* got);
   void ForgetTail() { tailBytes_ = -1; }
+
+  // Takes handle, just made empty under name (of length units), as the open file.
+  int32_t TakeNew(intptr_t handle, const char16_t* name, int32_t length);
 
   // The system's side, one per platform; none moves position_.
   int32_t ReadAt(int64_t position, void* buffer, int32_t count, int32_t* got);

@@ -97,28 +97,52 @@ bool IsWellFormedUtf8(std::string_view utf8) {
   return true;
 }
 
-std::u16string Utf8TextToWide(std::string_view utf8) {
+std::u16string ConvertUtf8ToWide(std::string_view utf8,
+                                 void (*badByte)(unsigned char byte, std::u16string* out)) {
   std::u16string out;
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
-    char32_t point = kReplacementCharacter;
+    char32_t point = 0;
     const size_t length = DecodeUtf8(utf8, at, &point);
-    AppendUtf16(length == 0 ? kReplacementCharacter : point, &out);
-    at += length == 0 ? 1 : length;
+    if (length == 0) {
+      badByte(static_cast<unsigned char>(utf8[at]), &out);
+      ++at;
+    } else {
+      AppendUtf16(point, &out);
+      at += length;
+    }
   }
   return out;
 }
 
-std::string WideTextToUtf8(std::u16string_view wide) {
+std::u16string Utf8TextToWide(std::string_view utf8) {
+  return ConvertUtf8ToWide(utf8, [](unsigned char, std::u16string* out) {
+    out->push_back(static_cast<char16_t>(kReplacementCharacter));
+  });
+}
+
+std::string ConvertWideToUtf8(std::u16string_view wide,
+                              void (*loneSurrogate)(char32_t unit, std::string* out)) {
   std::string out;
   out.reserve(wide.size());
   char bytes[4];
   for (size_t at = 0; at < wide.size();) {
     char32_t point = 0;
     at += DecodeUtf16(wide, at, &point);
-    out.append(bytes, EncodeUtf8(IsSurrogate(point) ? kReplacementCharacter : point, bytes));
+    if (IsSurrogate(point)) {
+      loneSurrogate(point, &out);
+    } else {
+      out.append(bytes, EncodeUtf8(point, bytes));
+    }
   }
   return out;
+}
+
+std::string WideTextToUtf8(std::u16string_view wide) {
+  return ConvertWideToUtf8(wide, [](char32_t, std::string* out) {
+    char bytes[4];
+    out->append(bytes, EncodeUtf8(kReplacementCharacter, bytes));
+  });
 }
 
 }  // namespace orvane::platform

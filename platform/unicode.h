@@ -45,8 +45,22 @@ bool IsWellFormedUtf8(std::string_view utf8);
 // U+FFFD. Throws std::bad_alloc.
 std::u16string Utf8TextToWide(std::string_view utf8);
 
+// The one loop from UTF-8 to UTF-16 under Utf8TextToWide and the file names'
+// Utf8NameToWide: each well-formed sequence appended as its character, each
+// byte that starts none handed to badByte, which appends what stands for it.
+// Throws std::bad_alloc.
+std::u16string ConvertUtf8ToWide(std::string_view utf8,
+                                 void (*badByte)(unsigned char byte, std::u16string* out));
+
 // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD. Throws
 // std::bad_alloc.
 std::string WideTextToUtf8(std::u16string_view wide);
+
+// The one loop from UTF-16 to UTF-8 under WideTextToUtf8 and the file names'
+// WideNameToUtf8: every pair and every other unit encoded as its character,
+// each lone surrogate handed to loneSurrogate, which appends what stands for
+// it. Throws std::bad_alloc.
+std::string ConvertWideToUtf8(std::u16string_view wide,
+                              void (*loneSurrogate)(char32_t unit, std::string* out));
 
 }  // namespace orvane::platform

@@ -1,7 +1,5 @@
 #include "plugin/config_dialog.h"
 
-#include <cstdio>
-
 #include "platform/process_lock.h"
 #include "plugin/exports.h"
 #include "plugin/quality.h"
@@ -31,20 +29,10 @@ void AddRow(HWND dialog, const char* text) {
 }
 
 void FillQualityList(HWND dialog) {
-  char text[32] = {};
-  constexpr int32_t kFirstVbrRow = 14;
-  constexpr int32_t kFirstPresetRow = 24;
-  for (int32_t row = 0; row < kFirstVbrRow; ++row) {
-    std::snprintf(text, sizeof text, "CBR %d kbps", static_cast<int>(QualityValues[row]));
-    AddRow(dialog, text);
-  }
-  for (int32_t row = kFirstVbrRow; row < kFirstPresetRow; ++row) {
-    std::snprintf(text, sizeof text, "VBR Quality %d", static_cast<int>(QualityValues[row]));
-    AddRow(dialog, text);
-  }
-  for (int32_t row = kFirstPresetRow; row < kQualityRowCount; ++row) {
-    std::snprintf(text, sizeof text, "Preset %s", PresetNames[row - kFirstPresetRow]);
-    AddRow(dialog, text);
+  char label[kQualityLabelBytes];
+  for (int32_t row = 0; row < kQualityRowCount; ++row) {
+    QualityRowLabel(row, label);
+    AddRow(dialog, label);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "plugin/quality.h"
 
+#include <cstdio>
 #include <memory>
 #include <type_traits>
 
@@ -11,11 +12,9 @@ namespace {
 
 constexpr char kKeyPath[] = "Software\\Orvane";
 constexpr char kValueName[] = "encoder_mp3";
-constexpr int32_t kFirstVbrRow = 14;
-constexpr int32_t kFirstPresetRow = 24;
 constexpr uint32_t kPresetCbr = 12;
 // The encoder's own numbers for Medium, Standard, Extreme, Insane.
-constexpr uint32_t kPresetNumbers[4] = {13, 6, 8, 10};
+constexpr uint32_t kPresetNumbers[kPresetRowCount] = {13, 6, 8, 10};
 
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
@@ -26,10 +25,21 @@ using KeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 int32_t QualityIndex = kDefaultQualityIndex;
 
-const int32_t QualityValues[24] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224,
-                                   256, 320, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+const int32_t QualityValues[kFirstPresetRow] = {
+    32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
-const char* const PresetNames[4] = {"Medium", "Standard", "Extreme", "Insane"};
+const char* const PresetNames[kPresetRowCount] = {"Medium", "Standard", "Extreme", "Insane"};
+
+void QualityRowLabel(int32_t row, char (&label)[kQualityLabelBytes]) {
+  label[0] = 0;
+  if (row >= 0 && row < kFirstVbrRow) {
+    std::snprintf(label, sizeof label, "CBR %d kbps", static_cast<int>(QualityValues[row]));
+  } else if (row >= kFirstVbrRow && row < kFirstPresetRow) {
+    std::snprintf(label, sizeof label, "VBR Quality %d", static_cast<int>(QualityValues[row]));
+  } else if (row >= kFirstPresetRow && row < kQualityRowCount) {
+    std::snprintf(label, sizeof label, "Preset %s", PresetNames[row - kFirstPresetRow]);
+  }
+}
 
 void LoadQualityIndex() {
   HKEY raw = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/handle_file.h"
 #include "platform/unicode.h"
 #include "tags/file_tags.h"
+#include "tags/rewrite_refusal.h"
 
 namespace orvane::tags_tool {
 namespace {
@@ -24,7 +25,7 @@ std::string CheckWritable(const std::string& path) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
   tags::FileTags tags(&file, true);
-  if (const std::string why = audio::RewriteRefusal(tags); !why.empty()) {
+  if (const std::string why = tags::RewriteRefusal(tags); !why.empty()) {
     return "cannot change the tags of '" + path + "': " + why + "; nothing was changed";
   }
   return {};

@@ -64,7 +64,7 @@ std::string Flags(uint32_t flags) {
   return text;
 }
 
-std::string Id3v2Version(const tags::Id3v2Header& header) {
+std::string Id3v2Version(const id3v2::Id3v2Header& header) {
   return "2." + std::to_string(header.major) + "." + std::to_string(header.revision);
 }
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "apps/tags_tool/kinds.h"
+#include "id3v2/id3v2_header.h"
 #include "tags/file_tags.h"
-#include "tags/id3v2_header.h"
 
 namespace orvane::tags_tool {
 
 // What the tool finds out about a file besides what FileTags loads.
 struct FileFacts {
-  std::optional<tags::Id3v2Header> id3v2;  // the header of a tag at the start
+  std::optional<id3v2::Id3v2Header> id3v2;  // the header of a tag at the start
   int32_t oversizeApeTag = 0;              // FileTags::OversizeApeTag
   FileKinds kinds;                         // each kind read on its own
   std::vector<Disagreement> disagreements;

@@ -12,6 +12,7 @@
 #include "apps/tags_tool/set.h"
 #include "apps/tags_tool/show.h"
 #include "audio/loudness.h"
+#include "id3v2/id3v2_header.h"
 #include "id3v2/id3v2_tag.h"
 #include "id3v2/property_names.h"
 #include "platform/byte_file.h"
@@ -21,7 +22,7 @@
 #include "tags/file_tags.h"
 #include "tags/file_tail.h"
 #include "tags/id3v1_block.h"
-#include "tags/id3v2_header.h"
+#include "tags/rewrite_refusal.h"
 
 #ifndef ORVANE_VERSION
 #error "the build defines ORVANE_VERSION, the project's version"
@@ -68,13 +69,13 @@ int Failed(std::string* err, const std::string& what) {
 }
 
 // The header of an ID3v2 tag that starts the file, if one does.
-std::optional<tags::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
-  uint8_t bytes[tags::kId3v2HeaderBytes];
+std::optional<id3v2::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
+  uint8_t bytes[id3v2::kId3v2HeaderBytes];
   int32_t got = 0;
   file->Seek(0, platform::kSeekBegin);
-  tags::Id3v2Header header;
+  id3v2::Id3v2Header header;
   if (file->Read(bytes, sizeof bytes, &got) != 0 || got != static_cast<int32_t>(sizeof bytes) ||
-      !tags::ParseId3v2Header(bytes, &header)) {
+      !id3v2::ParseId3v2Header(bytes, &header)) {
     return std::nullopt;
   }
   return header;
@@ -350,8 +351,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   id3v2::TagRead read;
   if (!id3v2::ReadTag(path, &read, &problem)) return Failed(err, problem);
   if (!read.present) return Failed(err, "'" + path + "' has no ID3v2 tag to copy from");
-  if (tags.apeLoad().stoppedEarly() || tags.OversizeApeTag() > 0 ||
-      tags.FindTailFault() != tags::TailFault::kNone) {
+  if (!tags::RewriteRefusal(tags).empty()) {
     return Failed(err, "cannot change the tags of '" + path +
                            "': its end tags cannot be rewritten whole (see show); nothing was changed");
   }

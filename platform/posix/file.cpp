@@ -4,7 +4,8 @@
 // How the Windows modes map here:
 // - Open: read-write (O_RDWR), falling back to read-only (O_RDONLY) when the
 //   file cannot be written; Create: O_RDWR | O_CREAT | O_TRUNC with mode 0666
-//   (the umask trims it), the POSIX form of CREATE_ALWAYS. Descriptors are
+//   (the umask trims it), the POSIX form of CREATE_ALWAYS; CreateNew:
+//   O_CREAT | O_EXCL with mode 0600, the form of CREATE_NEW. Descriptors are
 //   close-on-exec, as Win32 handles are not inherited by default.
 // - Sharing: not mapped. POSIX has no mandatory share modes; any process may
 //   open a file that we hold, and we do not fake the Windows behaviour. The
@@ -41,16 +42,19 @@ namespace {
 constexpr int kFlagsReadWrite = O_RDWR | O_CLOEXEC;
 constexpr int kFlagsReadOnly = O_RDONLY | O_CLOEXEC;
 constexpr int kFlagsCreate = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+// O_EXCL also refuses a link at the name, dangling or not.
+constexpr int kFlagsCreateNew = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
+constexpr mode_t kCreateNewMode = 0600;
 
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 
-// Opens path with flags; refuses directories, which CreateFileA refuses too.
-// *size gets the file's size.
-int OpenFile(const std::string& path, int flags, int64_t* size) {
+// Opens path with flags (and mode, for a file it creates); refuses
+// directories, which CreateFileA refuses too. *size gets the file's size.
+int OpenFile(const std::string& path, int flags, int64_t* size, mode_t mode = kCreateMode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, kCreateMode);
+    fd = ::open(path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat info {};
@@ -83,6 +87,12 @@ intptr_t CreateEmpty(const std::string& path) {
   return fd < 0 ? kNoHandle : fd;
 }
 
+intptr_t CreateNew(const std::string& path) {
+  int64_t size = 0;
+  const int fd = OpenFile(path, kFlagsCreateNew, &size, kCreateNewMode);
+  return fd < 0 ? kNoHandle : fd;
+}
+
 // Not retried on EINTR: on Linux the descriptor is gone either way.
 void Release(intptr_t handle) { ::close(Descriptor(handle)); }
 
@@ -103,6 +113,16 @@ intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size
 intptr_t CreateEmptyFull(const char16_t* name) { return CreateEmpty(WideNameToUtf8(name)); }
 
 bool RemoveFull(const char16_t* name) { return Remove(WideNameToUtf8(name)); }
+
+intptr_t CreateNewFull(const char16_t* name) { return CreateNew(WideNameToUtf8(name)); }
+
+bool Flush(intptr_t handle) {
+  int rc;
+  do {
+    rc = ::fsync(Descriptor(handle));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
 
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   const int operation = (mode == FileLockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

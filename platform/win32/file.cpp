@@ -75,7 +75,19 @@ intptr_t CreateEmptyFull(const char16_t* name) {
   return OpenFile(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
 }
 
+// CREATE_NEW fails where anything has the name. Windows has no file modes:
+// the new file's access is what its folder passes on.
+intptr_t CreateNew(const std::string& path) {
+  return OpenFile(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+}
+
+intptr_t CreateNewFull(const char16_t* name) {
+  return OpenFile(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+}
+
 void Release(intptr_t handle) { CloseHandle(AsHandle(handle)); }
+
+bool Flush(intptr_t handle) { return FlushFileBuffers(AsHandle(handle)) != 0; }
 
 int64_t Size(intptr_t handle) {
   LARGE_INTEGER size{};

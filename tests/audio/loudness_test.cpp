@@ -59,12 +59,12 @@ Measurement Measure(const std::vector<Tone>& tones, uint32_t rate, uint16_t chan
 }
 
 TEST(Loudness, PublishedLevelCasesMeasureAsExpected) {
-  struct Case {
+  struct Row {
     const char* why;
     std::vector<Tone> tones;
     double lufs;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"3341 case 1", {{20, -23, 1000}}, -23.0},
       {"3341 case 2", {{20, -33, 1000}}, -33.0},
       // The quiet ends fall under the relative gate (10 LU below the mean).
@@ -76,7 +76,7 @@ TEST(Loudness, PublishedLevelCasesMeasureAsExpected) {
       // Both levels pass the gates: the result is their energy mean.
       {"3341 case 5", {{20, -26, 1000}, {20.1, -20, 1000}, {20, -26, 1000}}, -23.0},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     const Measurement m = Measure(c.tones, 48000, 2);
     ASSERT_TRUE(m.loudness.has_value());
@@ -91,13 +91,13 @@ TEST(Loudness, MinusTwentyThreeGivesPlusFiveDecibels) {
   EXPECT_NEAR(GainFor(*case1.loudness), 5.0, 0.1);
   // At 997 Hz, where the K filter's gain is exactly what the -0.691 of the
   // formula takes back, the figure is -23.00 to two decimals: "+5.00 dB".
-  struct Case {
+  struct Row {
     uint32_t rate;
     uint16_t channels;
     const char* why;
   };
-  for (const Case& c : {Case{48000, 2, "48 kHz stereo"}, Case{44100, 2, "44.1 kHz stereo"},
-                        Case{48000, 1, "48 kHz mono"}}) {
+  for (const Row& c : {Row{48000, 2, "48 kHz stereo"}, Row{44100, 2, "44.1 kHz stereo"},
+                        Row{48000, 1, "48 kHz mono"}}) {
     SCOPED_TRACE(c.why);
     const Measurement m = Measure({{20, -23, 997}}, c.rate, c.channels);
     ASSERT_TRUE(m.loudness.has_value());
@@ -114,16 +114,16 @@ TEST(Loudness, MonoCountsAsHeardFromBothSpeakers) {
 }
 
 TEST(Loudness, NothingAboveTheAbsoluteGateHasNoLoudness) {
-  struct Case {
+  struct Row {
     const char* why;
     std::vector<Tone> tones;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"digital silence", {{5, -400, 1000}}},
       {"under the absolute gate", {{5, -75, 1000}}},
       {"shorter than one 400 ms block", {{0.3, -10, 1000}}},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_FALSE(Measure(c.tones, 48000, 2).loudness.has_value());
   }
@@ -194,17 +194,17 @@ TEST(Loudness, AlbumWithASilentTrackIsTheOthersLoudness) {
 }
 
 TEST(Loudness, FormatsThatCannotBeMeasuredAreRefused) {
-  struct Case {
+  struct Row {
     uint32_t rate;
     uint16_t channels;
     const char* reason;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {44100, 0, "0 channels"},
       {44100, 6, "6 channels"},
       {0, 2, "0 Hz"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.reason);
     std::string error;
     EXPECT_EQ(LoudnessMeter::Create(c.rate, c.channels, &error), nullptr);

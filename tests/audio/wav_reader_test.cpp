@@ -23,7 +23,7 @@ std::istringstream StreamOf(const Bytes& bytes) {
   return std::istringstream(std::string(bytes.begin(), bytes.end()), std::ios::binary);
 }
 
-struct HeaderCase {
+struct HeaderRow {
   const char* why;
   Bytes file;
   const char* error;  // a part of the expected message; "" for success
@@ -45,7 +45,7 @@ Bytes WithSizeField(Bytes file, uint32_t riffSize) {
 TEST(WavHeader, Table) {
   const Bytes fmtStereo = FmtBody(1, 2, 44100, 16);
   const Bytes tenFrames = Samples(10, 2);
-  const HeaderCase cases[] = {
+  const HeaderRow cases[] = {
       {"plain stereo", test_support::PcmWav(10, 2), "", 1, 2, 16, 40},
       {"plain mono", PcmWav(7, 1, 22050), "", 1, 1, 16, 14},
       {"extensible PCM", test_support::Riff({test_support::Chunk("fmt ", test_support::ExtensibleFmtBody(1, 2, 48000, 16)), Chunk("data", tenFrames)}),
@@ -88,7 +88,7 @@ TEST(WavHeader, Table) {
       {"too short", Bytes{'R', 'I', 'F', 'F', 0}, "too short"},
       {"empty file", Bytes{}, "too short"},
   };
-  for (const HeaderCase& c : cases) {
+  for (const HeaderRow& c : cases) {
     SCOPED_TRACE(c.why);
     std::istringstream in = StreamOf(c.file);
     WavInfo info;
@@ -168,14 +168,14 @@ TEST(WavSamples, AFileThatShrankIsAFailureNotAnEnd) {
   EXPECT_LT(total, info.dataBytes);
 }
 
-struct FormatCase {
+struct FormatRow {
   const char* why;
   WavFormat format;
   const char* error;  // part of the message; "" when encodable
 };
 
 TEST(WavFormatCheck, Table) {
-  const FormatCase cases[] = {
+  const FormatRow cases[] = {
       {"PCM stereo", {1, 2, 44100, 4, 16}, ""},
       {"PCM mono", {1, 1, 8000, 2, 16}, ""},
       {"extensible PCM", {1, 2, 48000, 4, 16, true}, ""},
@@ -191,7 +191,7 @@ TEST(WavFormatCheck, Table) {
       // A frame that is not two samples would shift the channels.
       {"block size 3", {1, 1, 44100, 3, 16}, "block size 3"},
   };
-  for (const FormatCase& c : cases) {
+  for (const FormatRow& c : cases) {
     SCOPED_TRACE(c.why);
     const std::string error = audio::CheckEncodable(c.format);
     if (*c.error == 0) {

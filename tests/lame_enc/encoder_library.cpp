@@ -40,7 +40,7 @@ const EncoderLibrary& Encoder() {
   return library;
 }
 
-lame_enc::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels) {
+lame_enc::BE_CONFIG MakeConfig(const QualityFields& row, uint32_t sampleRate, uint32_t channels) {
   lame_enc::BE_CONFIG config{};
   config.configKind = lame_enc::kConfigKindLame;
   config.layoutVersion = lame_enc::kConfigLayoutVersion;

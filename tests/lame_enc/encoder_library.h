@@ -40,13 +40,13 @@ inline constexpr lame_enc::StreamHandle kUnwrittenHandle =
 
 // A BE_CONFIG as the plug-in fills it: kind, layout, size, rate, mode, the
 // write-VBR-header flag and the quality word, plus the row's fields.
-struct Row {
+struct QualityFields {
   uint32_t preset = 0;
   uint32_t bitrate = 0;
   uint32_t enableVbr = 0;
   uint32_t vbrQuality = 0;
 };
-lame_enc::BE_CONFIG MakeConfig(const Row& row, uint32_t sampleRate, uint32_t channels);
+lame_enc::BE_CONFIG MakeConfig(const QualityFields& row, uint32_t sampleRate, uint32_t channels);
 
 // One whole stream through the entry points: beInitStream, beEncodeChunk with
 // chunk sizes taken in turn from chunkSamples, beDeinitStream, beCloseStream.

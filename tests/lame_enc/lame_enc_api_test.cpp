@@ -27,9 +27,9 @@ namespace {
 
 using namespace orvane::lame_enc;
 
-constexpr Row kCbr128{12, 128, 0, 0};
-constexpr Row kCbr320{12, 320, 0, 0};
-constexpr Row kVbr2{0, 0, 1, 2};
+constexpr QualityFields kCbr128{12, 128, 0, 0};
+constexpr QualityFields kCbr320{12, 320, 0, 0};
+constexpr QualityFields kVbr2{0, 0, 1, 2};
 constexpr uint32_t kHalfSecond = 22050;
 constexpr uint32_t kChunks[] = {4608};
 
@@ -44,7 +44,7 @@ class LameEncApi : public ::testing::Test {
 
   // A stream of half a second of chirp written to path, closed, header not
   // yet written; its handle.
-  lame_enc::StreamHandle EncodeClosed(const Row& row, const std::filesystem::path& path) {
+  lame_enc::StreamHandle EncodeClosed(const QualityFields& row, const std::filesystem::path& path) {
     lame_enc::StreamHandle stream = 0;
     const auto bytes = EncodeStream(lib(), MakeConfig(row, 44100, 2),
                                     Chirp(kHalfSecond, 2, 44100), kChunks, &stream);
@@ -77,7 +77,7 @@ TEST_F(LameEncApi, VersionGivesTheEngineInBytesTwoAndThree) {
 TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
   const struct {
     const char* why;
-    Row row;
+    QualityFields row;
     uint32_t rate;
     uint32_t channels;
     uint32_t samplesPerChunk;
@@ -115,17 +115,19 @@ TEST_F(LameEncApi, InitReportsOneFrameAndItsWorstCaseOutput) {
 // Each chunk of samplesPerChunk samples and the flush go into exactly
 // minOutputBytes; the bytes behind it stay as they were, whatever the fill.
 TEST_F(LameEncApi, ChunksAndFlushStayInsideMinOutputBytes) {
-  struct Case {
+  struct Row {
     uint32_t rate;
-    Row row;
+    QualityFields row;
   };
-  std::vector<Case> cases;
+  std::vector<Row> cases;
   // Kept, raised (to 32, 16 and 8 kHz) and lowered (to 48 kHz).
   for (const uint32_t rate : {44100u, 28000u, 12001u, 4000u, 96000u}) {
-    for (const Row& row : {kCbr320, Row{10, 0, 0, 0}, kVbr2}) cases.push_back({rate, row});
+    for (const QualityFields& row : {kCbr320, QualityFields{10, 0, 0, 0}, kVbr2}) {
+      cases.push_back({rate, row});
+    }
   }
   for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
-    for (const Case& c : cases) {
+    for (const Row& c : cases) {
       SCOPED_TRACE("fill " + std::to_string(fill) + ", " + std::to_string(c.rate) +
                    " Hz, preset " + std::to_string(c.row.preset));
       lame_enc::BE_CONFIG config = MakeConfig(c.row, c.rate, 2);

@@ -19,9 +19,9 @@ namespace {
 
 constexpr uint32_t kTwoSeconds = 88200;  // frames at 44.1 kHz
 
-struct Case {
+struct Row {
   std::string name;
-  Row row;
+  QualityFields row;
   uint32_t channels = 2;
   uint32_t sampleRate = 44100;
   uint16_t qualityWord = lame_enc::kQualityWord;
@@ -31,8 +31,8 @@ struct Case {
 
 // The plug-in's 28 quality rows on 44.1 kHz stereo, then rows for the other
 // inputs and quality words.
-std::vector<Case> Cases() {
-  std::vector<Case> cases;
+std::vector<Row> Cases() {
+  std::vector<Row> cases;
   for (const uint32_t kbps : {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}) {
     const std::string b = std::to_string(kbps);
     // LAME leaves the Info frame out where one frame is too small to hold it:
@@ -72,7 +72,7 @@ std::string KiloHertz(uint32_t rate) {
 
 // Encodes samples through the library into path and writes the Info frame
 // as the plug-in does after closing the file.
-void EncodeFile(const Case& c, const std::vector<int16_t>& samples,
+void EncodeFile(const Row& c, const std::vector<int16_t>& samples,
                 const std::filesystem::path& path) {
   lame_enc::BE_CONFIG config = MakeConfig(c.row, c.sampleRate, c.channels);
   config.qualityWord = c.qualityWord;
@@ -83,7 +83,7 @@ void EncodeFile(const Case& c, const std::vector<int16_t>& samples,
   EXPECT_EQ(Encoder().beWriteInfoTag(stream, path.string().c_str()), 0u);
 }
 
-void EncodeWithCommandLine(const Case& c, const std::filesystem::path& raw,
+void EncodeWithCommandLine(const Row& c, const std::filesystem::path& raw,
                            const std::filesystem::path& mp3) {
   // The -q option goes last, as the library applies the quality word last.
   std::string command = "lame --quiet -r -s " + KiloHertz(c.sampleRate) +
@@ -112,7 +112,7 @@ TEST(LameEncCommandLine, EveryRowGivesTheCommandLinesFileByteForByte) {
   ASSERT_TRUE(Encoder().complete());
   TempFolder dir{"orvane-lame-"};
   ASSERT_FALSE(dir.path().empty());
-  for (const Case& c : Cases()) {
+  for (const Row& c : Cases()) {
     SCOPED_TRACE(c.name + " / lame " + c.lameOptions);
     const std::vector<int16_t> samples =
         Chirp(kTwoSeconds * c.sampleRate / 44100, c.channels, c.sampleRate);
@@ -145,7 +145,7 @@ TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
   ASSERT_FALSE(dir.path().empty());
   const struct {
     const char* name;
-    Row row;
+    QualityFields row;
     uint32_t channels;
     uint32_t sampleRate;
     uint32_t frames;
@@ -164,7 +164,7 @@ TEST(LameEncCommandLine, DecodesToTheInputsSampleCountWhereTheRateIsKept) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const Case c{row.name, row.row, row.channels, row.sampleRate, lame_enc::kQualityWord, "", true};
+    const Row c{row.name, row.row, row.channels, row.sampleRate, lame_enc::kQualityWord, "", true};
     const auto mp3 = dir.path() / "ours.mp3";
     EncodeFile(c, Chirp(row.frames, row.channels, row.sampleRate), mp3);
     EXPECT_EQ(DecodedFrames(mp3, row.channels, dir.path() / "decoded.raw"), row.frames);

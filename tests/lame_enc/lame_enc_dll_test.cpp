@@ -37,7 +37,8 @@ TEST(LameEncDll, ShortEncodeGivesFramesAndTheInfoHeader) {
   const uint32_t chunks[] = {4608};
   lame_enc::StreamHandle stream = 0;
   const std::vector<uint8_t> bytes =
-      EncodeStream(Encoder(), MakeConfig(Row{12, 128, 0, 0}, 44100, 2), samples, chunks, &stream);
+      EncodeStream(Encoder(), MakeConfig(QualityFields{12, 128, 0, 0}, 44100, 2), samples, chunks,
+                   &stream);
 
   size_t rest = 0;
   const auto frames = SplitFrames(bytes, &rest);

@@ -17,12 +17,12 @@ namespace {
 
 using test_support::Chirp;
 using test_support::MakeConfig;
-using test_support::Row;
+using test_support::QualityFields;
 
 std::unique_ptr<LameStream> NewStream() {
   uint32_t result = kResultEncoderFailed;
   std::unique_ptr<LameStream> stream =
-      LameStream::Create(MakeConfig(Row{12, 320, 0, 0}, 44100, 2), &result);
+      LameStream::Create(MakeConfig(QualityFields{12, 320, 0, 0}, 44100, 2), &result);
   EXPECT_EQ(result, kResultOk);
   return stream;
 }
@@ -34,7 +34,7 @@ bool AllEqual(const std::vector<uint8_t>& bytes, uint8_t fill) {
 TEST(LameStream, AfterAnEngineFailureEveryCallFailsWithoutTheEngine) {
   const std::vector<int16_t> samples = Chirp(44100, 2, 44100, 2.4);
   const auto count = static_cast<uint32_t>(samples.size());
-  struct Case {
+  struct Row {
     const char* why;
     uint64_t firstCapacity;  // the room the first call gets
     uint32_t firstResult;
@@ -42,7 +42,7 @@ TEST(LameStream, AfterAnEngineFailureEveryCallFailsWithoutTheEngine) {
       {"room for the call", 0, kResultOk},
       {"too little room", 16, kResultBufferTooSmall},
   };
-  for (const Case& row : cases) {
+  for (const Row& row : cases) {
     SCOPED_TRACE(row.why);
     std::unique_ptr<LameStream> stream = NewStream();
     ASSERT_TRUE(stream);

@@ -57,7 +57,7 @@ TEST(CodePage, AsciiPassesThroughEveryConversion) {
   }
 }
 
-struct WideToAnsiCase {
+struct WideToAnsiRow {
   uint32_t codePage;
   std::u16string wide;
   std::string ansi;
@@ -65,7 +65,7 @@ struct WideToAnsiCase {
 };
 
 TEST(CodePage, WideToAnsiByCodePage) {
-  const WideToAnsiCase cases[] = {
+  const WideToAnsiRow cases[] = {
       {1252, u"caf\u00E9", "caf\xE9", "1252: a Latin-1 letter"},
       {1252, u"\u20AC", "\x80", "1252: the euro sign"},
       {1252, u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D", "undefined in 1252: kept"},
@@ -88,7 +88,7 @@ TEST(CodePage, WideToAnsiByCodePage) {
   }
 }
 
-struct AnsiToWideCase {
+struct AnsiToWideRow {
   uint32_t codePage;
   std::string ansi;
   std::u16string wide;
@@ -96,7 +96,7 @@ struct AnsiToWideCase {
 };
 
 TEST(CodePage, AnsiToWideByCodePage) {
-  const AnsiToWideCase cases[] = {
+  const AnsiToWideRow cases[] = {
       {1252, "caf\xE9", u"caf\u00E9", "1252: a Latin-1 letter"},
       {1252, "\x80\x9F\xFF", u"\u20AC\u0178\u00FF", "1252: the 0x80 row and the last byte"},
       {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D", "undefined: same C1 unit"},

@@ -99,6 +99,37 @@ TEST(HandleFile, CreateInAMissingFolderFailsAndKeepsTheOldName) {
   EXPECT_EQ(file.Delete(), -1);  // already gone
 }
 
+TEST(HandleFile, CreateNewMakesOnlyWhatIsNotThere) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("taken.bin"), Pattern(300));
+  std::filesystem::create_directory(dir.Path("folder"));
+  for (const NameCalls names : {NameCalls::kCodePage, NameCalls::kFull}) {
+    SCOPED_TRACE(names == NameCalls::kFull ? "full names" : "code-page names");
+    HandleFile file(names);
+    EXPECT_EQ(file.CreateNew(dir.Wide("taken.bin").c_str()), -1);
+    EXPECT_EQ(file.Size(), -1) << "closed";
+    EXPECT_EQ(ReadFileBytes(dir.Path("taken.bin")), Pattern(300)) << "a file there stays whole";
+    EXPECT_EQ(file.CreateNew(dir.Wide("folder").c_str()), -1);
+    EXPECT_EQ(file.CreateNew(dir.Wide("no-such-folder/x.bin").c_str()), -1);
+
+    const std::u16string name = dir.Wide(names == NameCalls::kFull ? "full.bin" : "page.bin");
+    ASSERT_EQ(file.CreateNew(name.c_str()), 0);
+    EXPECT_EQ(file.readOnly(), 0);
+    EXPECT_EQ(file.Size(), 0);
+    EXPECT_EQ(NameOf(file), name);
+    const std::string data = Pattern(100);
+    int32_t written = -1;
+    EXPECT_EQ(file.Write(data.data(), 100, &written), 0);
+    EXPECT_EQ(file.Flush(), 0);
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Flush(), -1) << "no file open";
+    HandleFile again(names);
+    EXPECT_EQ(again.CreateNew(name.c_str()), -1) << "the file made is there now";
+    ASSERT_EQ(again.Open(name.c_str()), 0);
+    EXPECT_EQ(again.Size(), 100);
+  }
+}
+
 TEST(HandleFile, OpenReadsToTheEndWithoutFailing) {
   TempDir dir;
   const std::string data = Pattern(100);
@@ -157,13 +188,13 @@ TEST(HandleFile, WriteWithANegativeCountWritesNothing) {
 }
 
 TEST(HandleFile, SeekByOriginAndFailedSeeksStayPut) {
-  struct Case {
+  struct Row {
     int32_t distance;
     int32_t origin;
     int32_t expected;  // position after the seek, starting from 50 in 100 bytes
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {10, kSeekBegin, 10, "from the start"},
       {0, kSeekBegin, 0, "to the start"},
       {-5, kSeekCurrent, 45, "back from here"},
@@ -357,13 +388,13 @@ TEST(HandleFile, NamesLongerThanTheFieldAreRefused) {
 // -1 rather than a wrapped value, and seeks that cannot be expressed are not
 // made, so no caller cuts such a file at a wrong offset. The files are sparse.
 TEST(HandleFile, FilesOf2GiBOrMoreReportNoSizeOrPosition) {
-  struct Case {
+  struct Row {
     int64_t size;
     int32_t expected;   // what Size says
     bool seekEndMoves;  // whether 128 bytes before the end is a 32-bit position
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {kTwoGiB - 1, INT32_MAX, true, "the largest size that fits"},
       {kTwoGiB, -1, true, "too big, but 128 before its end still fits"},
       {3 * (kTwoGiB / 2), -1, false, "3 GiB: its low 32 bits would read negative"},

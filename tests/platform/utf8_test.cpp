@@ -15,14 +15,14 @@ namespace {
 
 using test_support::Hex;
 
-struct WideToUtf8Case {
+struct WideToUtf8Row {
   std::u16string wide;
   std::string utf8;
   const char* why;
 };
 
 TEST(WideToUtf8, EncodesEachUnitByTheTable) {
-  const WideToUtf8Case cases[] = {
+  const WideToUtf8Row cases[] = {
       {u"", "", "empty"},
       {u"abc", "abc", "ASCII"},
       {u"\u007F", "\x7F", "last one-byte unit"},
@@ -42,14 +42,14 @@ TEST(WideToUtf8, EncodesEachUnitByTheTable) {
   }
 }
 
-struct Utf8ToWideCase {
+struct Utf8ToWideRow {
   const char* utf8;
   std::u16string wide;
   const char* why;
 };
 
 TEST(Utf8ToWide, DecodesEachStepByTheTable) {
-  const Utf8ToWideCase cases[] = {
+  const Utf8ToWideRow cases[] = {
       {"", u"", "empty"},
       {"abc", u"abc", "ASCII"},
       {"\xC3\xA9", u"\u00E9", "two bytes"},
@@ -76,12 +76,12 @@ TEST(Utf8ToWide, OverlongZeroYieldsAUnitZeroInsideTheString) {
 // A step that the terminator cuts short yields nothing; the decoder stops at
 // the terminator and never reads the bytes after it.
 TEST(Utf8ToWide, StopsAtTheTerminatorInsideAStep) {
-  struct Case {
+  struct Row {
     std::string buffer;  // the terminator and what lies beyond it included
     std::u16string wide;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {std::string("A\xC3\0\x80\x80", 5), u"A", "two-byte step, one byte present"},
       {std::string("\xE2\x82\0\x80\x80", 5), u"", "three-byte step, two present"},
       {std::string("\xE2\0\x80\x80", 4), u"", "three-byte step, one present"},

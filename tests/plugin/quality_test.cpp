@@ -9,6 +9,7 @@
 
 #include "platform/little_endian.h"
 #include "plugin/quality.h"
+#include "tests/plugin/quality_rows_expect.h"
 #include "tests/plugin/quality_store.h"
 #include "tests/plugin/run_support.h"
 #include "tests/support/temp_folder.h"
@@ -88,6 +89,23 @@ TEST(QualityMappingTest, TablesBehindTheRows) {
   EXPECT_STREQ(PresetNames[1], "Standard");
   EXPECT_STREQ(PresetNames[2], "Extreme");
   EXPECT_STREQ(PresetNames[3], "Insane");
+}
+
+TEST(QualityMappingTest, EveryRowHasTheLabelTheDialogShows) {
+  for (int32_t row = 0; row < kQualityRowCount; ++row) {
+    SCOPED_TRACE(row);
+    char label[kQualityLabelBytes];
+    std::memset(label, 0xFF, sizeof label);
+    QualityRowLabel(row, label);
+    EXPECT_STREQ(label, test_support::kExpectedRows[row]);
+  }
+  for (const int32_t row : {-1, 28, 1000, INT_MIN}) {
+    SCOPED_TRACE(row);
+    char label[kQualityLabelBytes];
+    std::memset(label, 0xFF, sizeof label);
+    QualityRowLabel(row, label);
+    EXPECT_STREQ(label, "") << "no row: an empty label";
+  }
 }
 
 class QualityStoreTest : public ::testing::Test {

@@ -56,7 +56,7 @@ uint32_t RaisedRate(uint32_t rate) {
   return 48000;
 }
 
-struct Case {
+struct Row {
   uint32_t rate;
   int32_t row;
   size_t bigWriteBytes;
@@ -89,7 +89,7 @@ class RealEncoderTest : public ::testing::Test {
   }
 
   // One run; failures are reported to the running test.
-  void Encode(const Case& c, const std::vector<int16_t>& noise) {
+  void Encode(const Row& c, const std::vector<int16_t>& noise) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, row " + std::to_string(c.row));
     StoreQuality(c.row);
     const std::string base = (dir_ / "out").string();
@@ -152,8 +152,8 @@ TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithTheLargestChunks) {
   for (const uint32_t rate : {4000u, 12001u, 28000u, 96000u}) {
     // CBR 320 and Preset Insane make the most bytes; V 0 and Preset Standard
     // are a VBR and a preset row.
-    for (const Case c : {Case{rate, 13, 16 * kMiB}, Case{rate, 27, 4 * kMiB},
-                         Case{rate, 23, 4 * kMiB}, Case{rate, 25, 4 * kMiB}}) {
+    for (const Row c : {Row{rate, 13, 16 * kMiB}, Row{rate, 27, 4 * kMiB},
+                         Row{rate, 23, 4 * kMiB}, Row{rate, 25, 4 * kMiB}}) {
       Encode(c, noise);
     }
   }
@@ -166,7 +166,7 @@ TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithTheLargestChunks) {
 TEST_F(RealEncoderTest, RaisedAndLoweredRatesWithLargeWrites) {
   const std::vector<int16_t> noise = Noise(kMiB / 2 + 4096);
   for (const uint32_t rate : {4000u, 12001u, 28000u, 96000u}) {
-    for (const Case c : {Case{rate, 13, kMiB}, Case{rate, 25, kMiB / 4}}) {
+    for (const Row c : {Row{rate, 13, kMiB}, Row{rate, 25, kMiB / 4}}) {
       Encode(c, noise);
     }
   }

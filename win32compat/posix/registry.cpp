@@ -5,17 +5,20 @@
 // old text or the new, never a torn one. A file that does not parse is never
 // written over, nor is a special file (a FIFO, a device) that stands in the
 // store's place: it is not a store that can be read. A store that is a
-// symbolic link is rewritten where the link leads, and stays a link. A change holds a lock (flock on a file beside the store) from
-// its read to its rename, so that two programs storing at once lose neither
-// change.
-#include <fcntl.h>
+// symbolic link is rewritten where the link leads, and stays a link. A change
+// holds the editors' lock of platform's HandleFile (flock) on a file beside
+// the store from its read to its rename, so that two programs storing at
+// once lose neither change. The files are platform's HandleFile: the store's
+// names are taken whole, bytes the locale does not know included.
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,6 +27,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file_lock.h"
+#include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "win32compat/posix/registry_text.h"
 #include "win32compat/registry.h"
 
@@ -40,17 +46,15 @@ constexpr char kRootName[] = "HKEY_CURRENT_USER";
 constexpr char kStoreFolder[] = "/orvane";
 constexpr char kStoreFile[] = "/registry.reg";
 // A store larger than this is not ours to rewrite.
-constexpr off_t kMaxStoreBytes = 16 << 20;
+constexpr int32_t kMaxStoreBytes = 16 << 20;
 // Links followed from the store's name to its file, as the system's own limit
 // on a path's links.
 constexpr int kMaxLinkHops = 40;
-
-struct FdCloser {
-  int fd = -1;
-  ~FdCloser() {
-    if (fd >= 0) close(fd);
-  }
-};
+// Bytes read or written in one call.
+constexpr int32_t kChunkBytes = 8192;
+// Names tried for a temporary file before giving up: each is taken only when
+// nothing has it yet, and one left by a program that died is skipped.
+constexpr int kTemporaryNameTries = 100;
 
 // $XDG_CONFIG_HOME when it is an absolute path (the XDG rule), else ~/.config.
 std::string ConfigFolder() {
@@ -81,26 +85,25 @@ LONG LoadStore(const std::string& path, std::optional<RegistryText>* store) {
   if (path.empty()) return ERROR_ACCESS_DENIED;
   // A special file is not even opened: opening a device may act on it.
   struct stat info {};
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
-  // Without blocking: a FIFO put there since would otherwise hold the open
-  // until some writer came.
-  FdCloser file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (file.fd < 0) {
+  if (stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return ERROR_ACCESS_DENIED;
     store->emplace();
     return ERROR_SUCCESS;
   }
-  if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
-  if (info.st_size > kMaxStoreBytes) return ERROR_BADDB;
+  if (!S_ISREG(info.st_mode)) return ERROR_ACCESS_DENIED;
+  platform::HandleFile file(platform::NameCalls::kFull);
+  if (file.Open(platform::Utf8NameToWide(path).c_str()) != 0) return ERROR_ACCESS_DENIED;
+  // -1: a file of 2 GiB or more.
+  const int32_t size = file.Size();
+  if (size < 0 || size > kMaxStoreBytes) return ERROR_BADDB;
   std::string text;
-  char buffer[8192];
+  char buffer[kChunkBytes];
   for (;;) {
-    const ssize_t n = read(file.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ERROR_ACCESS_DENIED;
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+    int32_t got = 0;
+    if (file.Read(buffer, kChunkBytes, &got) != 0) return ERROR_ACCESS_DENIED;
+    text.append(buffer, static_cast<size_t>(got));
     if (text.size() > static_cast<size_t>(kMaxStoreBytes)) return ERROR_BADDB;
+    if (got < kChunkBytes) break;
   }
   *store = RegistryText::Parse(text);
   return *store ? ERROR_SUCCESS : ERROR_BADDB;
@@ -134,15 +137,28 @@ bool MakeFolder(const std::string& path) {
   return MakeFolder(path.substr(0, slash)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+// Writes text from the file's start in chunks, each whole; false at the
+// first that is not.
+bool WriteAll(platform::HandleFile& file, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const auto count = static_cast<int32_t>(std::min<size_t>(kChunkBytes, text.size() - done));
+    int32_t written = 0;
+    if (file.Write(text.data() + done, count, &written) != 0) return false;
+    done += static_cast<size_t>(written);
   }
   return true;
+}
+
+// Creates a temporary file beside target under a name that nothing had, for
+// the user alone. Its name, or "" when none could be had.
+std::string CreateTemporary(const std::string& target, platform::HandleFile& file) {
+  static std::atomic<uint32_t> count{0};
+  const std::string base = target + "." + std::to_string(getpid()) + ".";
+  for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+    std::string name = base + std::to_string(count.fetch_add(1));
+    if (file.CreateNew(platform::Utf8NameToWide(name).c_str()) == 0) return name;
+  }
+  return std::string();
 }
 
 // Replaces the store in path with the rendered text: a temporary file in the
@@ -156,15 +172,16 @@ LONG SaveStore(const std::string& path, const RegistryText& store) {
   struct stat old {};
   const bool exists = lstat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) return ERROR_ACCESS_DENIED;
-  std::string temp = target + ".XXXXXX";
-  FdCloser file{mkostemp(temp.data(), O_CLOEXEC)};
-  if (file.fd < 0) return ERROR_ACCESS_DENIED;
-  if (exists) fchmod(file.fd, old.st_mode & 07777);
-  const bool written = WriteAll(file.fd, store.Render()) && fsync(file.fd) == 0;
-  const bool closed = close(file.fd) == 0;
-  file.fd = -1;
-  if (!written || !closed || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
+  platform::HandleFile file(platform::NameCalls::kFull);
+  const std::string temp = CreateTemporary(target, file);
+  if (temp.empty()) return ERROR_ACCESS_DENIED;
+  // The old store's permissions go over to the new one; a new store stays
+  // the user's alone.
+  if (exists) static_cast<void>(chmod(temp.c_str(), old.st_mode & 07777));
+  const bool written = WriteAll(file, store.Render()) && file.Flush() == 0;
+  file.Close();
+  if (!written || rename(temp.c_str(), target.c_str()) != 0) {
+    file.Delete();
     return ERROR_ACCESS_DENIED;
   }
   return ERROR_SUCCESS;
@@ -181,19 +198,20 @@ class StoreLock {
     const std::string target = WriteTarget(path);
     const size_t slash = target.rfind('/');
     if (slash == std::string::npos || slash == 0 || !MakeFolder(target.substr(0, slash))) return;
-    file_.fd = open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (file_.fd < 0) return;
-    int rc;
-    do {
-      rc = flock(file_.fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    held_ = rc == 0;
+    const std::u16string name = platform::Utf8NameToWide(target + ".lock");
+    // Made for the user alone the first time; another program may make it
+    // between the two calls, so the open is tried again.
+    if (file_.Open(name.c_str()) != 0 && file_.CreateNew(name.c_str()) != 0 &&
+        file_.Open(name.c_str()) != 0) {
+      return;
+    }
+    held_ = file_.Lock(platform::FileLockMode::kExclusive, -1) == platform::FileLockResult::kLocked;
   }
-  // Closing the descriptor releases the lock.
+  // Closing the file releases the lock.
   bool held() const { return held_; }
 
  private:
-  FdCloser file_;
+  platform::HandleFile file_{platform::NameCalls::kFull};
   bool held_ = false;
 };
 

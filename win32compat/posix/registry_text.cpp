@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/little_endian.h"
+
 namespace orvane::win32compat {
 namespace {
 
@@ -117,8 +119,8 @@ std::optional<RegistryValue> ParseData(std::string_view s) {
     const std::optional<uint32_t> n = ParseHexNumber(TrimEnd(s.substr(6)));
     if (!n) return std::nullopt;
     value.type = kTypeDword;
-    value.data = {static_cast<uint8_t>(*n), static_cast<uint8_t>(*n >> 8),
-                  static_cast<uint8_t>(*n >> 16), static_cast<uint8_t>(*n >> 24)};
+    value.data.resize(4);
+    platform::WriteLE32(value.data.data(), *n);
     return value;
   }
   if (s.starts_with("hex:")) {
@@ -173,9 +175,7 @@ bool RendersAsText(const RegistryValue& value) {
 std::string RenderData(const RegistryValue& value) {
   char buffer[32];
   if (value.type == kTypeDword && value.data.size() == 4) {
-    const uint32_t n = static_cast<uint32_t>(value.data[0]) | static_cast<uint32_t>(value.data[1]) << 8 |
-                       static_cast<uint32_t>(value.data[2]) << 16 |
-                       static_cast<uint32_t>(value.data[3]) << 24;
+    const uint32_t n = platform::ReadLE32(value.data.data());
     std::snprintf(buffer, sizeof buffer, "dword:%08x", n);
     return buffer;
   }

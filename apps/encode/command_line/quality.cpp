@@ -8,9 +8,11 @@
 namespace orvane::encode {
 namespace {
 
-constexpr int32_t kFirstVbrRow = 14;
-constexpr int32_t kFirstPresetRow = 24;
-constexpr const char* kPresetOptionNames[4] = {"medium", "standard", "extreme", "insane"};
+using plugin::kFirstPresetRow;
+using plugin::kFirstVbrRow;
+using plugin::kPresetRowCount;
+
+constexpr const char* kPresetOptionNames[kPresetRowCount] = {"medium", "standard", "extreme", "insane"};
 
 // LAME's presets are its VBR levels and 320 kbps: Medium -V 4, Standard
 // -V 2, Extreme -V 0, Insane -b 320. The row of the same stream, or -1.
@@ -37,16 +39,9 @@ bool ParseInt(const std::string& text, int32_t* value) {
 }  // namespace
 
 std::string QualityRowText(int32_t row) {
-  char text[32] = {};
-  if (row >= 0 && row < kFirstVbrRow) {
-    std::snprintf(text, sizeof text, "CBR %d kbps", static_cast<int>(plugin::QualityValues[row]));
-  } else if (row >= kFirstVbrRow && row < kFirstPresetRow) {
-    std::snprintf(text, sizeof text, "VBR Quality %d",
-                  static_cast<int>(plugin::QualityValues[row]));
-  } else if (row >= kFirstPresetRow && row < plugin::kQualityRowCount) {
-    std::snprintf(text, sizeof text, "Preset %s", plugin::PresetNames[row - kFirstPresetRow]);
-  }
-  return text;
+  char label[plugin::kQualityLabelBytes];
+  plugin::QualityRowLabel(row, label);
+  return label;
 }
 
 std::string LameEquivalent(int32_t row) {
@@ -105,7 +100,7 @@ std::string RowForOption(QualityOption option, const std::string& value, int32_t
       return "-b takes one of the constant bitrates " + choices + " (kbps), not \"" + value + "\"";
     }
     case QualityOption::kPreset:
-      for (int32_t i = 0; i < 4; ++i) {
+      for (int32_t i = 0; i < kPresetRowCount; ++i) {
         if (value == kPresetOptionNames[i]) {
           *row = kFirstPresetRow + i;
           return {};

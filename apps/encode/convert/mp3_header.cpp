@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "id3v2/id3v2_header.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -10,7 +11,6 @@ namespace {
 
 // How far into the file the first frame is looked for.
 constexpr size_t kSearchBytes = 64 * 1024;
-constexpr size_t kId3v2HeaderBytes = 10;
 
 }  // namespace
 
@@ -31,11 +31,10 @@ uint32_t Mp3FileSampleRate(const std::string& utf8Path) {
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
   size_t start = 0;
-  if (bytes.size() >= kId3v2HeaderBytes && bytes[0] == 'I' && bytes[1] == 'D' && bytes[2] == '3') {
-    // The tag's size is four 7-bit bytes, without its header.
-    const size_t size = (size_t{bytes[6]} & 0x7F) << 21 | (size_t{bytes[7]} & 0x7F) << 14 |
-                        (size_t{bytes[8]} & 0x7F) << 7 | (size_t{bytes[9]} & 0x7F);
-    start = kId3v2HeaderBytes + size;
+  // The frames start behind an ID3v2 tag.
+  if (id3v2::Id3v2Header tag; bytes.size() >= static_cast<size_t>(id3v2::kId3v2HeaderBytes) &&
+                              id3v2::ParseId3v2Header(bytes.data(), &tag)) {
+    start = static_cast<size_t>(tag.tagBytes);
   }
   for (size_t at = start; at < bytes.size() && bytes.size() - at >= 4; ++at) {
     if (const uint32_t rate = FrameHeaderSampleRate(bytes.data() + at); rate != 0) return rate;

@@ -9,6 +9,7 @@
 #include "platform/utf8_name.h"
 #include "tags/ape_footer.h"
 #include "tags/file_tags.h"
+#include "tags/rewrite_refusal.h"
 
 namespace orvane::encode {
 namespace {
@@ -146,7 +147,7 @@ bool ChangesApe(const TagPlan& plan) {
 
 // Puts and drops the planned items, then commits once. "" or the reason.
 std::string CommitApe(tags::FileTags& tags, const TagPlan& plan) {
-  if (std::string why = audio::RewriteRefusal(tags); !why.empty()) return why;
+  if (std::string why = tags::RewriteRefusal(tags); !why.empty()) return why;
   for (const std::u16string& name : plan.apeDrops) {
     if (tags.IndexOf(name.c_str()) >= 0 && tags.Drop(name.c_str()) != 0) {
       return "its " + Narrow(name) + " item could not be removed";

@@ -126,6 +126,24 @@ TEST(HandleFilePosix, CreateUsesMode0666LessTheUmask) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+TEST(HandleFilePosix, CreateNewIsTheUsersAloneAndFollowsNoLink) {
+  TempDir dir;
+  const mode_t previous = umask(0);
+  HandleFile file;
+  const int32_t created = file.CreateNew(dir.Wide("n.bin").c_str());
+  umask(previous);
+  ASSERT_EQ(created, 0);
+  struct stat info {};
+  ASSERT_EQ(stat(dir.Path("n.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // A link at the name, even one that leads nowhere, is something there: no
+  // file is made where it leads.
+  ASSERT_EQ(symlink(dir.Path("target.bin").c_str(), dir.Path("link.bin").c_str()), 0);
+  EXPECT_EQ(file.CreateNew(dir.Wide("link.bin").c_str()), -1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("target.bin")));
+}
+
 // The test program runs in the plain C locale: names become UTF-8 bytes.
 TEST(HandleFilePosix, NamesAreUtf8InThePlainLocale) {
   TempDir dir;

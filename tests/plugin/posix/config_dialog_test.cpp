@@ -124,12 +124,12 @@ TEST_F(ConfigDialog, ListHoldsTheTwentyEightRowsInIndexOrder) {
 }
 
 TEST_F(ConfigDialog, OpensOnTheStoredRow) {
-  struct Case {
+  struct Row {
     std::optional<int32_t> stored;
     LRESULT selection;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {std::nullopt, 25, "nothing stored, nothing chosen since load"},
       {9, 9, "CBR 160 kbps"},
       {0, 0, "the first row"},
@@ -138,7 +138,7 @@ TEST_F(ConfigDialog, OpensOnTheStoredRow) {
       {28, 25, "one past the rows: the load makes it 25"},
       {-3, 25, "negative: the store's reader counts it as 25 too"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     std::error_code ignored;
     fs::remove(StoreFile(), ignored);
@@ -180,19 +180,19 @@ TEST_F(ConfigDialog, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKey) {
 }
 
 TEST_F(ConfigDialog, OkStoresTheChosenRow) {
-  struct Case {
+  struct Row {
     std::vector<win32compat::Key> keys;
     int32_t stored;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {{K(KeyCode::kDown), K(KeyCode::kDown)}, 11, "two rows down from row 9"},
       {{Digit(3)}, 3, "a digit picks CBR 56 kbps"},
       {{K(KeyCode::kEnd)}, 27, "End: the last row"},
       {{K(KeyCode::kHome)}, 0, "Home: the first row"},
       {{Digit(1), Digit(4)}, 14, "two digits"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     StoreQuality(9);
     std::vector<win32compat::Key> keys = c.keys;
@@ -205,16 +205,16 @@ TEST_F(ConfigDialog, OkStoresTheChosenRow) {
 }
 
 TEST_F(ConfigDialog, CancelEscapeAndCloseStoreNothing) {
-  struct Case {
+  struct Row {
     const char* why;
     std::vector<win32compat::Key> keys;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"Escape", {K(KeyCode::kDown), K(KeyCode::kEscape)}},
       {"close box", {K(KeyCode::kDown), K(KeyCode::kClose)}},
       {"input ends", {K(KeyCode::kDown)}},  // treated as the close box
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     // With nothing stored: no file appears.
     std::error_code ignored;

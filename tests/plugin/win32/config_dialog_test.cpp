@@ -250,17 +250,17 @@ TEST_F(ConfigDialogWin32, OpensFromTheModulesTemplateWithTheTwentyEightRows) {
 }
 
 TEST_F(ConfigDialogWin32, OpensOnTheStoredRow) {
-  struct Case {
+  struct Row {
     std::optional<int32_t> stored;
     LRESULT selection;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {std::nullopt, 25, "nothing stored, nothing chosen since load"},
       {40, 25, "past the rows: the load makes it 25"},
       {27, 27, "the last row"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     ClearStore();
     if (c.stored) StoreQuality(*c.stored);
@@ -286,17 +286,17 @@ TEST_F(ConfigDialogWin32, OkWithoutAChangeWritesTheUnchangedValueAndCreatesTheKe
 }
 
 TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
-  struct Case {
+  struct Row {
     const char* why;
     Script script;
     int32_t stored;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"chosen, OK clicked", {3, 0, Ending::kClickOk, false}, 3},
       {"chosen, Enter", {0, 0, Ending::kEnterKey, false}, 0},
       {"two Down keys, OK clicked", {std::nullopt, 2, Ending::kClickOk, false}, 11},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     StoreQuality(9);
     const Outcome o = Run(c.script);
@@ -309,16 +309,16 @@ TEST_F(ConfigDialogWin32, OkStoresTheChosenRow) {
 }
 
 TEST_F(ConfigDialogWin32, CancelEscapeAndTheCloseBoxStoreNothing) {
-  struct Case {
+  struct Row {
     const char* why;
     Ending ending;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"Cancel clicked", Ending::kClickCancel},
       {"Escape", Ending::kEscapeKey},
       {"close box", Ending::kCloseBox},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     // Nothing stored: the key does not appear.
     ClearStore();

@@ -36,20 +36,20 @@ TEST(DialogCombo, StartsWithoutSelection) {
 }
 
 TEST(DialogCombo, SetCurSel) {
-  struct Case {
+  struct Row {
     WPARAM index;
     LRESULT result;
     LRESULT selection;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {0, 0, 0, "the first row"},
       {2, 2, 2, "the last row"},
       {3, CB_ERR, CB_ERR, "one past the last row clears"},
       {static_cast<WPARAM>(-1), CB_ERR, CB_ERR, "-1 clears"},
       {static_cast<WPARAM>(-25), CB_ERR, CB_ERR, "a negative index, as an unsigned WPARAM"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     ComboList list = ThreeRows();
     list.Handle(CB_SETCURSEL, 1, 0);

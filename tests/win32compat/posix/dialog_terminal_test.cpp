@@ -138,19 +138,19 @@ TEST_F(DialogTerminal, ArrowAndEnterChooseARow) {
 }
 
 TEST_F(DialogTerminal, KeysOnARealTerminal) {
-  struct Case {
+  struct Row {
     const char* keys;
     int result;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {"\x1b", 50, "a lone Escape, told apart by the pause after it"},
       {"\x03", 60, "Ctrl-C is the close box, not a signal"},
       {"\x1bOA\r", 10, "Up in application cursor mode"},
       {"2\r", 12, "a typed row number"},
       {"\x1b[6~\r", 12, "Page Down stops at the last row"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     output_.clear();
     Start();

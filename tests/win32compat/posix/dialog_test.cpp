@@ -122,19 +122,19 @@ TEST_F(DialogStandIn, InitDialogComesFirstWithTheInitValue) {
 }
 
 TEST_F(DialogStandIn, KeysBecomeCommands) {
-  struct Case {
+  struct Row {
     Key key;
     UINT message;
     WPARAM wParam;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {K(KeyCode::kEnter), WM_COMMAND, kOkCommand, "the template's default button is OK"},
       {K(KeyCode::kEscape), WM_COMMAND, kCancelCommand, "Escape cancels"},
       {K(KeyCode::kClose), WM_CLOSE, 0, "Ctrl-C or Ctrl-D: as the close box"},
       {K(KeyCode::kEndOfInput), WM_CLOSE, 0, "input gone: as the close box"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     recorder_.calls.clear();
     recorder_.behaviour = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
@@ -204,13 +204,13 @@ TEST_F(DialogStandIn, ProcedureThatThrowsFailsTheCallAndGivesTheConsoleBack) {
 }
 
 TEST_F(DialogStandIn, KeysMoveTheSelection) {
-  struct Case {
+  struct Row {
     int32_t initial;
     std::vector<win32compat::Key> keys;
     LRESULT selected;
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {25, {K(KeyCode::kDown)}, 26, "Down: the next row"},
       {27, {K(KeyCode::kDown)}, 27, "stays on the last row"},
       {0, {K(KeyCode::kUp)}, 0, "stays on the first row"},
@@ -235,7 +235,7 @@ TEST_F(DialogStandIn, KeysMoveTheSelection) {
       {0, {Digit(2), K(KeyCode::kOther), Digit(5)}, 5, "another key ends the number"},
       {0, {Digit(2), K(KeyCode::kDown)}, 3, "a digit, then Down"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     FillAndReport(c.initial);
     std::vector<win32compat::Key> keys = c.keys;
@@ -250,12 +250,12 @@ TEST_F(DialogStandIn, KeysMoveTheSelection) {
 
 TEST_F(DialogStandIn, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
   // Tab order: OK, Cancel, the list, and round again; the focus starts on OK.
-  struct Case {
+  struct Row {
     std::vector<win32compat::Key> keys;
     WPARAM command;  // the button pressed
     const char* why;
   };
-  const Case cases[] = {
+  const Row cases[] = {
       {{K(KeyCode::kEnter)}, kOkCommand, "Enter on OK"},
       {{K(KeyCode::kTab), K(KeyCode::kEnter)}, kCancelCommand, "Enter on Cancel"},
       {{K(KeyCode::kTab), K(KeyCode::kSpace)}, kCancelCommand, "Space on Cancel"},
@@ -269,7 +269,7 @@ TEST_F(DialogStandIn, TabMovesTheFocusAndEnterOrSpacePressesTheFocusedButton) {
       {{K(KeyCode::kTab), K(KeyCode::kTab), K(KeyCode::kSpace), K(KeyCode::kEscape)}, kCancelCommand,
        "Space on the list presses nothing; Escape is still Cancel"},
   };
-  for (const Case& c : cases) {
+  for (const Row& c : cases) {
     SCOPED_TRACE(c.why);
     recorder_.calls.clear();
     recorder_.behaviour = [](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {

@@ -64,14 +64,14 @@ std::string ReadAll(ByteSource& bytes) {
   return out;
 }
 
-struct KeyCase {
+struct KeyRow {
   std::vector<int> script;
   std::string keys;
   const char* why;
 };
 
 TEST(DialogKeys, DecodesBytesAndSequences) {
-  const KeyCase cases[] = {
+  const KeyRow cases[] = {
       {Bytes("\x1b[A\x1b[B\x1b[C\x1b[D"), "Up Down Right Left EOF", "the arrows"},
       {Bytes("\x1bOA\x1bOB"), "Up Down EOF", "application cursor mode"},
       {Bytes("\x1b[H\x1b[F\x1bOH\x1bOF"), "Home End Home End EOF", "Home and End, both forms"},
@@ -93,7 +93,7 @@ TEST(DialogKeys, DecodesBytesAndSequences) {
       {Join(Bytes("\x1b["), Join({kPause}, Bytes("5"))), "Other Digit5 EOF", "cut-off sequence"},
       {Join(Bytes("\x1bO"), {kPause}), "Other EOF", "cut-off application sequence"},
   };
-  for (const KeyCase& c : cases) {
+  for (const KeyRow& c : cases) {
     SCOPED_TRACE(c.why);
     ScriptedBytes bytes(c.script);
     EXPECT_EQ(ReadAll(bytes), c.keys);

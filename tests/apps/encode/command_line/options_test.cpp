@@ -194,13 +194,13 @@ TEST(EncodeOptions, ReplayGain) {
             std::string::npos);
 }
 
-struct UsageCase {
+struct UsageRow {
   Args args;
   const char* error;  // part of the message
 };
 
 TEST(EncodeOptions, UsageErrors) {
-  const UsageCase cases[] = {
+  const UsageRow cases[] = {
       {{}, "no input"},
       {{"-q"}, "no input"},
       {{"--bogus", "x"}, "unknown option --bogus"},
@@ -255,7 +255,7 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--replaygain", "Album"}, "--replaygain takes track or album"},
       {{"x", "--replaygain"}, "--replaygain needs a value"},
   };
-  for (const UsageCase& c : cases) {
+  for (const UsageRow& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += "[" + a + "]";
     SCOPED_TRACE(joined);

@@ -1,11 +1,11 @@
-// The 10-byte header of an ID3v2 tag at the start of a file. The component
-// neither reads nor strips such a tag (it works at the end of a file); the
-// header only lets a caller say that one is there.
+// The 10-byte header of an ID3v2 tag at the start of a file, read from its
+// bytes: enough to say that a tag is there, which version and how long,
+// without TagLib reading the tag.
 #pragma once
 
 #include <cstdint>
 
-namespace orvane::tags {
+namespace orvane::id3v2 {
 
 inline constexpr int32_t kId3v2HeaderBytes = 10;
 
@@ -21,4 +21,4 @@ struct Id3v2Header {
 // such header.
 bool ParseId3v2Header(const uint8_t* bytes, Id3v2Header* out);
 
-}  // namespace orvane::tags
+}  // namespace orvane::id3v2

@@ -1,6 +1,6 @@
-#include "tags/id3v2_header.h"
+#include "id3v2/id3v2_header.h"
 
-namespace orvane::tags {
+namespace orvane::id3v2 {
 
 namespace {
 
@@ -32,4 +32,4 @@ bool ParseId3v2Header(const uint8_t* bytes, Id3v2Header* out) {
   return true;
 }
 
-}  // namespace orvane::tags
+}  // namespace orvane::id3v2
