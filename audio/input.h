@@ -34,9 +34,9 @@ class InputAudio {
   // an audio file, a codec or channel count that cannot be encoded, a read
   // failure.
   static std::unique_ptr<InputAudio> Open(const std::string& utf8Path,
-                                          const InputOptions& options, std::string* error);
-  static std::unique_ptr<InputAudio> Open(const std::string& utf8Path, std::string* error) {
-    return Open(utf8Path, InputOptions{}, error);
+                                          const InputOptions& options, std::string* problem);
+  static std::unique_ptr<InputAudio> Open(const std::string& utf8Path, std::string* problem) {
+    return Open(utf8Path, InputOptions{}, problem);
   }
 
   const InputFormat& format() const { return format_; }

@@ -193,11 +193,11 @@ const char kInputFormatsText[] =
     "TPDF dither first).\n";
 
 std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
-                                             const InputOptions& options, std::string* error) {
+                                             const InputOptions& options, std::string* problem) {
   SF_INFO info{};
   SndfileHandle file(OpenSndfileForReading(utf8Path, &info));
   if (!file) {
-    *error = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
+    *problem = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
     return nullptr;
   }
   const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -209,24 +209,24 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
   for (const Codec& c : kLossyCodecs) {
     if (c.subformat != subformat) continue;
     if (!options.allowLossy) {
-      *error = std::string(c.name) + " audio is lossy: encoding it again loses more (--allow-lossy "
+      *problem = std::string(c.name) + " audio is lossy: encoding it again loses more (--allow-lossy "
                "encodes it all the same)";
       return nullptr;
     }
     codec = &c;
   }
   if (codec == nullptr) {
-    *error = "unsupported codec " + SubformatName(subformat) + " in this " + ContainerName(major) +
+    *problem = "unsupported codec " + SubformatName(subformat) + " in this " + ContainerName(major) +
              " file";
     return nullptr;
   }
   if (info.channels != 1 && info.channels != 2) {
-    *error = "unsupported channel count: " + std::to_string(info.channels) +
+    *problem = "unsupported channel count: " + std::to_string(info.channels) +
              " (only mono or stereo can be encoded)";
     return nullptr;
   }
   if (info.samplerate <= 0) {
-    *error = "invalid sample rate " + std::to_string(info.samplerate) + " Hz";
+    *problem = "invalid sample rate " + std::to_string(info.samplerate) + " Hz";
     return nullptr;
   }
   auto input = std::make_unique<SndfileInput>(std::move(file), info, codec->depth, options.dither);

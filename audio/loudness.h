@@ -26,7 +26,7 @@ class LoudnessMeter {
   // two; a single channel counts as played on both speakers). Null with a
   // one-line reason in *error.
   static std::unique_ptr<LoudnessMeter> Create(uint32_t rate, uint16_t channels,
-                                               std::string* error);
+                                               std::string* problem);
   ~LoudnessMeter();
   LoudnessMeter(const LoudnessMeter&) = delete;
   LoudnessMeter& operator=(const LoudnessMeter&) = delete;

@@ -27,26 +27,26 @@ std::optional<double> Finite(int status, double value) {
 }  // namespace
 
 std::unique_ptr<LoudnessMeter> LoudnessMeter::Create(uint32_t rate, uint16_t channels,
-                                                     std::string* error) {
+                                                     std::string* problem) {
   if (channels != 1 && channels != 2) {
-    *error = "loudness is measured for mono and stereo audio only, not " +
+    *problem = "loudness is measured for mono and stereo audio only, not " +
              std::to_string(channels) + " channels";
     return nullptr;
   }
   if (rate == 0) {
-    *error = "loudness cannot be measured at a rate of 0 Hz";
+    *problem = "loudness cannot be measured at a rate of 0 Hz";
     return nullptr;
   }
   auto state = std::make_unique<State>();
   state->meter = ebur128_init(channels, rate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
   if (state->meter == nullptr) {
-    *error = "the loudness meter could not be set up (out of memory?)";
+    *problem = "the loudness meter could not be set up (out of memory?)";
     return nullptr;
   }
   // One channel is heard from both speakers; counted once it would measure
   // 3 dB quieter than the same sound in stereo.
   if (channels == 1 && ebur128_set_channel(state->meter, 0, EBUR128_DUAL_MONO) != EBUR128_SUCCESS) {
-    *error = "the loudness meter refused a mono stream";
+    *problem = "the loudness meter refused a mono stream";
     return nullptr;
   }
   return std::unique_ptr<LoudnessMeter>(new LoudnessMeter(std::move(state), rate, channels));

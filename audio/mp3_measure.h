@@ -12,6 +12,6 @@ namespace orvane::audio {
 // A meter holding the whole decoded stream of the file that utf8Path names.
 // Null with a one-line reason in *error: the file cannot be opened, holds no
 // MPEG audio, changes its format midway, or the build has no decoder.
-std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* error);
+std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* problem);
 
 }  // namespace orvane::audio

@@ -39,16 +39,16 @@ bool AskForFloat(mpg123_handle* handle) {
 
 // A decoder over the file that gives float samples; null, with *error set,
 // when it cannot be set up or the file cannot be opened.
-Handle OpenDecoder(const std::string& utf8Path, std::string* error) {
+Handle OpenDecoder(const std::string& utf8Path, std::string* problem) {
   int status = MPG123_OK;
   Handle handle(mpg123_new(nullptr, &status));
   if (!handle || mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
       !AskForFloat(handle.get())) {
-    *error = "the MP3 decoder could not be set up";
+    *problem = "the MP3 decoder could not be set up";
     return nullptr;
   }
   if (mpg123_open(handle.get(), utf8Path.c_str()) != MPG123_OK) {
-    *error = "cannot be opened for decoding";
+    *problem = "cannot be opened for decoding";
     return nullptr;
   }
   return handle;
@@ -58,24 +58,24 @@ Handle OpenDecoder(const std::string& utf8Path, std::string* error) {
 // one; a format that is not float, or that changes the rate or channels
 // midway, is refused (false, *error set).
 bool TakeFormat(mpg123_handle* decoder, std::unique_ptr<LoudnessMeter>* meter, long* rate,
-                int* channels, std::string* error) {
+                int* channels, std::string* problem) {
   long newRate = 0;
   int newChannels = 0;
   int encoding = 0;
   if (mpg123_getformat(decoder, &newRate, &newChannels, &encoding) != MPG123_OK ||
       encoding != MPG123_ENC_FLOAT_32) {
-    *error = "the decoder gives no float samples for this stream";
+    *problem = "the decoder gives no float samples for this stream";
     return false;
   }
   if (*meter && (newRate != *rate || newChannels != *channels)) {
-    *error = "the stream changes its sample rate or channels midway";
+    *problem = "the stream changes its sample rate or channels midway";
     return false;
   }
   *rate = newRate;
   *channels = newChannels;
   if (!*meter) {
     *meter = LoudnessMeter::Create(static_cast<uint32_t>(newRate),
-                                   static_cast<uint16_t>(newChannels), error);
+                                   static_cast<uint16_t>(newChannels), problem);
     if (!*meter) return false;
   }
   return true;
@@ -83,12 +83,12 @@ bool TakeFormat(mpg123_handle* decoder, std::unique_ptr<LoudnessMeter>* meter, l
 
 }  // namespace
 
-std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* error) {
+std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* problem) {
   if (!InitOnce()) {
-    *error = "the MP3 decoder library could not be initialised";
+    *problem = "the MP3 decoder library could not be initialised";
     return nullptr;
   }
-  const Handle handle = OpenDecoder(utf8Path, error);
+  const Handle handle = OpenDecoder(utf8Path, problem);
   if (!handle) return nullptr;
   std::unique_ptr<LoudnessMeter> meter;
   std::vector<float> buffer(16384);
@@ -98,28 +98,28 @@ std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::stri
     size_t bytes = 0;
     const int status =
         mpg123_read(handle.get(), buffer.data(), buffer.size() * sizeof(float), &bytes);
-    if (status == MPG123_NEW_FORMAT && !TakeFormat(handle.get(), &meter, &rate, &channels, error)) {
+    if (status == MPG123_NEW_FORMAT && !TakeFormat(handle.get(), &meter, &rate, &channels, problem)) {
       return nullptr;
     }
     if (bytes > 0) {
       if (!meter) {
-        *error = "the decoder gave samples before their format";
+        *problem = "the decoder gave samples before their format";
         return nullptr;
       }
       const size_t frames = bytes / sizeof(float) / static_cast<size_t>(channels);
       if (!meter->AddFloat(buffer.data(), frames)) {
-        *error = "the loudness meter failed (out of memory?)";
+        *problem = "the loudness meter failed (out of memory?)";
         return nullptr;
       }
     }
     if (status == MPG123_DONE) break;
     if (status != MPG123_OK && status != MPG123_NEW_FORMAT) {
-      *error = std::string("decoding failed: ") + mpg123_strerror(handle.get());
+      *problem = std::string("decoding failed: ") + mpg123_strerror(handle.get());
       return nullptr;
     }
   }
   if (!meter) {
-    *error = "holds no MPEG audio";
+    *problem = "holds no MPEG audio";
     return nullptr;
   }
   return meter;

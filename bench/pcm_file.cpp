@@ -9,15 +9,15 @@ namespace orvane::bench {
 
 // Through the programs' own WAV reader: the chunk walk, the format checks and
 // a data chunk that claims more than the file holds are handled as there.
-bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error) {
+bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* problem) {
   std::ifstream in(path, std::ios::binary);
   audio::WavInfo info;
   if (std::string why = audio::ReadWavHeader(in, &info); !why.empty()) {
-    *error = why;
+    *problem = why;
     return false;
   }
   if (std::string why = audio::CheckEncodable(info.format); !why.empty()) {
-    *error = why;
+    *problem = why;
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(info.dataBytes));
@@ -29,7 +29,7 @@ bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error) {
     got += read;
   }
   if (reader.failed() || got != bytes.size()) {
-    *error = "the sample data could not be read";
+    *problem = "the sample data could not be read";
     return false;
   }
   pcm->sampleRate = info.format.sampleRate;

@@ -15,7 +15,7 @@ struct PcmFile {
 };
 
 // Reads a plain 16-bit PCM WAV; false (with a reason in error) for anything else.
-bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* error);
+bool ReadPcmWav(const char* path, PcmFile* pcm, std::string* problem);
 
 // POSIX only (posix/stopwatch.cpp): the wall, user and system seconds of a stretch of this process's work.
 struct Times {

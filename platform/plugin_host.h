@@ -14,7 +14,7 @@ namespace orvane::platform {
 
 // Loads the module at utf8Path. Null on failure, with the system's reason in
 // *error.
-ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error);
+ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* problem);
 
 // The folder that holds the running executable, UTF-8, without a trailing
 // separator; "" when the system cannot tell.

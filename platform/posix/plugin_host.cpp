@@ -8,14 +8,14 @@
 
 namespace orvane::platform {
 
-ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
+ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* problem) {
   // A name without a slash would send dlopen through the library search path.
   const std::string path =
       utf8Path.find('/') == std::string::npos ? "./" + utf8Path : utf8Path;
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr && error != nullptr) {
+  if (module == nullptr && problem != nullptr) {
     const char* reason = dlerror();
-    *error = reason != nullptr ? reason : "cannot be loaded";
+    *problem = reason != nullptr ? reason : "cannot be loaded";
   }
   return module;
 }

@@ -38,13 +38,13 @@ std::string SystemMessage(DWORD code) {
 
 }  // namespace
 
-ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* error) {
-  // No error boxes for a missing dependency: the caller reports it.
+ModuleHandle LoadModuleAt(const std::string& utf8Path, std::string* problem) {
+  // No problem boxes for a missing dependency: the caller reports it.
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE module = LoadLibraryW(ToWide(utf8Path).c_str());
   const DWORD code = GetLastError();
   SetErrorMode(previous);
-  if (module == nullptr && error != nullptr) *error = SystemMessage(code);
+  if (module == nullptr && problem != nullptr) *problem = SystemMessage(code);
   return reinterpret_cast<ModuleHandle>(module);
 }
 

@@ -42,11 +42,11 @@ std::string DefaultPluginPath() {
   return platform::ToUtf8(beside);
 }
 
-std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* error) {
+std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::string* problem) {
   std::error_code fsError;
   const fs::path file = platform::FromUtf8(path);
   if (!fs::exists(file, fsError)) {
-    *error = "plug-in " + path + " not found";
+    *problem = "plug-in " + path + " not found";
     return nullptr;
   }
   // An absolute name keeps the system's library search out of it.
@@ -54,7 +54,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::s
   std::string reason;
   void* module = platform::LoadModuleAt(platform::ToUtf8(fsError ? file : absolute), &reason);
   if (module == nullptr) {
-    *error = "cannot load the plug-in " + path + ": " + reason;
+    *problem = "cannot load the plug-in " + path + ": " + reason;
     return nullptr;
   }
   std::unique_ptr<LoadedPlugin> plugin(new LoadedPlugin());
@@ -69,7 +69,7 @@ std::unique_ptr<LoadedPlugin> LoadedPlugin::Load(const std::string& path, std::s
   OpenFn open = nullptr;
   Find(module, "Open", &open, &missing);
   if (!missing.empty()) {
-    *error = path + " is not an Orvane encoder plug-in (it has no export " + missing + ")";
+    *problem = path + " is not an Orvane encoder plug-in (it has no export " + missing + ")";
     return nullptr;
   }
   return plugin;

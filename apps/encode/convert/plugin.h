@@ -48,7 +48,7 @@ class LoadedPlugin {
  public:
   // Loads the module at path (UTF-8) and looks up all six exports. Null on
   // failure, with a one-line reason in *error.
-  static std::unique_ptr<LoadedPlugin> Load(const std::string& path, std::string* error);
+  static std::unique_ptr<LoadedPlugin> Load(const std::string& path, std::string* problem);
 
   const PluginApi& api() const { return api_; }
   ConfigureFn configure() const { return configure_; }

@@ -35,14 +35,14 @@ std::string StandardOutputFolder() {
   return error ? std::string(".") : platform::ToUtf8(folder);
 }
 
-std::unique_ptr<SpooledInput> SpooledInput::Create(std::FILE* in, std::string* error) {
+std::unique_ptr<SpooledInput> SpooledInput::Create(std::FILE* in, std::string* problem) {
   const fs::path path = platform::FromUtf8(StandardOutputFolder()) /
                         ("orvane-encode-input-" + std::to_string(ThisProcessId()) + "-" +
                          std::to_string(nextSpool.fetch_add(1)));
   std::unique_ptr<SpooledInput> spooled(new SpooledInput(platform::ToUtf8(path)));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
-    *error = "cannot make a temporary file for standard input in " + StandardOutputFolder();
+    *problem = "cannot make a temporary file for standard input in " + StandardOutputFolder();
     return nullptr;
   }
   std::vector<char> buffer(kCopyBytes);
@@ -50,23 +50,23 @@ std::unique_ptr<SpooledInput> SpooledInput::Create(std::FILE* in, std::string* e
   for (;;) {
     const size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
     if (Interrupted()) {
-      *error = "interrupted";
+      *problem = "interrupted";
       return nullptr;
     }
     if (got != 0) out.write(buffer.data(), static_cast<std::streamsize>(got));
     if (!out) {
-      *error = "standard input could not be stored in " + StandardOutputFolder() + " (disk full?)";
+      *problem = "standard input could not be stored in " + StandardOutputFolder() + " (disk full?)";
       return nullptr;
     }
     if (got < buffer.size()) break;
   }
   if (std::ferror(in)) {
-    *error = Reason("reading standard input failed");
+    *problem = Reason("reading standard input failed");
     return nullptr;
   }
   out.close();
   if (!out) {
-    *error = "standard input could not be stored in " + StandardOutputFolder() + " (disk full?)";
+    *problem = "standard input could not be stored in " + StandardOutputFolder() + " (disk full?)";
     return nullptr;
   }
   return spooled;

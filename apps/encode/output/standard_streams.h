@@ -29,7 +29,7 @@ class SpooledInput {
   // Copies in to its end into a new file in the temporary folder. Null with
   // the reason in *error when that cannot be done (a full disk, a read
   // error, an interrupt); nothing is left behind then.
-  static std::unique_ptr<SpooledInput> Create(std::FILE* in, std::string* error);
+  static std::unique_ptr<SpooledInput> Create(std::FILE* in, std::string* problem);
   ~SpooledInput();
   SpooledInput(const SpooledInput&) = delete;
   SpooledInput& operator=(const SpooledInput&) = delete;

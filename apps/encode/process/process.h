@@ -15,7 +15,7 @@ class WorkerProcess {
  public:
   // Starts this program with args. Null with a one-line reason in *error.
   static std::unique_ptr<WorkerProcess> Start(const std::vector<std::string>& args,
-                                              std::string* error);
+                                              std::string* problem);
   // Closes the pipes and waits for the process to end.
   virtual ~WorkerProcess() = default;
 

@@ -14,7 +14,7 @@ class RunQualityStore {
  public:
   // Maps HKEY_CURRENT_USER for the process onto a private store holding row.
   // Null with a one-line reason in *error when that cannot be done.
-  static std::unique_ptr<RunQualityStore> Create(int32_t row, std::string* error);
+  static std::unique_ptr<RunQualityStore> Create(int32_t row, std::string* problem);
   // Maps HKEY_CURRENT_USER back and removes the private store.
   ~RunQualityStore();
   RunQualityStore(const RunQualityStore&) = delete;
@@ -26,7 +26,7 @@ class RunQualityStore {
    public:
     virtual ~Mapping() = default;
   };
-  static std::unique_ptr<Mapping> MapCurrentUser(std::string* error);
+  static std::unique_ptr<Mapping> MapCurrentUser(std::string* problem);
 
  private:
   explicit RunQualityStore(std::unique_ptr<Mapping> mapping) : mapping_(std::move(mapping)) {}

@@ -121,19 +121,19 @@ class PosixWorker final : public WorkerProcess {
 }  // namespace
 
 std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::string>& args,
-                                                    std::string* error) {
+                                                    std::string* problem) {
   // A worker that ends early must not end the parent through a write to it.
   ::signal(SIGPIPE, SIG_IGN);
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) {
-    *error = "cannot find this program to start a worker";
+    *problem = "cannot find this program to start a worker";
     return nullptr;
   }
   self[length] = '\0';
   Fd toChildRead, toChildWrite, fromChildRead, fromChildWrite;
   if (!MakePipe(&toChildRead, &toChildWrite) || !MakePipe(&fromChildRead, &fromChildWrite)) {
-    *error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
+    *problem = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
     return nullptr;
   }
   std::vector<char*> argv;
@@ -144,13 +144,13 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
   if (!actions.ok() ||
       posix_spawn_file_actions_adddup2(actions.get(), toChildRead.get(), STDIN_FILENO) != 0 ||
       posix_spawn_file_actions_adddup2(actions.get(), fromChildWrite.get(), STDOUT_FILENO) != 0) {
-    *error = "cannot prepare a worker's pipes";
+    *problem = "cannot prepare a worker's pipes";
     return nullptr;
   }
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, self, actions.get(), nullptr, argv.data(), environ);
   if (rc != 0) {
-    *error = std::string("cannot start a worker: ") + std::strerror(rc);
+    *problem = std::string("cannot start a worker: ") + std::strerror(rc);
     return nullptr;
   }
   // The child's ends close here; the parent's go to the worker object, once

@@ -48,16 +48,16 @@ std::string TempFolder() {
 
 }  // namespace
 
-std::unique_ptr<RunQualityStore::Mapping> RunQualityStore::MapCurrentUser(std::string* error) {
+std::unique_ptr<RunQualityStore::Mapping> RunQualityStore::MapCurrentUser(std::string* problem) {
   std::string folder = TempFolder() + "/orvane-encode-XXXXXX";
   if (mkdtemp(folder.data()) == nullptr) {
-    *error = "cannot make a folder for this run's quality store in " + TempFolder() + ": " +
+    *problem = "cannot make a folder for this run's quality store in " + TempFolder() + ": " +
              std::strerror(errno);
     return nullptr;
   }
   auto mapping = std::make_unique<PrivateFile>(folder);
   if (!mapping->Map()) {
-    *error = "cannot give the plug-in a quality store for this run";
+    *problem = "cannot give the plug-in a quality store for this run";
     return nullptr;
   }
   return mapping;

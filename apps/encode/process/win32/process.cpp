@@ -111,13 +111,13 @@ class Win32Worker final : public WorkerProcess {
 }  // namespace
 
 std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::string>& args,
-                                                    std::string* error) {
+                                                    std::string* problem) {
   std::u16string self(MAX_PATH, u'\0');
   for (;;) {
     const DWORD length =
         GetModuleFileNameW(nullptr, Wide(&self), static_cast<DWORD>(self.size()));
     if (length == 0) {
-      *error = "cannot find this program to start a worker";
+      *problem = "cannot find this program to start a worker";
       return nullptr;
     }
     if (length < self.size()) {
@@ -133,7 +133,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
       !CreatePipe(fromChildRead.out(), fromChildWrite.out(), &inherit, 0) ||
       !SetHandleInformation(toChildWrite.get(), HANDLE_FLAG_INHERIT, 0) ||
       !SetHandleInformation(fromChildRead.get(), HANDLE_FLAG_INHERIT, 0)) {
-    *error = "cannot make a pipe for a worker";
+    *problem = "cannot make a pipe for a worker";
     return nullptr;
   }
   std::u16string commandLine = Quoted(self);
@@ -153,7 +153,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
   // Held until its interrupt event exists, which is named after its id.
   if (!CreateProcessW(Wide(&self), Wide(&commandLine), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                       nullptr, nullptr, &startup, &info)) {
-    *error = "cannot start a worker (system error " + std::to_string(GetLastError()) + ")";
+    *problem = "cannot start a worker (system problem " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
   Handle thread(info.hThread);
@@ -163,7 +163,7 @@ std::unique_ptr<WorkerProcess> WorkerProcess::Start(const std::vector<std::strin
   if (interrupt.get() == nullptr || ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
     const DWORD code = GetLastError();
     TerminateProcess(process.get(), 1);
-    *error = "cannot start a worker (system error " + std::to_string(code) + ")";
+    *problem = "cannot start a worker (system problem " + std::to_string(code) + ")";
     return nullptr;
   }
   auto worker = std::make_unique<Win32Worker>(process.get(), interrupt.get(), toChildWrite.get(),

@@ -52,11 +52,11 @@ class VolatileKey final : public RunQualityStore::Mapping {
 
 }  // namespace
 
-std::unique_ptr<RunQualityStore::Mapping> RunQualityStore::MapCurrentUser(std::string* error) {
+std::unique_ptr<RunQualityStore::Mapping> RunQualityStore::MapCurrentUser(std::string* problem) {
   auto mapping = std::make_unique<VolatileKey>("Software\\orvane-encode run " +
                                                std::to_string(GetCurrentProcessId()));
   if (!mapping->Map()) {
-    *error = "cannot give the plug-in a quality store for this run";
+    *problem = "cannot give the plug-in a quality store for this run";
     return nullptr;
   }
   return mapping;
