@@ -54,6 +54,9 @@ void HandleStream::insert(const TagLib::ByteVector& data, unsigned long start,
   if (size != static_cast<int64_t>(replace)) {
     MoveTail(begin + static_cast<int64_t>(replace), begin + size);
   }
+  // After a failed move the tag's place may still hold audio: nothing more
+  // is written, and the edit fails.
+  if (failed_) return;
   WriteAt(begin, data.data(), size);
 }
 
