@@ -184,6 +184,44 @@ std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem
   return opened;
 }
 
+// What a tag that has to grow gets beyond its frames, so that the next
+// edits fit where it stands and the audio behind it is not written again: a
+// disk block of room, enough for a changed title, comment or the ReplayGain
+// frames in UTF-16, and nothing beside the size of any real song.
+constexpr unsigned int kGrowthPadding = 4096;
+
+// The ID3v2 size field: 28 bits, seven to a byte, high byte first.
+void SetTagSize(TagLib::ByteVector* tag, unsigned int bodyBytes) {
+  for (int i = 0; i < 4; ++i) {
+    (*tag)[9 - i] = static_cast<char>((bodyBytes >> (7 * i)) & 0x7F);
+  }
+}
+
+bool TagStartsFile(HandleStream& stream) {
+  stream.seek(0);
+  const TagLib::ByteVector start = stream.readBlock(3);
+  return start == TagLib::ByteVector("ID3", 3);
+}
+
+// Writes tag in front of the audio: in place when it fits in the old tag,
+// padded with zeros to the old size; otherwise with kGrowthPadding more,
+// the file written anew (HandleStream::insert). False when TagLib's own
+// save is needed: a tag that is not at the start, or carries a footer.
+bool SaveAtStart(OpenedMpeg& mpeg, TagLib::ID3v2::Tag* tag, Version version, bool* saved) {
+  const bool had = mpeg.file->hasID3v2Tag();
+  if (had && (tag->header()->footerPresent() || !TagStartsFile(*mpeg.stream))) return false;
+  // The size the tag had in the file; render changes the header.
+  const unsigned int original = had ? tag->header()->completeTagSize() : 0;
+  TagLib::ByteVector data = tag->render(version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+  const unsigned int wanted = data.size() <= original ? original : data.size() + kGrowthPadding;
+  if (data.size() < TagLib::ID3v2::Header::size()) return false;
+  data.resize(wanted, '\0');
+  SetTagSize(&data, wanted - TagLib::ID3v2::Header::size());
+  mpeg.stream->insert(data, 0, original);
+  *saved = !mpeg.stream->failed();
+  return true;
+}
+
 // Saves only the ID3v2 tag: no other kind is stripped, created or rewritten.
 bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
                std::string* problem) {
@@ -191,11 +229,15 @@ bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
     *problem = path + ": cannot be written (read-only)";
     return false;
   }
-  const bool saved =
-      mpeg.file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                      version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                      TagLib::File::DoNotDuplicate) &&
-      !mpeg.stream->failed();
+  TagLib::ID3v2::Tag* tag = mpeg.file->ID3v2Tag(true);
+  bool saved = false;
+  // An empty tag is removed, which TagLib's save does.
+  if (tag->isEmpty() || !SaveAtStart(mpeg, tag, version, &saved)) {
+    saved = mpeg.file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                            version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                            TagLib::File::DoNotDuplicate) &&
+            !mpeg.stream->failed();
+  }
   if (!saved) *problem = path + ": the ID3v2 tag could not be saved";
   return saved;
 }
