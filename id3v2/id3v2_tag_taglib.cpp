@@ -23,6 +23,8 @@
 
 #include "id3v2/handle_stream.h"
 #include "id3v2/id3v2_tag.h"
+#include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::id3v2 {
@@ -168,11 +170,12 @@ struct OpenedMpeg {
   std::unique_ptr<TagLib::MPEG::File> file;
 };
 
-// Opens an MP3 file without reading its audio properties, which the tag
-// work does not need.
-std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
+// Opens an MP3 file over stream without reading its audio properties,
+// which the tag work does not need.
+std::optional<OpenedMpeg> OpenMpeg(std::unique_ptr<HandleStream> stream, const std::string& path,
+                                   std::string* problem) {
   OpenedMpeg opened;
-  opened.stream = std::make_unique<HandleStream>(path);
+  opened.stream = std::move(stream);
   if (opened.stream->isOpen()) {
     opened.file = std::make_unique<TagLib::MPEG::File>(
         opened.stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
@@ -182,6 +185,21 @@ std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem
     return std::nullopt;
   }
   return opened;
+}
+
+std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
+  return OpenMpeg(std::make_unique<HandleStream>(path), path, problem);
+}
+
+std::string NameOf(platform::HandleFile* file) {
+  char16_t name[platform::kMaxNameUnits];
+  name[0] = 0;
+  file->Name(name);
+  return platform::WideNameToUtf8(name);
+}
+
+std::optional<OpenedMpeg> OpenMpeg(platform::HandleFile* file, std::string* problem) {
+  return OpenMpeg(std::make_unique<HandleStream>(file), NameOf(file), problem);
 }
 
 // What a tag that has to grow gets beyond its frames, so that the next
@@ -244,9 +262,9 @@ bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
 
 }  // namespace
 
-bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
-  *out = TagRead{};
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+namespace {
+
+bool ReadTag(std::optional<OpenedMpeg> mpeg, TagRead* out) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
@@ -262,9 +280,8 @@ bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
   return true;
 }
 
-bool WriteTag(const std::string& path, const Values& values, Version version,
-              std::string* problem) {
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool WriteTag(std::optional<OpenedMpeg> mpeg, const Values& values, Version version,
+              const std::string& path, std::string* problem) {
   if (!mpeg) return false;
   TagLib::ID3v2::Tag* tag = mpeg->file->ID3v2Tag(true);
   // The pointers copied out: removing frames changes the tag's own list, and
@@ -287,9 +304,8 @@ bool WriteTag(const std::string& path, const Values& values, Version version,
   return SaveId3v2(*mpeg, version, path, problem);
 }
 
-bool UpdateTag(const std::string& path, const Properties& changes, Version version,
-               std::string* problem) {
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool UpdateTag(std::optional<OpenedMpeg> mpeg, const Properties& changes, Version version,
+               const std::string& path, std::string* problem) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (file->hasID3v2Tag()) {
@@ -310,9 +326,8 @@ bool UpdateTag(const std::string& path, const Properties& changes, Version versi
   return SaveId3v2(*mpeg, version, path, problem);
 }
 
-bool StripTag(const std::string& path, bool* removed, std::string* problem) {
-  *removed = false;
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool StripTag(std::optional<OpenedMpeg> mpeg, bool* removed, const std::string& path,
+              std::string* problem) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
@@ -323,6 +338,48 @@ bool StripTag(const std::string& path, bool* removed, std::string* problem) {
   }
   *removed = true;
   return true;
+}
+
+}  // namespace
+
+bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
+  *out = TagRead{};
+  return ReadTag(OpenMpeg(path, problem), out);
+}
+
+bool ReadTag(platform::HandleFile* file, TagRead* out, std::string* problem) {
+  *out = TagRead{};
+  return ReadTag(OpenMpeg(file, problem), out);
+}
+
+bool WriteTag(const std::string& path, const Values& values, Version version,
+              std::string* problem) {
+  return WriteTag(OpenMpeg(path, problem), values, version, path, problem);
+}
+
+bool WriteTag(platform::HandleFile* file, const Values& values, Version version,
+              std::string* problem) {
+  return WriteTag(OpenMpeg(file, problem), values, version, NameOf(file), problem);
+}
+
+bool UpdateTag(const std::string& path, const Properties& changes, Version version,
+               std::string* problem) {
+  return UpdateTag(OpenMpeg(path, problem), changes, version, path, problem);
+}
+
+bool UpdateTag(platform::HandleFile* file, const Properties& changes, Version version,
+               std::string* problem) {
+  return UpdateTag(OpenMpeg(file, problem), changes, version, NameOf(file), problem);
+}
+
+bool StripTag(const std::string& path, bool* removed, std::string* problem) {
+  *removed = false;
+  return StripTag(OpenMpeg(path, problem), removed, path, problem);
+}
+
+bool StripTag(platform::HandleFile* file, bool* removed, std::string* problem) {
+  *removed = false;
+  return StripTag(OpenMpeg(file, problem), removed, NameOf(file), problem);
 }
 
 bool ReadSourceTags(const std::string& path, Values* out, std::string* problem) {

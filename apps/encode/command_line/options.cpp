@@ -40,6 +40,7 @@ constexpr KnownOption kOptions[] = {
     {"silent", 0, Kind::kFlag},          {"nohist", 0, Kind::kFlag},
     {"skip-existing", 0, Kind::kFlag},   {"no-clobber", 0, Kind::kFlag},
     {"dither", 0, Kind::kFlag},          {"allow-lossy", 0, Kind::kFlag},
+    {"force", 0, Kind::kFlag},
     {"tt", 0, Kind::kValue},             {"ta", 0, Kind::kValue},
     {"tl", 0, Kind::kValue},             {"ty", 0, Kind::kValue},
     {"tc", 0, Kind::kValue},             {"tn", 0, Kind::kValue},
@@ -189,6 +190,7 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
     // lame's histogram: there is none to turn off.
   } else if (name == "skip-existing") o->skipExisting = true;
   else if (name == "no-clobber") o->noClobber = true;
+  else if (name == "force") o->force = true;
   else if (name == "dither") o->dither = true;
   else if (name == "allow-lossy") o->allowLossy = true;
   else if (name == "version") o->version = true;
@@ -452,6 +454,7 @@ std::string UsageText() {
          "      --no-clobber      never replace an output (the file counts as failed)\n"
          "                        default: replace it, as lame does; an output is only\n"
          "                        replaced once the new one is whole\n"
+         "      --force           replace a read-only output too (refused otherwise)\n"
          "      --allow-lossy     encode Vorbis, Opus or MP3 inputs again\n"
          "  FOLDER                walked to its depth and mirrored under -o OUTFOLDER:\n"
          "                        audio is encoded, MP3 files and cover images (cover,\n"
