@@ -145,7 +145,9 @@ void HandleStream::Rewrite(int64_t keepTo, const char* data, int64_t count, int6
                        (count == 0 || (beside.Write(data, static_cast<int32_t>(count), &put) == 0 &&
                                        put == count)) &&
                        CopyRange(*file_, resumeAt, size, beside) && beside.Flush() == 0;
-  if (!written || !platform::ReplaceByRename(platform::WideNameToUtf8(besideName),
+  // Another program's file renamed over the name meanwhile is not replaced
+  // by this edit of the file it displaced.
+  if (!written || !file_->StillNamed() || !platform::ReplaceByRename(platform::WideNameToUtf8(besideName),
                                              platform::WideNameToUtf8(name))
                        .empty()) {
     beside.Delete();

@@ -184,10 +184,8 @@ void HandleFile::Swap(HandleFile& other) noexcept {
   std::swap(tailStart_, other.tailStart_);
   std::swap(tailBytes_, other.tailBytes_);
   std::swap(tail_, other.tail_);
-  std::swap(name_, other.name_);
   std::swap(readOnly_, other.readOnly_);
   std::swap(locked_, other.locked_);
-  std::swap(names_, other.names_);
 }
 
 }  // namespace orvane::platform

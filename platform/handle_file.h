@@ -72,9 +72,10 @@ class HandleFile final : public ByteFile {
   // moved or deleted, and when the system cannot say.
   bool StillNamed();
 
-  // Exchanges everything with other: the open file, its lock, position, name
-  // and what is kept of its size and end. The one way a handle that others
-  // hold (an editor's locked file) moves on to the file that replaced it.
+  // Exchanges the open files with other: each handle, its lock, position
+  // and what is kept of its size and end; the names stay. The one way a
+  // handle that others hold (an editor's locked file) moves on to the file
+  // that was renamed over its name.
   void Swap(HandleFile& other) noexcept;
 
   // The end of the file that small reads are served from.
