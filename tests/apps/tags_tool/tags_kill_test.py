@@ -6,8 +6,8 @@ one system call at a time (`-e inject=CALL:signal=SIGKILL:when=N`), for every
 N until the edit runs through.
 
 Usage: tags_kill_test.py PROGRAM. Needs python3-mutagen and strace; without
-strace (or where it cannot trace, as in a container without ptrace) the test
-is skipped with a message.
+strace (or where it cannot trace, as in a container without ptrace) the kill
+cases are skipped with a message. The same file holds the full-disk case.
 """
 
 import os
@@ -104,6 +104,26 @@ class KilledEdits(SongFileCase):
     def test_a_removal(self):
         before = self.tag_with("old")
         self.kill_each_call(before, ["strip", "--id3v2", self.file], "old", None)
+
+
+class FullDisk(SongFileCase):
+    """A grow that the disk cannot take (RLIMIT_FSIZE just above the file's
+    size stands in for it): exit 1 with a reason, the file byte for byte as
+    it was, nothing left beside it. Moving the audio in place once left part
+    of it written twice and reported that the tag "was not changed"."""
+    PREFIX = "orvane_tags_full_"
+    AUDIO_BYTES = 200000
+
+    def test_a_grow_on_a_full_disk_changes_nothing(self):
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "TITLE=old", "--id3v2")
+        self.assertEqual(0, status, err)
+        before = self.contents()
+        status, _, err = TOOL.run("set", TOOL.path(self.file), "TITLE=" + "n" * 9000, "--id3v2",
+                                  file_size_limit=len(before) + 100)
+        self.assertEqual(1, status, err)
+        self.assertIn("ID3v2", err)
+        self.assertEqual(before, self.contents(), "the file changed")
+        self.assertEqual(["song.mp3"], os.listdir(self.dir.name))
 
 
 if __name__ == "__main__":
