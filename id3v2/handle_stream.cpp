@@ -16,6 +16,24 @@ constexpr int64_t kCopyChunk = 1 << 20;
 
 bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
+// Copies the bytes of from between first and last to the end of to; false
+// when a read or write failed or came short.
+bool CopyRange(platform::HandleFile& from, int64_t first, int64_t last, platform::HandleFile& to) {
+  std::vector<char> chunk(static_cast<size_t>(std::min(kCopyChunk, std::max<int64_t>(last - first, 1))));
+  for (int64_t at = first; at < last;) {
+    const auto count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), last - at));
+    int32_t got = 0;
+    int32_t put = 0;
+    from.Seek(static_cast<int32_t>(at), platform::kSeekBegin);
+    if (from.Tell() != at || from.Read(chunk.data(), count, &got) != 0 || got != count ||
+        to.Write(chunk.data(), count, &put) != 0 || put != count) {
+      return false;
+    }
+    at += count;
+  }
+  return true;
+}
+
 }  // namespace
 
 HandleStream::HandleStream(const std::string& utf8Path)
@@ -98,28 +116,6 @@ long HandleStream::length() { return file_->Size(); }
 void HandleStream::truncate(long length) {
   if (!SeekTo(length) || file_->Truncate() != 0) failed_ = true;
 }
-
-namespace {
-
-// Copies the bytes of from between first and last to the end of to; false
-// when a read or write failed or came short.
-bool CopyRange(platform::HandleFile& from, int64_t first, int64_t last, platform::HandleFile& to) {
-  std::vector<char> chunk(static_cast<size_t>(std::min(kCopyChunk, std::max<int64_t>(last - first, 1))));
-  for (int64_t at = first; at < last;) {
-    const auto count = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), last - at));
-    int32_t got = 0;
-    int32_t put = 0;
-    from.Seek(static_cast<int32_t>(at), platform::kSeekBegin);
-    if (from.Tell() != at || from.Read(chunk.data(), count, &got) != 0 || got != count ||
-        to.Write(chunk.data(), count, &put) != 0 || put != count) {
-      return false;
-    }
-    at += count;
-  }
-  return true;
-}
-
-}  // namespace
 
 void HandleStream::Rewrite(int64_t keepTo, const char* data, int64_t count, int64_t resumeAt) {
   const int64_t size = open_ ? file_->Size() : -1;
