@@ -68,7 +68,8 @@ std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures
           Put(tags, kAlbumPeakItem, PeakText(album->peak)) == 0;
   }
   if (!put) return "the gain items do not fit (a read-only item of that name, or 256 items already)";
-  if (tags.Commit(false) != 0) return "the tag could not be written (disk full?)";
+  // The file keeps the kinds it has: an ID3v1 block stays behind the APE tag.
+  if (tags.CommitKinds(true, tags.hasId3v1()) != 0) return "the tag could not be written (disk full?)";
   return {};
 }
 

@@ -47,10 +47,11 @@ std::string FiguresText(const GainFigures& figures);
 
 // Puts the track items and the album items, each pair when given (names
 // matched in any case, so an older gain is replaced whatever its spelling),
-// then commits the whole tag once; every other item stays. "" on success,
-// else why: tags::RewriteRefusal's reason when the tag cannot be written back
-// whole, or the failure (the file is then as it was, or ends with its audio
-// if even that failed).
+// then commits the whole tag once, with the ID3v1 block behind it when the
+// file had one; every other item stays. "" on success, else why:
+// tags::RewriteRefusal's reason when the tag cannot be written back whole,
+// or the failure (the file is then as it was, or ends with its audio if even
+// that failed).
 std::string WriteGainItems(tags::FileTags& tags, const std::optional<GainFigures>& track,
                            const std::optional<GainFigures>& album);
 }  // namespace orvane::audio

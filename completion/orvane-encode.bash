@@ -45,7 +45,7 @@ _orvane_encode() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
-            -o --output --skip-existing --no-clobber --allow-lossy -j --jobs
+            -o --output --skip-existing --no-clobber --force --allow-lossy -j --jobs
             --title --tt --track --tn --artist --ta --album --tl --genre --tg
             --year --ty --comment --tc --cover --ti --ape-cover --no-source-tags --no-tags
             --replaygain --tags --id3v2-only --add-id3v2 --id3v2-version

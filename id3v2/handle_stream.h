@@ -1,14 +1,23 @@
-// TagLib's byte stream over our HandleFile, opened by the file's full name.
-// TagLib's own file stream on Windows shares the file for reading only, so it
-// cannot open a file that one of our editors holds open to write (orvane-tags
-// keeps its locked file open while it changes the ID3v2 tag); HandleFile
-// shares reading and writing on every system, as it must for that.
+// TagLib's byte stream over our HandleFile: one that an editor already holds
+// open and locked, or one opened here by the file's full name. TagLib's own
+// file stream on Windows shares the file for reading only, so it cannot
+// open a file that one of our editors holds open to write; and an edit whose
+// every part goes through the one locked handle cannot be split between two
+// files when the name is replaced meanwhile.
+//
+// A change of size in front of the audio (a tag that grows past its
+// padding, shrinks or goes) is never made by moving the audio in place,
+// where a kill or a full disk would leave part of it twice: the whole file
+// is written anew beside itself, flushed, and renamed over the name, so
+// that the name leads to the old file or to the whole new one at every
+// moment. The handle then moves on to the new file, its lock with it.
 #pragma once
 
 #include <taglib/tiostream.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/handle_file.h"
@@ -21,9 +30,13 @@ class HandleStream final : public TagLib::IOStream {
   // isOpen() says whether either worked. Files of 2 GiB or more are not
   // opened: HandleFile counts in 32 bits.
   explicit HandleStream(const std::string& utf8Path);
+  // Works on file, open (by its full name) and usually locked by the
+  // caller, which keeps it: after a rewrite it is the new file, locked.
+  explicit HandleStream(platform::HandleFile* file);
 
-  // True once a read, write, move or truncation has failed: TagLib's save
-  // does not look, so the caller must.
+  // True once a read, write, rewrite or truncation has failed: TagLib's save
+  // does not look, so the caller must. After a failed rewrite the file is as
+  // it was.
   bool failed() const { return failed_; }
 
   TagLib::FileName name() const override;
@@ -39,15 +52,22 @@ class HandleStream final : public TagLib::IOStream {
   long length() override;
   void truncate(long length) override;
 
+  // The suffix of the file written beside the edited one while it is
+  // rewritten; a kill can leave it behind, and the next rewrite of that
+  // file replaces it.
+  static constexpr char16_t kRewriteSuffix[] = u".orvane-new";
+
  private:
-  // Moves the bytes from `from` to the end of the file so that they start
-  // at `to`; a move towards the start ends the file after them.
-  void MoveTail(int64_t from, int64_t to);
+  // Writes the file anew as its bytes before keepTo, then count bytes of
+  // data, then its bytes from resumeAt to its end, and puts that in its
+  // place; on any failure the file stays as it was and failed_ is set.
+  void Rewrite(int64_t keepTo, const char* data, int64_t count, int64_t resumeAt);
   bool SeekTo(int64_t position);
   void WriteAt(int64_t position, const char* data, int64_t count);
 
+  std::unique_ptr<platform::HandleFile> owned_;
+  platform::HandleFile* file_ = nullptr;
   std::filesystem::path native_;
-  mutable platform::HandleFile file_{platform::NameCalls::kFull};
   bool open_ = false;
   bool failed_ = false;
 };

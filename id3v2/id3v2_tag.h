@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace orvane::platform {
+class HandleFile;
+}
+
 namespace orvane::id3v2 {
 
 // Property name -> its values, in order; a name with no values is absent.
@@ -68,6 +72,18 @@ bool UpdateTag(const std::string& path, const Properties& changes, Version versi
 // Removes the ID3v2 tag; *removed says whether there was one. False with
 // *problem when the file cannot be opened or saved.
 bool StripTag(const std::string& path, bool* removed, std::string* problem);
+
+// The same four on a file that the caller holds open (by its full name,
+// read-write) and locked, so that every part of one edit goes through one
+// handle under one lock: a tag that changes size rewrites the file beside
+// itself and renames it over the name, and file then is the new file, still
+// locked (see HandleStream). *problem names the file by its name.
+bool ReadTag(platform::HandleFile* file, TagRead* out, std::string* problem);
+bool WriteTag(platform::HandleFile* file, const Values& values, Version version,
+              std::string* problem);
+bool UpdateTag(platform::HandleFile* file, const Properties& changes, Version version,
+               std::string* problem);
+bool StripTag(platform::HandleFile* file, bool* removed, std::string* problem);
 
 // The tags of a source file (FLAC, Ogg Vorbis/Opus, AIFF, WAV, MP3) and its
 // embedded front cover (or first picture). False with *problem when TagLib

@@ -23,6 +23,8 @@
 
 #include "id3v2/handle_stream.h"
 #include "id3v2/id3v2_tag.h"
+#include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::id3v2 {
@@ -168,11 +170,12 @@ struct OpenedMpeg {
   std::unique_ptr<TagLib::MPEG::File> file;
 };
 
-// Opens an MP3 file without reading its audio properties, which the tag
-// work does not need.
-std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
+// Opens an MP3 file over stream without reading its audio properties,
+// which the tag work does not need.
+std::optional<OpenedMpeg> OpenMpeg(std::unique_ptr<HandleStream> stream, const std::string& path,
+                                   std::string* problem) {
   OpenedMpeg opened;
-  opened.stream = std::make_unique<HandleStream>(path);
+  opened.stream = std::move(stream);
   if (opened.stream->isOpen()) {
     opened.file = std::make_unique<TagLib::MPEG::File>(
         opened.stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
@@ -184,6 +187,59 @@ std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem
   return opened;
 }
 
+std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
+  return OpenMpeg(std::make_unique<HandleStream>(path), path, problem);
+}
+
+std::string NameOf(platform::HandleFile* file) {
+  char16_t name[platform::kMaxNameUnits];
+  name[0] = 0;
+  file->Name(name);
+  return platform::WideNameToUtf8(name);
+}
+
+std::optional<OpenedMpeg> OpenMpeg(platform::HandleFile* file, std::string* problem) {
+  return OpenMpeg(std::make_unique<HandleStream>(file), NameOf(file), problem);
+}
+
+// What a tag that has to grow gets beyond its frames, so that the next
+// edits fit where it stands and the audio behind it is not written again: a
+// disk block of room, enough for a changed title, comment or the ReplayGain
+// frames in UTF-16, and nothing beside the size of any real song.
+constexpr unsigned int kGrowthPadding = 4096;
+
+// The ID3v2 size field: 28 bits, seven to a byte, high byte first.
+void SetTagSize(TagLib::ByteVector* tag, unsigned int bodyBytes) {
+  for (int i = 0; i < 4; ++i) {
+    (*tag)[9 - i] = static_cast<char>((bodyBytes >> (7 * i)) & 0x7F);
+  }
+}
+
+bool TagStartsFile(HandleStream& stream) {
+  stream.seek(0);
+  const TagLib::ByteVector start = stream.readBlock(3);
+  return start == TagLib::ByteVector("ID3", 3);
+}
+
+// Writes tag in front of the audio: in place when it fits in the old tag,
+// padded with zeros to the old size; otherwise with kGrowthPadding more,
+// the file written anew (HandleStream::insert). False when TagLib's own
+// save is needed: a tag that is not at the start, or carries a footer.
+bool SaveAtStart(OpenedMpeg& mpeg, TagLib::ID3v2::Tag* tag, Version version, bool* saved) {
+  const bool had = mpeg.file->hasID3v2Tag();
+  if (had && (tag->header()->footerPresent() || !TagStartsFile(*mpeg.stream))) return false;
+  // The size the tag had in the file; render changes the header.
+  const unsigned int original = had ? tag->header()->completeTagSize() : 0;
+  TagLib::ByteVector data = tag->render(version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4);
+  const unsigned int wanted = data.size() <= original ? original : data.size() + kGrowthPadding;
+  if (data.size() < TagLib::ID3v2::Header::size()) return false;
+  data.resize(wanted, '\0');
+  SetTagSize(&data, wanted - TagLib::ID3v2::Header::size());
+  mpeg.stream->insert(data, 0, original);
+  *saved = !mpeg.stream->failed();
+  return true;
+}
+
 // Saves only the ID3v2 tag: no other kind is stripped, created or rewritten.
 bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
                std::string* problem) {
@@ -191,20 +247,24 @@ bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
     *problem = path + ": cannot be written (read-only)";
     return false;
   }
-  const bool saved =
-      mpeg.file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
-                      version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
-                      TagLib::File::DoNotDuplicate) &&
-      !mpeg.stream->failed();
+  TagLib::ID3v2::Tag* tag = mpeg.file->ID3v2Tag(true);
+  bool saved = false;
+  // An empty tag is removed, which TagLib's save does.
+  if (tag->isEmpty() || !SaveAtStart(mpeg, tag, version, &saved)) {
+    saved = mpeg.file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                            version == Version::k23 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4,
+                            TagLib::File::DoNotDuplicate) &&
+            !mpeg.stream->failed();
+  }
   if (!saved) *problem = path + ": the ID3v2 tag could not be saved";
   return saved;
 }
 
 }  // namespace
 
-bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
-  *out = TagRead{};
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+namespace {
+
+bool ReadTag(std::optional<OpenedMpeg> mpeg, TagRead* out) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
@@ -220,9 +280,8 @@ bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
   return true;
 }
 
-bool WriteTag(const std::string& path, const Values& values, Version version,
-              std::string* problem) {
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool WriteTag(std::optional<OpenedMpeg> mpeg, const Values& values, Version version,
+              const std::string& path, std::string* problem) {
   if (!mpeg) return false;
   TagLib::ID3v2::Tag* tag = mpeg->file->ID3v2Tag(true);
   // The pointers copied out: removing frames changes the tag's own list, and
@@ -245,9 +304,8 @@ bool WriteTag(const std::string& path, const Values& values, Version version,
   return SaveId3v2(*mpeg, version, path, problem);
 }
 
-bool UpdateTag(const std::string& path, const Properties& changes, Version version,
-               std::string* problem) {
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool UpdateTag(std::optional<OpenedMpeg> mpeg, const Properties& changes, Version version,
+               const std::string& path, std::string* problem) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (file->hasID3v2Tag()) {
@@ -268,9 +326,8 @@ bool UpdateTag(const std::string& path, const Properties& changes, Version versi
   return SaveId3v2(*mpeg, version, path, problem);
 }
 
-bool StripTag(const std::string& path, bool* removed, std::string* problem) {
-  *removed = false;
-  std::optional<OpenedMpeg> mpeg = OpenMpeg(path, problem);
+bool StripTag(std::optional<OpenedMpeg> mpeg, bool* removed, const std::string& path,
+              std::string* problem) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
@@ -281,6 +338,48 @@ bool StripTag(const std::string& path, bool* removed, std::string* problem) {
   }
   *removed = true;
   return true;
+}
+
+}  // namespace
+
+bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
+  *out = TagRead{};
+  return ReadTag(OpenMpeg(path, problem), out);
+}
+
+bool ReadTag(platform::HandleFile* file, TagRead* out, std::string* problem) {
+  *out = TagRead{};
+  return ReadTag(OpenMpeg(file, problem), out);
+}
+
+bool WriteTag(const std::string& path, const Values& values, Version version,
+              std::string* problem) {
+  return WriteTag(OpenMpeg(path, problem), values, version, path, problem);
+}
+
+bool WriteTag(platform::HandleFile* file, const Values& values, Version version,
+              std::string* problem) {
+  return WriteTag(OpenMpeg(file, problem), values, version, NameOf(file), problem);
+}
+
+bool UpdateTag(const std::string& path, const Properties& changes, Version version,
+               std::string* problem) {
+  return UpdateTag(OpenMpeg(path, problem), changes, version, path, problem);
+}
+
+bool UpdateTag(platform::HandleFile* file, const Properties& changes, Version version,
+               std::string* problem) {
+  return UpdateTag(OpenMpeg(file, problem), changes, version, NameOf(file), problem);
+}
+
+bool StripTag(const std::string& path, bool* removed, std::string* problem) {
+  *removed = false;
+  return StripTag(OpenMpeg(path, problem), removed, path, problem);
+}
+
+bool StripTag(platform::HandleFile* file, bool* removed, std::string* problem) {
+  *removed = false;
+  return StripTag(OpenMpeg(file, problem), removed, NameOf(file), problem);
 }
 
 bool ReadSourceTags(const std::string& path, Values* out, std::string* problem) {

@@ -55,4 +55,30 @@ FileLockResult TryLock(intptr_t handle, FileLockMode mode);
 // Gives the lock up.
 void Unlock(intptr_t handle);
 
+// Writes what the system holds of the file's data to its disk; false when
+// the system reports a failure.
+bool Flush(intptr_t handle);
+
+// Gives to the permissions of from (POSIX: its mode bits, and its owner
+// where the process may); false when they could not be given. Windows keeps
+// no such bits beside the read-only attribute, which a file being written
+// has not: nothing to do there.
+bool CopyPermissions(intptr_t from, intptr_t to);
+
+// What tells one file from another on the system: the device and inode on
+// POSIX, the volume serial and file index on Windows.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+};
+
+// The identity of the open file, and of the file that a name leads to now;
+// false when the system cannot say (no such name, for one).
+bool IdentityOf(intptr_t handle, FileIdentity* identity);
+bool IdentityOfName(const std::string& path, FileIdentity* identity);
+bool IdentityOfNameFull(const char16_t* name, FileIdentity* identity);
+
 }  // namespace orvane::platform::file_calls

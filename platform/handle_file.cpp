@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/file_calls.h"
 #include "platform/file_name.h"
@@ -171,6 +172,39 @@ int32_t HandleFile::Size() { return file_position::Size(KnownSize()); }
 int32_t HandleFile::Name(char16_t* buffer) {
   if (buffer != nullptr) file_name::Store(buffer, name_, file_name::FittingLength(name_));
   return 0;
+}
+
+int32_t HandleFile::Flush() {
+  if (handle_ == file_calls::kNoHandle) return -1;
+  return file_calls::Flush(handle_) ? 0 : -1;
+}
+
+int32_t HandleFile::CopyPermissionsFrom(const HandleFile& other) {
+  if (handle_ == file_calls::kNoHandle || other.handle_ == file_calls::kNoHandle) return -1;
+  return file_calls::CopyPermissions(other.handle_, handle_) ? 0 : -1;
+}
+
+bool HandleFile::StillNamed() {
+  file_calls::FileIdentity open;
+  file_calls::FileIdentity named;
+  if (handle_ == file_calls::kNoHandle || name_[0] == 0 || !file_calls::IdentityOf(handle_, &open)) {
+    return false;
+  }
+  const bool found = names_ == NameCalls::kFull
+                         ? file_calls::IdentityOfNameFull(name_, &named)
+                         : file_calls::IdentityOfName(WideToAnsiName(name_), &named);
+  return found && open == named;
+}
+
+void HandleFile::Swap(HandleFile& other) noexcept {
+  std::swap(handle_, other.handle_);
+  std::swap(position_, other.position_);
+  std::swap(size_, other.size_);
+  std::swap(tailStart_, other.tailStart_);
+  std::swap(tailBytes_, other.tailBytes_);
+  std::swap(tail_, other.tail_);
+  std::swap(readOnly_, other.readOnly_);
+  std::swap(locked_, other.locked_);
 }
 
 }  // namespace orvane::platform

@@ -67,6 +67,27 @@ class HandleFile final : public ByteFile {
   // cannot lock it.
   FileLockResult Lock(FileLockMode mode, int32_t waitMs);
 
+  // Writes the file's data through to its disk (fsync, FlushFileBuffers), so
+  // that a rename that follows never makes the name lead to bytes the disk
+  // has not got. 0, or -1 when no file is open or the system reports a failure.
+  int32_t Flush();
+
+  // Gives this file the permissions of other (POSIX mode bits, and owner
+  // where allowed), as a file written anew in another's place must keep
+  // them. 0, or -1 when either is not open or the system refused.
+  int32_t CopyPermissionsFrom(const HandleFile& other);
+
+  // True while the name the file was opened or created by still leads to
+  // this open file: false once another file was renamed over it, or it was
+  // moved or deleted, and when the system cannot say.
+  bool StillNamed();
+
+  // Exchanges the open files with other: each handle, its lock, position
+  // and what is kept of its size and end; the names stay. The one way a
+  // handle that others hold (an editor's locked file) moves on to the file
+  // that was renamed over its name.
+  void Swap(HandleFile& other) noexcept;
+
   // The end of the file that small reads are served from.
   static constexpr int32_t kTailBytes = 8192;
 

@@ -5,6 +5,9 @@
 namespace orvane::tags_tool {
 namespace {
 
+// How often a file replaced while its lock was awaited is opened again.
+constexpr int kReopenAttempts = 5;
+
 std::string WaitText(int32_t waitMs) {
   return waitMs >= 1000 ? std::to_string(waitMs / 1000) + " s" : std::to_string(waitMs) + " ms";
 }
@@ -14,26 +17,43 @@ std::string WaitText(int32_t waitMs) {
 std::string OpenTagFile(platform::HandleFile* file, const std::string& path, bool forWriting,
                         int32_t waitMs) {
   const std::u16string wide = platform::Utf8NameToWide(path);
-  if (file->Open(wide.c_str()) != 0) {
-    return "cannot open '" + path + "': no such file, not readable, or a directory";
-  }
-  if (forWriting && file->readOnly() != 0) {
-    return "cannot change '" + path + "': it can only be opened for reading";
-  }
-  // Before anything is read: another program's edit ends first. A file
-  // system that takes no locks is used as before, unlocked.
-  const platform::FileLockMode mode =
-      forWriting ? platform::FileLockMode::kExclusive : platform::FileLockMode::kShared;
-  if (file->Lock(mode, waitMs) == platform::FileLockResult::kBusy) {
-    file->Close();
-    return "cannot " + std::string(forWriting ? "change" : "read") + " the tags of '" + path +
-           "': another program has held them for longer than " + WaitText(waitMs) +
-           (forWriting ? "; nothing was changed" : "");
+  // The lock binds the file that was opened: when the name led elsewhere by
+  // the time it was taken (another editor's rewrite renamed a new file over
+  // it while this one waited), the name's file is opened and locked anew.
+  for (int attempt = 0;; ++attempt) {
+    if (file->Open(wide.c_str()) != 0) {
+      return "cannot open '" + path + "': no such file, not readable, or a directory";
+    }
+    if (forWriting && file->readOnly() != 0) {
+      return "cannot change '" + path + "': it can only be opened for reading";
+    }
+    // Before anything is read: another program's edit ends first. A file
+    // system that takes no locks is used as before, unlocked.
+    const platform::FileLockMode mode =
+        forWriting ? platform::FileLockMode::kExclusive : platform::FileLockMode::kShared;
+    if (file->Lock(mode, waitMs) == platform::FileLockResult::kBusy) {
+      file->Close();
+      return "cannot " + std::string(forWriting ? "change" : "read") + " the tags of '" + path +
+             "': another program has held them for longer than " + WaitText(waitMs) +
+             (forWriting ? "; nothing was changed" : "");
+    }
+    if (file->StillNamed()) break;
+    if (attempt == kReopenAttempts) {
+      file->Close();
+      return "cannot " + std::string(forWriting ? "change" : "read") + " the tags of '" + path +
+             "': other programs keep replacing the file" + (forWriting ? "; nothing was changed" : "");
+    }
   }
   if (file->Size() < 0) {
     return "cannot handle '" + path + "': files of 2 GiB or more are not supported";
   }
   return std::string();
+}
+
+std::string ReplacedDuringEdit(platform::HandleFile& file, const std::string& path) {
+  if (file.StillNamed()) return {};
+  return "'" + path + "' was replaced by another program during the edit; "
+         "the file now under that name was not changed";
 }
 
 }  // namespace orvane::tags_tool

@@ -13,8 +13,15 @@ namespace orvane::tags_tool {
 // wanted, and takes its advisory lock for as long as file stays open:
 // exclusive for writing, so that another program's edit of the same file
 // waits for this one's scan and commit, else shared. Waits up to waitMs for
-// another holder. Empty on success, else the reason, naming the file.
+// another holder. A file that the name no longer leads to once locked
+// (renamed over meanwhile) is let go and the name's file opened again.
+// Empty on success, else the reason, naming the file.
 std::string OpenTagFile(platform::HandleFile* file, const std::string& path, bool forWriting,
                         int32_t waitMs = platform::kEditorLockWaitMs);
+
+// At the end of an edit through file: "" when the name still leads to the
+// file edited, else the reason (another program renamed a file over it, so
+// the edit went to a file no name shows). The caller then fails the edit.
+std::string ReplacedDuringEdit(platform::HandleFile& file, const std::string& path);
 
 }  // namespace orvane::tags_tool

@@ -31,23 +31,9 @@ std::string CheckWritable(const std::string& path) {
   return {};
 }
 
-std::string Write(const std::string& path, const std::optional<audio::GainFigures>& track,
-                  const std::optional<audio::GainFigures>& album) {
-  platform::HandleFile file(platform::NameCalls::kFull);
-  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
-  tags::FileTags tags(&file, true);
-  if (const std::string why = audio::WriteGainItems(tags, track, album); !why.empty()) {
-    return "cannot write the gain of '" + path + "': " + why;
-  }
-  return {};
-}
-
-// The gain items as the file's APE tag now holds them, copied into TXXX
-// frames, where ID3-only players look; an item that is gone removes its frame.
-std::string WriteGainFrames(const std::string& path) {
-  platform::HandleFile file(platform::NameCalls::kFull);
-  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
-  tags::FileTags tags(&file, true);
+// The gain items as the APE tag now holds them, copied into TXXX frames,
+// where ID3-only players look; an item that is gone removes its frame.
+id3v2::Properties GainFrames(tags::FileTags& tags) {
   const id3v2::Properties items = StoreProperties(tags);
   id3v2::Properties changes;
   for (const char16_t* name : {audio::kTrackGainItem, audio::kTrackPeakItem,
@@ -56,11 +42,28 @@ std::string WriteGainFrames(const std::string& path) {
     const auto found = items.find(property);
     changes[property] = found == items.end() ? std::vector<std::string>() : found->second;
   }
+  return changes;
+}
+
+// One edit under one lock through one handle: the APE items, then the
+// same values as ID3v2 frames.
+std::string Write(const std::string& path, const std::optional<audio::GainFigures>& track,
+                  const std::optional<audio::GainFigures>& album) {
+  platform::HandleFile file(platform::NameCalls::kFull);
+  if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  id3v2::Properties frames;
+  {
+    tags::FileTags tags(&file, true);
+    if (const std::string why = audio::WriteGainItems(tags, track, album); !why.empty()) {
+      return "cannot write the gain of '" + path + "': " + why;
+    }
+    frames = GainFrames(tags);
+  }
   std::string problem;
-  if (!id3v2::UpdateTag(path, changes, id3v2::Version::k23, &problem)) {
+  if (!id3v2::UpdateTag(&file, frames, id3v2::Version::k23, &problem)) {
     return "the gain was written to the APE tag only: " + problem;
   }
-  return {};
+  return ReplacedDuringEdit(file, path);
 }
 
 }  // namespace
@@ -101,8 +104,7 @@ int GainFiles(const std::vector<std::string>& paths, bool album, std::string* ou
       *out += paths[i] + ": too quiet or too short to measure; no track gain written\n";
       if (!albumFigures) continue;
     }
-    std::string why = Write(paths[i], track, albumFigures);
-    if (why.empty()) why = WriteGainFrames(paths[i]);
+    const std::string why = Write(paths[i], track, albumFigures);
     if (!why.empty()) {
       *err += "orvane-tags: " + why + "\n";
       ++failed;

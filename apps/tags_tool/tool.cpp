@@ -188,7 +188,8 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
 
 // Writes the puts into every kind the file has and every kind named; an
 // untagged file with no kind named gets an APE tag. The ID3v2 tag is written
-// while the file is still open, so that its lock covers every kind.
+// through the same handle, so that its lock covers every kind and every
+// part goes to one file.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
            std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
@@ -212,9 +213,11 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
     }
   }
   std::string problem;
-  if (id3v2 && !id3v2::UpdateTag(path, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+  if (id3v2 && !id3v2::UpdateTag(&file, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+    if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
+  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
@@ -303,8 +306,15 @@ int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::strin
   if (kinds.id3v2) {
     bool gone = false;
     std::string problem;
-    if (!id3v2::StripTag(path, &gone, &problem)) return Failed(err, problem);
+    if (!id3v2::StripTag(&file, &gone, &problem)) {
+      const std::string replaced = ReplacedDuringEdit(file, path);
+      return Failed(err, replaced.empty() ? problem : replaced);
+    }
     if (gone) removed->push_back("ID3v2 tag");
+  }
+  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) {
+    removed->clear();
+    return Failed(err, why);
   }
   return kExitOk;
 }
@@ -343,13 +353,14 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   tags::FileTags tags(&file, true);
   std::string problem;
   if (toId3v2) {
-    if (!id3v2::UpdateTag(path, StoreProperties(tags), id3v2::Version::k23, &problem)) {
+    if (!id3v2::UpdateTag(&file, StoreProperties(tags), id3v2::Version::k23, &problem)) {
       return Failed(err, problem);
     }
+    if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
     return kExitOk;
   }
   id3v2::TagRead read;
-  if (!id3v2::ReadTag(path, &read, &problem)) return Failed(err, problem);
+  if (!id3v2::ReadTag(&file, &read, &problem)) return Failed(err, problem);
   if (!read.present) return Failed(err, "'" + path + "' has no ID3v2 tag to copy from");
   if (!tags::RewriteRefusal(tags).empty()) {
     return Failed(err, "cannot change the tags of '" + path +
@@ -369,6 +380,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   if (tags.CommitKinds(true, tags.hasId3v1()) != 0) {
     return Failed(err, "writing the tags of '" + path + "' failed");
   }
+  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 

@@ -136,6 +136,48 @@ FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
 
 void Unlock(intptr_t handle) { ::flock(Descriptor(handle), LOCK_UN); }
 
+bool Flush(intptr_t handle) {
+  int rc;
+  do {
+    rc = ::fsync(Descriptor(handle));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+bool CopyPermissions(intptr_t from, intptr_t to) {
+  struct stat info {};
+  if (fstat(Descriptor(from), &info) != 0) return false;
+  // Only the super-user may give a file away; others keep their own.
+  if (::geteuid() == 0 && ::fchown(Descriptor(to), info.st_uid, info.st_gid) != 0) return false;
+  return ::fchmod(Descriptor(to), info.st_mode & 07777) == 0;
+}
+
+namespace {
+
+FileIdentity IdentityFrom(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+bool IdentityOf(intptr_t handle, FileIdentity* identity) {
+  struct stat info {};
+  if (fstat(Descriptor(handle), &info) != 0) return false;
+  *identity = IdentityFrom(info);
+  return true;
+}
+
+bool IdentityOfName(const std::string& path, FileIdentity* identity) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  *identity = IdentityFrom(info);
+  return true;
+}
+
+bool IdentityOfNameFull(const char16_t* name, FileIdentity* identity) {
+  return IdentityOfName(WideNameToUtf8(name), identity);
+}
+
 }  // namespace file_calls
 
 int32_t HandleFile::ReadAt(int64_t position, void* buffer, int32_t count, int32_t* got) {

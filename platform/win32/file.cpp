@@ -1,7 +1,8 @@
 // HandleFile over a Win32 file handle: the system calls of file_calls.h, with
 // the CreateFileA modes that the tag component relies on (read-write sharing
-// read and write, else read-only sharing read; Create shares nothing), the
-// reads, writes and truncation, and the editors' advisory lock.
+// read and write, else read-only sharing read; Create shares nothing; the
+// full-name calls share deleting as well), the reads, writes and truncation,
+// and the editors' advisory lock.
 #include <cstdint>
 #include <string>
 
@@ -29,15 +30,17 @@ intptr_t OpenFile(const char16_t* name, DWORD access, DWORD sharing, DWORD dispo
                                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Read-write sharing read and write, else read-only sharing read.
+// Read-write sharing read and write, else read-only sharing read; both
+// with more sharing when asked.
 template <typename Path>
-intptr_t OpenReadWriteElseRead(const Path& path, int32_t* readOnly, int64_t* size) {
+intptr_t OpenReadWriteElseRead(const Path& path, int32_t* readOnly, int64_t* size,
+                               DWORD moreSharing) {
   *readOnly = 0;
   *size = -1;  // measured when first asked
-  intptr_t file = OpenFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           OPEN_EXISTING);
+  intptr_t file = OpenFile(path, GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | moreSharing, OPEN_EXISTING);
   if (file == file_calls::kNoHandle) {
-    file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ | moreSharing, OPEN_EXISTING);
     *readOnly = 1;
   }
   return file;
@@ -60,11 +63,13 @@ namespace file_calls {
 
 // INVALID_HANDLE_VALUE is kNoHandle.
 intptr_t OpenExisting(const std::string& path, int32_t* readOnly, int64_t* size) {
-  return OpenReadWriteElseRead(path, readOnly, size);
+  return OpenReadWriteElseRead(path, readOnly, size, 0);
 }
 
+// The programs' files share deleting too: an edit that rewrites a file
+// renames its new copy over the name while the old one is still open.
 intptr_t OpenExistingFull(const char16_t* name, int32_t* readOnly, int64_t* size) {
-  return OpenReadWriteElseRead(name, readOnly, size);
+  return OpenReadWriteElseRead(name, readOnly, size, FILE_SHARE_DELETE);
 }
 
 intptr_t CreateEmpty(const std::string& path) {
@@ -72,7 +77,7 @@ intptr_t CreateEmpty(const std::string& path) {
 }
 
 intptr_t CreateEmptyFull(const char16_t* name) {
-  return OpenFile(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  return OpenFile(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, CREATE_ALWAYS);
 }
 
 // CREATE_NEW fails where anything has the name. Windows has no file modes:
@@ -112,6 +117,38 @@ FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
 void Unlock(intptr_t handle) {
   OVERLAPPED place = LockPlace();
   UnlockFileEx(AsHandle(handle), 0, 1, 0, &place);
+}
+
+bool CopyPermissions(intptr_t, intptr_t) { return true; }
+
+bool Flush(intptr_t handle) { return FlushFileBuffers(AsHandle(handle)) != 0; }
+
+bool IdentityOf(intptr_t handle, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(AsHandle(handle), &info)) return false;
+  identity->volume = info.dwVolumeSerialNumber;
+  identity->index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+// Opened for no access, sharing everything: asking a name its identity
+// stops no other program's work on the file.
+template <typename Path>
+bool IdentityOfPath(const Path& path, FileIdentity* identity) {
+  const intptr_t file = OpenFile(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 OPEN_EXISTING);
+  if (file == kNoHandle) return false;
+  const bool known = IdentityOf(file, identity);
+  CloseHandle(AsHandle(file));
+  return known;
+}
+
+bool IdentityOfName(const std::string& path, FileIdentity* identity) {
+  return IdentityOfPath(path, identity);
+}
+
+bool IdentityOfNameFull(const char16_t* name, FileIdentity* identity) {
+  return IdentityOfPath(name, identity);
 }
 
 }  // namespace file_calls

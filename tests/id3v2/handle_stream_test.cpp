@@ -120,6 +120,33 @@ TEST(HandleStream, AWriteToAReadOnlyFileIsAFailure) {
   EXPECT_EQ(ReadBytes(path), Pattern(64));
 }
 
+// A tag that would carry the file past the 2 GiB that HandleFile counts in
+// cannot grow: the edit fails before any byte is written, where the new tag
+// once went over the start of the audio after the move had been refused.
+TEST(HandleStream, AGrowPastTwoGibWritesNothing) {
+  test_support::TempFolder folder("orvane-handle-stream-");
+  const std::filesystem::path path = folder.path() / "near2g.mp3";
+  const std::string head = Pattern(65536);
+  WriteBytes(path, head);
+  // Sparse: only the pattern at its start takes room on the disk.
+  const uintmax_t kNearLimit = 0x7FFFFFFFu - 100;
+  std::error_code error;
+  std::filesystem::resize_file(path, kNearLimit, error);
+  if (error) GTEST_SKIP() << "this file system holds no file of 2 GiB: " << error.message();
+  {
+    HandleStream stream(platform::ToUtf8(path));
+    ASSERT_TRUE(stream.isOpen());
+    const std::string tag(4096, '\xA5');
+    stream.insert(TagLib::ByteVector(tag.data(), static_cast<unsigned int>(tag.size())), 0, 1000);
+    EXPECT_TRUE(stream.failed());
+  }
+  EXPECT_EQ(kNearLimit, std::filesystem::file_size(path));
+  std::ifstream in(path, std::ios::binary);
+  std::string start(head.size(), '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_TRUE(start == head) << "the start of the audio was overwritten";
+}
+
 TEST(HandleStream, AMissingFileIsNotOpen) {
   test_support::TempFolder folder("orvane-handle-stream-");
   HandleStream stream(platform::ToUtf8(folder.path() / "missing.mp3"));

@@ -167,6 +167,41 @@ TEST_F(Id3v2TagTest, EndTagsStayByteForByte) {
   EXPECT_EQ(original, test_support::ReadBytes(song_));
 }
 
+// A new tag, and one that outgrows its place, get room to spare: the next
+// edits of a few fields (the ReplayGain frames, a longer title) and one
+// that makes the tag smaller are written where the tag stands, and the file
+// keeps its size, so the audio is not written again.
+TEST_F(Id3v2TagTest, LaterEditsFitInThePadding) {
+  const Bytes audio = Join({Mp3Frames(20), EndTags()});
+  WriteFile(song_, audio);
+  Values first;
+  first.properties = {{"TITLE", {"Short"}}};
+  ASSERT_TRUE(WriteTag(song_.string(), first, Version::k23, &problem_)) << problem_;
+  const uintmax_t size = std::filesystem::file_size(song_);
+  EXPECT_GE(size, audio.size() + 4096) << "the new tag has no room for later edits";
+  struct Row {
+    Properties changes;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{{"TITLE", {std::string(300, 'T')}}, {"ARTIST", {"Someone else"}}}, "longer fields"},
+      {{{"REPLAYGAIN_TRACK_GAIN", {"-6.48 dB"}}, {"REPLAYGAIN_TRACK_PEAK", {"0.988553"}},
+        {"REPLAYGAIN_ALBUM_GAIN", {"-7.01 dB"}}, {"REPLAYGAIN_ALBUM_PEAK", {"1.000000"}}},
+       "the ReplayGain frames"},
+      {{{"TITLE", {"S"}}, {"ARTIST", {}}}, "a smaller tag"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    ASSERT_TRUE(UpdateTag(song_.string(), row.changes, Version::k23, &problem_)) << problem_;
+    EXPECT_EQ(size, std::filesystem::file_size(song_));
+    EXPECT_TRUE(EndsWith(test_support::ReadBytes(song_), audio));
+  }
+  TagRead read;
+  ASSERT_TRUE(ReadTag(song_.string(), &read, &problem_)) << problem_;
+  EXPECT_EQ("S", FrameText(read, "TIT2"));
+  EXPECT_EQ("-6.48 dB", read.values.properties["REPLAYGAIN_TRACK_GAIN"].at(0));
+}
+
 TEST_F(Id3v2TagTest, RewriteReplacesEveryFrame) {
   WriteFile(song_, Mp3Frames(20));
   ASSERT_TRUE(WriteTag(song_.string(), SongValues(), Version::k23, &problem_)) << problem_;

@@ -187,6 +187,7 @@ bool ApplyFlag(const std::string& name, EncodeOptions* o) {
       {"silent", &EncodeOptions::quiet},
       {"skip-existing", &EncodeOptions::skipExisting},
       {"no-clobber", &EncodeOptions::noClobber},
+      {"force", &EncodeOptions::force},
       {"dither", &EncodeOptions::dither},
       {"allow-lossy", &EncodeOptions::allowLossy},
       {"version", &EncodeOptions::version},

@@ -43,6 +43,7 @@ constexpr char kOptions[] =
     "      --no-clobber      never replace an output (the file counts as failed)\n"
     "                        default: replace it, as lame does; an output is only\n"
     "                        replaced once the new one is whole\n"
+    "      --force           replace a read-only output too (refused otherwise)\n"
     "      --allow-lossy     encode Vorbis, Opus or MP3 inputs again\n"
     "  FOLDER                walked to its depth and mirrored under -o OUTFOLDER:\n"
     "                        audio is encoded, MP3 files and cover images (cover,\n"

@@ -27,7 +27,7 @@ void FinishFile(const BatchSettings& settings, const GainItems& gain, const std:
   const std::string bareName =
       platform::ToUtf8(platform::FromUtf8(output.temporary()).filename());
   std::string why = output.InFolder(
-      [&] { return ApplyTagPlan(plan, bareName, target, &result->warnings); });
+      [&] { return ApplyTagPlan(plan, bareName); });
   uint64_t bytes = 0;
   if (why.empty()) {
     why = output.Commit(&bytes);

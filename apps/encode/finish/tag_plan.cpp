@@ -218,11 +218,11 @@ TagPlan PlanTags(const BatchSettings& settings, const GainItems& gain,
   return plan;
 }
 
-std::string ApplyTagPlan(const TagPlan& plan, const std::string& path,
-                         const std::string& displayName, std::vector<std::string>* warnings) {
+std::string ApplyTagPlan(const TagPlan& plan, const std::string& path) {
   if (plan.fromPlugin.empty() && !ChangesApe(plan) && !plan.id3v2) return {};
   const std::u16string wide = platform::Utf8NameToWide(path);
-  platform::HandleFile file;
+  // By its full name, as the ID3v2 write through this handle needs.
+  platform::HandleFile file(platform::NameCalls::kFull);
   if (file.Open(wide.c_str()) != 0) return "the finished file cannot be opened to tag it";
   // From the scan to the last write no other editor's change may come
   // between. A file system that takes no locks is edited unlocked.
@@ -244,10 +244,12 @@ std::string ApplyTagPlan(const TagPlan& plan, const std::string& path,
     tags::FileTags written(&file, true);
     if (std::string why = CheckApeTag(written, plan); !why.empty()) return why;
   }
+  // Through the same handle under the same lock. A failure fails the file:
+  // what the failed write left is never put in the target's place.
   if (plan.id3v2) {
     std::string problem;
-    if (!id3v2::WriteTag(path, *plan.id3v2, plan.id3v2Version, &problem)) {
-      warnings->push_back(displayName + ": " + problem);
+    if (!id3v2::WriteTag(&file, *plan.id3v2, plan.id3v2Version, &problem)) {
+      return "the ID3v2 tag could not be written (disk full?)";
     }
   }
   return {};

@@ -59,9 +59,8 @@ TagPlan PlanTags(const BatchSettings& settings, const GainItems& gain,
 // current folder), holding the editors' exclusive lock from the scan to the
 // last write: checks the plug-in's items, puts and drops the APE items and
 // commits them once, reads the tag back and checks every planned item, then
-// writes the ID3v2 tag. "" when the APE tag is as planned (a failed ID3v2
-// write is a line on warnings, naming displayName); else the reason.
-std::string ApplyTagPlan(const TagPlan& plan, const std::string& path,
-                         const std::string& displayName, std::vector<std::string>* warnings);
+// writes the ID3v2 tag through the same handle. "" when every tag is as
+// planned; else the reason (the file is then not to be kept).
+std::string ApplyTagPlan(const TagPlan& plan, const std::string& path);
 
 }  // namespace orvane::encode

@@ -8,6 +8,9 @@
 #include "apps/encode/output/temporary_names.h"
 #include "apps/encode/output/standard_streams.h"
 #include "platform/current_folder.h"
+#include "platform/file_replace.h"
+#include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -20,6 +23,15 @@ constexpr char kMp3[] = ".mp3";
 std::string FolderOf(const std::string& target) {
   if (IsStandardStream(target)) return StandardOutputFolder();
   return platform::ToUtf8(platform::FromUtf8(target).parent_path());
+}
+
+// "" once the file's bytes are on the disk, else the reason.
+std::string FlushToDisk(const std::string& name) {
+  platform::HandleFile file(platform::NameCalls::kFull);
+  const std::u16string wide = platform::Utf8NameToWide(name);
+  if (file.Open(wide.c_str()) != 0) return "it cannot be opened to be flushed to the disk";
+  if (file.Flush() != 0) return "it cannot be flushed to the disk (disk full?)";
+  return {};
 }
 
 }  // namespace
@@ -57,12 +69,12 @@ std::string OutputTarget::Commit(uint64_t* bytes) {
     why = CopyToStream(temporary_, stdout);
     Discard();
   } else {
-    std::error_code error;
-    fs::rename(temporary, platform::FromUtf8(target_), error);
-    if (error) {
-      why = error.message();
-      Discard();
-    }
+    // Flushed before it takes the name, and the folder after it (in
+    // ReplaceByRename): otherwise a crash soon after may find the name
+    // leading to a file whose bytes never reached the disk.
+    why = FlushToDisk(temporary_);
+    if (why.empty()) why = platform::ReplaceByRename(temporary_, target_);
+    if (!why.empty()) Discard();
   }
   if (why.empty() && !sizeError) *bytes = static_cast<uint64_t>(size);
   return why;

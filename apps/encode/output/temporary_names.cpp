@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "apps/encode/process/process.h"
+#include "id3v2/handle_stream.h"
 #include "platform/utf8_path.h"
 
 namespace orvane::encode {
@@ -35,7 +36,16 @@ std::string NewTemporaryName() {
          std::to_string(nextTemporary.fetch_add(1));
 }
 
-bool IsTemporaryName(const std::string& fileName, uint32_t* pid) {
+bool IsTemporaryName(const std::string& givenName, uint32_t* pid) {
+  // A temporary's ID3v2 tag that grew is written with it into a file beside
+  // it, which a kill can leave: that file is the temporary's too.
+  const std::u16string rewrite = id3v2::HandleStream::kRewriteSuffix;
+  const std::string rewriteSuffix(rewrite.begin(), rewrite.end());
+  std::string fileName = givenName;
+  if (fileName.size() > rewriteSuffix.size() &&
+      fileName.compare(fileName.size() - rewriteSuffix.size(), rewriteSuffix.size(), rewriteSuffix) == 0) {
+    fileName.resize(fileName.size() - rewriteSuffix.size());
+  }
   const std::string prefix = kPrefix;
   const std::string suffix = kSuffix;
   if (fileName.size() <= prefix.size() + suffix.size() ||

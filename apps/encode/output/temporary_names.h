@@ -14,7 +14,8 @@ namespace orvane::encode {
 std::string NewTemporaryName();
 
 // True when fileName (a name without its folder) is one of this program's
-// temporaries; *pid is the process that made it.
+// temporaries, or the file beside one that its ID3v2 rewrite writes
+// (HandleStream); *pid is the process that made it.
 bool IsTemporaryName(const std::string& fileName, uint32_t* pid);
 
 // Removes from folder (UTF-8; "" is the current folder) the temporaries

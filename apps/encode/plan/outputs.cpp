@@ -139,6 +139,16 @@ std::string ExistingReason(const std::string& input, const std::string& target,
   return {};
 }
 
+std::string ReadOnlyRefusal(const std::string& target, bool force) {
+  if (force || IsStandardStream(target)) return {};
+  std::error_code error;
+  const fs::file_status status = fs::status(platform::FromUtf8(target), error);
+  if (error || !fs::is_regular_file(status)) return {};
+  constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((status.permissions() & kWrite) != fs::perms::none) return {};
+  return target + " is read-only and is not replaced (--force replaces it)";
+}
+
 bool OutputIsInput(const std::string& input, const std::string& target) {
   std::error_code error;
   return fs::equivalent(platform::FromUtf8(input), platform::FromUtf8(target), error) && !error;

@@ -49,6 +49,12 @@ enum class ExistingOutput {
 std::string ExistingReason(const std::string& input, const std::string& target,
                            ExistingOutput policy, bool* refused);
 
+// Why an existing target is not to be replaced: one marked read-only (no
+// write permission for anyone; Windows' read-only attribute) is refused, as
+// lame refuses it, unless force (--force). "" to go on: force, no such
+// file, a writable one, or standard output.
+std::string ReadOnlyRefusal(const std::string& target, bool force);
+
 // True when target already exists and is the file input names: encoding
 // would overwrite the audio it reads.
 bool OutputIsInput(const std::string& input, const std::string& target);

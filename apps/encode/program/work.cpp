@@ -67,6 +67,10 @@ std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
     } else {
       item.skip = ExistingReason(item.input, item.target, policy, &item.refused);
     }
+    if (item.skip.empty()) {
+      item.skip = ReadOnlyRefusal(item.target, options.force);
+      item.refused = !item.skip.empty();
+    }
     inputs.push_back(std::move(item));
   }
   return inputs;

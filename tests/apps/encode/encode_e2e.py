@@ -202,7 +202,8 @@ def ape_footer(path):
 
 def temporaries(folder):
     """The program's temporary outputs in folder."""
-    return sorted(n for n in os.listdir(folder) if re.fullmatch(r"\.orvane-encode-\d+-\d+\.mp3", n))
+    return sorted(n for n in os.listdir(folder)
+                  if re.fullmatch(r"\.orvane-encode-\d+-\d+\.mp3(\.orvane-new)?", n))
 
 
 def wait_for_temporary(folder, size, seconds=60):
@@ -1276,9 +1277,73 @@ def case_full_disk():
         check(keep in err and "tag" in err, "%r: the error does not name the file and the tag: %r" % (extra, err))
         check(file_bytes(keep) == b"the previous file", "%r: the previous file was replaced" % extra)
         check(not temporaries(folder), "%r: a temporary was left: %r" % (extra, temporaries(folder)))
+    # Room for the APE tag but not for the ID3v2 tag in front of the audio:
+    # a good MP3 of that name stays, where a failed ID3v2 write once passed
+    # as a warning and replaced it.
+    good = os.path.join(folder, "good.mp3")
+    shutil.copyfile(plain, good)
+
+    def room_for_the_end_tag():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (audio_size + 1000, audio_size + 1000))
+
+    result = subprocess.run(p.command(["--artist", "Someone", "--title", "A title", wav, good]),
+                            cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=room_for_the_end_tag, timeout=120)
+    err = result.stderr.decode("utf-8", "replace")
+    check(result.returncode == 1, "exit %d with a full disk at the ID3v2 tag: %r" % (result.returncode, err))
+    check(good in err and "ID3v2" in err, "the error does not name the file and the ID3v2 tag: %r" % err)
+    check(file_bytes(good) == file_bytes(plain), "the previous good.mp3 was replaced")
+    check(not temporaries(folder), "a temporary was left: %r" % temporaries(folder))
     # With room, the same command writes the tag and exits 0.
     p.ok("-q", "--artist", "Someone", "--title", "A title", wav, keep)
     check(mutagen.apev2.APEv2(keep)["Artist"][0] == "Someone", "the tag is not whole with room")
+
+
+def case_durable():
+    """A replacement is durable: the temporary is flushed (fsync) before it is renamed over the
+    output, and the folder after the rename, so that a crash leaves the old file or the whole new
+    one. Seen with strace (skipped without it)."""
+    if shutil.which("strace") is None or subprocess.run(["strace", "-o", os.devnull, "true"]).returncode != 0:
+        print("skipped: strace is missing or cannot trace here")
+        return
+    folder = new_folder("durable")
+    p = Program(folder)
+    wav = write_wav(os.path.join(folder, "in.wav"), 44100, 2)
+    out = os.path.join(folder, "out.mp3")
+    with open(out, "wb") as f:
+        f.write(b"the previous file")
+    log = os.path.join(folder, "strace.log")
+    result = subprocess.run(["strace", "-f", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                             *p.command(["-q", "--artist", "Someone", wav, out])],
+                            cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0, "exit %d: %r" % (result.returncode, result.stderr))
+    # Each line: PID call(args) = result. Descriptors are the process's own.
+    opened = {}   # (pid, fd) -> name
+    flushed = []  # names flushed, in order
+    renamed_at = None
+    folder_flushed_after = False
+    for line in open(log, encoding="utf-8", errors="replace"):
+        m = re.match(r"(\d+)\s+openat\([^,]+, \"([^\"]*)\".*\)\s+=\s+(\d+)", line)
+        if m:
+            opened[(m.group(1), m.group(3))] = m.group(2)
+            continue
+        m = re.match(r"(\d+)\s+f(?:data)?sync\((\d+)\)\s+=\s+0", line)
+        if m:
+            name = opened.get((m.group(1), m.group(2)), "?")
+            flushed.append(name)
+            if renamed_at is not None and os.path.normpath(os.path.join(folder, name)) == os.path.normpath(folder):
+                folder_flushed_after = True
+            continue
+        m = re.match(r"\d+\s+rename(?:at2?)?\(.*\"([^\"]*\.orvane-encode-[^\"]*\.mp3)\".*\"([^\"]*out\.mp3)\".*\s=\s+0", line)
+        if m:
+            renamed_at = len(flushed)
+            temporary = os.path.basename(m.group(1))
+            check(any(os.path.basename(n) == temporary for n in flushed),
+                  "the temporary %s was not flushed before its rename (flushed: %r)" % (temporary, flushed))
+    check(renamed_at is not None, "no rename over out.mp3 was seen")
+    check(folder_flushed_after, "the folder was not flushed after the rename (flushed: %r)" % flushed)
+    check(mutagen.apev2.APEv2(out)["Artist"][0] == "Someone", "the output is not the new file")
 
 
 def case_lame_habits():
@@ -1435,6 +1500,17 @@ def case_existing():
     code, text, err = p.run("--no-clobber", *([program_path(i) for i in inputs] + ["-o", out_arg]))
     check(code == 1 and "0 encoded, 0 skipped, 0 copied, 3 failed" in text and "--no-clobber" in err,
           "--no-clobber: %d %r %r" % (code, text, err))
+    # A read-only output is refused, as lame refuses it; --force replaces it.
+    locked = os.path.join(out, "t0.mp3")
+    os.chmod(locked, 0o444)
+    kept = file_bytes(locked)
+    code, text, err = p.run(program_path(inputs[1]), program_path(locked))
+    check(code == 1 and "read-only" in err and "--force" in err and file_bytes(locked) == kept,
+          "a read-only output: %d %r" % (code, err))
+    check(not temporaries(out), "a refused read-only output left a temporary: %r" % temporaries(out))
+    inode = os.stat(locked).st_ino
+    p.ok("--force", program_path(inputs[1]), program_path(locked))
+    check(os.stat(locked).st_ino != inode, "--force did not replace the read-only output")
     code, _, err = p.run(program_path(inputs[0]), "-o", program_path(os.path.join(folder, "nowhere", "x.mp3")))
     check(code == 1 and "does not exist" in err, "a missing folder for one output: %d %r" % (code, err))
     os.makedirs(os.path.join(src, "t1.mp3"))
@@ -1652,6 +1728,7 @@ CASES = {
     "replaygain": case_replaygain,
     "keep_old": case_keep_old,
     "full_disk": case_full_disk,
+    "durable": case_durable,
     "lame_habits": case_lame_habits,
     "depth": case_depth,
     "existing": case_existing,

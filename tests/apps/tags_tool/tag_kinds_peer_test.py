@@ -217,6 +217,24 @@ class TagKinds(unittest.TestCase):
         self.assertEqual("Title", tags["title"])
         self.assert_decodes_silently(self.file)
 
+    def test_gain_keeps_an_id3v1_block(self):
+        # An ID3v1-only file: the gain goes into a new APE tag in front of
+        # the block, which stays as it was (it has no gain fields). The
+        # block was once deleted, its fields moved into the APE tag.
+        proc = run(["lame", "--quiet", "--id3v1-only", "--tt", "Block title", "--ta", "Block artist",
+                    self.wav, self.file])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        with open(self.file, "rb") as f:
+            block = f.read()[-128:]
+        self.tool("gain", self.file)
+        v1 = id3v1_frames(self.file)
+        self.assertIsNotNone(v1, "the ID3v1 block was deleted")
+        self.assertEqual(("Block title", "Block artist"), (str(v1["TIT2"]), str(v1["TPE1"])))
+        with open(self.file, "rb") as f:
+            self.assertEqual(block, f.read()[-128:], "the block changed")
+        self.assertIn("REPLAYGAIN_TRACK_GAIN", ape_items(self.file))
+        self.assert_decodes_silently(self.file)
+
     def test_show_says_when_id3_only_players_see_nothing(self):
         self.lame()
         mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)

@@ -65,6 +65,37 @@ class ScopedUnprivileged {
   bool failed_ = false;
 };
 
+// A file renamed over the name, or the name removed, is told from the file
+// that is open; after a swap the handle works on the other file, under its
+// own name, with the other's lock.
+TEST(HandleFilePosix, StillNamedAndSwapFollowTheFileNotTheName) {
+  TempDir dir;
+  const std::filesystem::path song = dir.root() / "song.mp3";
+  const std::filesystem::path other = dir.root() / "other.mp3";
+  WriteFileBytes(song, "old");
+  WriteFileBytes(other, "new bytes");
+  const std::u16string songName = Utf8NameToWide(song.string());
+  const std::u16string otherName = Utf8NameToWide(other.string());
+  HandleFile file(NameCalls::kFull);
+  ASSERT_EQ(0, file.Open(songName.c_str()));
+  EXPECT_TRUE(file.StillNamed());
+  HandleFile replacement(NameCalls::kFull);
+  ASSERT_EQ(0, replacement.Open(otherName.c_str()));
+  ASSERT_EQ(FileLockResult::kLocked, replacement.Lock(FileLockMode::kExclusive, 0));
+  std::filesystem::rename(other, song);
+  EXPECT_FALSE(file.StillNamed()) << "another file was renamed over the name";
+  file.Swap(replacement);
+  EXPECT_TRUE(file.StillNamed()) << "the handle now holds the file the name shows";
+  EXPECT_EQ(9, file.Size());
+  EXPECT_EQ(0, file.Flush());
+  // The lock came along: a second opener of the name cannot take it.
+  HandleFile second(NameCalls::kFull);
+  ASSERT_EQ(0, second.Open(songName.c_str()));
+  EXPECT_EQ(FileLockResult::kBusy, second.Lock(FileLockMode::kExclusive, 0));
+  std::filesystem::remove(song);
+  EXPECT_FALSE(file.StillNamed()) << "the name is gone";
+}
+
 TEST(HandleFilePosix, UnwritableFileOpensReadOnly) {
   TempDir dir;
   const std::string data = Pattern(40);

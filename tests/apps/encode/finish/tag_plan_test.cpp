@@ -51,7 +51,7 @@ TEST(DropTrackItem, RemovesOnlyTheTrackAndKeepsTheAudio) {
   settings.texts.artist = "A";
   std::vector<std::string> warnings;
   const TagPlan plan = PlanTags(settings, {}, {}, &warnings);
-  ASSERT_EQ(ApplyTagPlan(plan, Utf8(path), "x.mp3", &warnings), "");
+  ASSERT_EQ(ApplyTagPlan(plan, Utf8(path)), "");
   EXPECT_TRUE(warnings.empty());
   const std::u16string wide = platform::Utf8NameToWide(Utf8(path));
   tags::FileTags tags(wide.c_str(), true);
@@ -64,7 +64,7 @@ TEST(DropTrackItem, RemovesOnlyTheTrackAndKeepsTheAudio) {
   const fs::path bare = folder.path() / "bare.mp3";
   WriteTagged(bare, audio, {});
   const TagPlan none = PlanTags(ApeOnly(), {}, {}, &warnings);
-  EXPECT_EQ(ApplyTagPlan(none, Utf8(bare), "bare.mp3", &warnings), "");
+  EXPECT_EQ(ApplyTagPlan(none, Utf8(bare)), "");
   EXPECT_EQ(fs::file_size(bare), audio.size());
 }
 

@@ -134,13 +134,17 @@ TEST(PrepareTargets, RemovesOnlyTheStaleTemporariesOfDeadRuns) {
   TempFolder folder("orvane-outputs-");
   // No system hands out a process id this high.
   const std::string dead = ".orvane-encode-2000000000-3.mp3";
+  // What a kill during the temporary's ID3v2 rewrite leaves beside it.
+  const std::string deadRewrite = dead + ".orvane-new";
   const std::string mine = ".orvane-encode-" + std::to_string(ThisProcessId()) + "-3.mp3";
   const std::string others[] = {".orvane-encode-2000000000-3.mp3.keep", "song.mp3",
-                                ".orvane-encode-x-3.mp3", ".orvane-encode-2000000000.mp3"};
-  for (const std::string& name : {dead, mine}) std::ofstream(folder.path() / name) << "x";
+                                ".orvane-encode-x-3.mp3", ".orvane-encode-2000000000.mp3",
+                                "song.mp3.orvane-new"};
+  for (const std::string& name : {dead, deadRewrite, mine}) std::ofstream(folder.path() / name) << "x";
   for (const std::string& name : others) std::ofstream(folder.path() / name) << "x";
   ASSERT_EQ(PrepareTargets({Utf8(folder.path() / "out.mp3")}, false), "");
   EXPECT_FALSE(fs::exists(folder.path() / dead)) << "a killed run's temporary";
+  EXPECT_FALSE(fs::exists(folder.path() / deadRewrite)) << "a killed run's rewrite of its temporary";
   EXPECT_TRUE(fs::exists(folder.path() / mine)) << "a running process's temporary";
   for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
 }
@@ -173,6 +177,34 @@ TEST(ExistingReason, ThePolicyForAnOutputThatIsThere) {
     const std::string why = ExistingReason(Utf8(input), Utf8(row.target), row.policy, &refused);
     EXPECT_EQ(!why.empty(), row.skipped) << why;
     EXPECT_EQ(refused, row.refused);
+  }
+}
+
+// A read-only output is not replaced unless asked: a rename would replace
+// it silently, where lame refuses.
+TEST(ReadOnlyRefusal, AReadOnlyOutputIsKeptUnlessForced) {
+  TempFolder folder("orvane-outputs-");
+  const fs::path locked = folder.path() / "locked.mp3";
+  const fs::path open = folder.path() / "open.mp3";
+  for (const fs::path& p : {locked, open}) std::ofstream(p) << "x";
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const struct {
+    fs::path target;
+    bool force;
+    bool refused;
+    const char* why;
+  } rows[] = {
+      {locked, false, true, "read-only: refused"},
+      {locked, true, false, "read-only with --force: replaced"},
+      {open, false, false, "writable: replaced"},
+      {folder.path() / "none.mp3", false, false, "not there"},
+      {"-", false, false, "standard output"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    const std::string why = ReadOnlyRefusal(Utf8(row.target), row.force);
+    EXPECT_EQ(!why.empty(), row.refused) << why;
+    if (row.refused) EXPECT_NE(why.find("--force"), std::string::npos) << why;
   }
 }
 
