@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "apps/tags_tool/file.h"
+#include "apps/tags_tool/file_format.h"
 #include "apps/tags_tool/gain.h"
 #include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/set.h"
@@ -55,6 +56,8 @@ constexpr char kHelp[] =
     "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
     "  gain   measure each MP3's loudness (EBU R128, true peak) and write its\n"
     "         ReplayGain items and frames; --album also the album's\n"
+    "Only MP3 files are edited: another format (FLAC, WAV, ...) is refused and left as\n"
+    "it is, and show says what it is.\n"
     "Exit status: 0 done, 1 a file failed or was refused, 2 bad usage.\n";
 
 int Usage(std::string* err, const std::string& what) {
@@ -65,6 +68,11 @@ int Usage(std::string* err, const std::string& what) {
 int Failed(std::string* err, const std::string& what) {
   *err += "orvane-tags: " + what + "\n";
   return kExitFailed;
+}
+
+// Why the open file is not to be edited, "" when it holds MPEG audio.
+std::string EditRefusal(platform::ByteFile& file, const std::string& path) {
+  return NotMpegRefusal(FindFileFormat(file), path);
 }
 
 // The header of an ID3v2 tag that starts the file, if one does.
@@ -98,12 +106,20 @@ bool TakeKind(const std::string& arg, KindChoice* kinds) {
 int ShowOne(const std::string& path, bool json, bool named, std::string* out, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
+  // Another format's tags are not ours to read: what an APE or ID3 reader
+  // would make of its bytes says nothing true.
+  const FileFormat format = FindFileFormat(file);
+  if (format != FileFormat::kMpegAudio && format != FileFormat::kEmpty) {
+    *out += json ? NotMpegJson(format) : (named ? path + ":\n" : "") + NotMpegText(format);
+    return kExitOk;
+  }
   tags::FileTags tags(&file, true);
   FileFacts facts;
   facts.id3v2 = Id3v2AtStart(&file);
   facts.oversizeApeTag = tags.OversizeApeTag();
   facts.kinds = ReadKinds(path, file, tags);
   facts.disagreements = Disagreements(facts.kinds);
+  facts.noAudio = format == FileFormat::kEmpty;
   if (json) {
     *out += ShowJson(tags, facts);
   } else {
@@ -192,6 +208,7 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
            std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   const bool hasApe = tags.apeVersion() != -1;
   const bool hasId3v1 = tags.hasId3v1();
@@ -287,6 +304,7 @@ int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::strin
              std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
     return Failed(err, "cannot cut the tags off '" + path + "': " + tags::TailFaultText(fault) +
@@ -339,6 +357,7 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   std::string problem;
   if (toId3v2) {

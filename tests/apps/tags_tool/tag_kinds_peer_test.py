@@ -217,6 +217,55 @@ class TagKinds(unittest.TestCase):
         self.assertEqual("Title", tags["title"])
         self.assert_decodes_silently(self.file)
 
+    def test_files_that_are_not_mp3_are_refused_and_stay_whole(self):
+        """A glob such as album/* names covers and lossless files too: each is
+        refused with its kind named, left byte for byte, and its own tools
+        still read it; the MP3 among them is tagged, and the status says one
+        was refused."""
+        self.lame("--tt", "Old")
+        made = {}
+        flac = os.path.join(self.dir.name, "x.flac")
+        proc = run(["flac", "--silent", "-o", flac, self.wav])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        made["FLAC"] = flac
+        made["WAV"] = self.wav
+        for ext, kind, codec in (("aiff", "AIFF", []), ("ogg", "Ogg", ["-c:a", "flac"]),
+                                 ("m4a", "MP4", ["-c:a", "aac"])):
+            path = os.path.join(self.dir.name, "x." + ext)
+            proc = run(["ffmpeg", "-nostdin", "-v", "error", "-i", self.wav, *codec, path])
+            self.assertEqual(0, proc.returncode, proc.stderr)
+            made[kind] = path
+        commands = (["set", "Title=y"], ["set", "--id3v2", "Title=y"], ["strip"],
+                    ["sync", "--to", "id3v2"], ["sync", "--to", "ape"], ["gain"])
+        for kind, path in made.items():
+            with open(path, "rb") as f:
+                before = f.read()
+            for command in commands:
+                with self.subTest(kind=kind, command=command):
+                    files = [path, self.file]
+                    args = ([command[0], *files, *command[1:]] if command[0] == "set"
+                            else [*command, *files])
+                    _, err = self.tool(*args, status=1)
+                    self.assertIn("it is a" + ("n " if kind[0] in "AMO" else " ") + kind, err)
+                    self.assertIn("nothing was changed", err)
+                    with open(path, "rb") as f:
+                        self.assertEqual(before, f.read())
+                    if command[0] == "set":
+                        self.assertEqual("y", str(id3_tag(self.file)["TIT2"]),
+                                         "the MP3 named after it is done")
+                        self.tool("set", self.file, "Title=")
+            out, _ = self.tool("show", path)
+            self.assertIn(kind + " file, not an MP3", out)
+        self.assertIn("REPLAYGAIN_TRACK_GAIN", ape_items(self.file), "gain did the MP3")
+        proc = run(["flac", "-t", "--silent", made["FLAC"]])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        proc = run(["flac", "--silent", "-f", "-o", os.path.join(self.dir.name, "again.flac"),
+                    made["WAV"]])
+        self.assertEqual(0, proc.returncode, "the WAV is still a WAV: " + proc.stderr)
+        for path in (made["AIFF"], made["Ogg"], made["MP4"]):
+            self.assert_decodes_silently(path)
+        self.assert_decodes_silently(self.file)
+
     def test_show_says_when_id3_only_players_see_nothing(self):
         self.lame()
         mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)

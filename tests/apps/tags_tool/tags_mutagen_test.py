@@ -341,7 +341,9 @@ class Crosscheck(SongFileCase):
             with self.subTest(why):
                 with open(self.file, "wb") as f:
                     f.write(self.audio + tail)
-                with self.assertRaises(mutagen.apev2.error):
+                # mutagen reads the frames' silent bytes as items and stops at
+                # an empty name (KeyError) or at what it cannot parse.
+                with self.assertRaises((mutagen.apev2.error, KeyError)):
                     mutagen.apev2.delete(self.file)
                 self.assertEqual(self.audio + tail, self.contents())
                 for args in (("strip",), ("set", "Title=New"), ("set", "Title=New", "--id3v1")):
