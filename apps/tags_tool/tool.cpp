@@ -12,6 +12,7 @@
 #include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/set.h"
 #include "apps/tags_tool/show.h"
+#include "apps/tags_tool/sync.h"
 #include "audio/loudness.h"
 #include "id3v2/id3v2_tag.h"
 #include "id3v2/property_names.h"
@@ -350,10 +351,11 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
   return status;
 }
 
-// Makes the other kinds say what one says: --to id3v2 copies the APE items
-// (and the block's fields) into the ID3v2 tag, --to ape the ID3v2 frames
-// into the APE tag and the block when there is one. Values of the kind
-// written that the other lacks stay.
+// Makes one kind say what the others say: --to id3v2 copies the APE items
+// (and the block's fields that no richer kind holds) into the ID3v2 tag,
+// --to ape the ID3v2 frames into the APE tag and the block when there is
+// one. Values of the kind written that the other lacks stay, and none is
+// replaced by a shorter one that begins it (see sync.h).
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
@@ -361,7 +363,10 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   tags::FileTags tags(&file, true);
   std::string problem;
   if (toId3v2) {
-    if (!id3v2::UpdateTag(path, StoreProperties(tags), id3v2::Version::k23, &problem)) {
+    const FileKinds kinds = ReadKinds(path, file, tags);
+    if (!kinds.id3v2Problem.empty()) return Failed(err, kinds.id3v2Problem);
+    const id3v2::Properties changes = ChangesToId3v2(kinds);
+    if (!changes.empty() && !id3v2::UpdateTag(path, changes, id3v2::Version::k23, &problem)) {
       return Failed(err, problem);
     }
     return kExitOk;
@@ -374,9 +379,11 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
     return Failed(err, "cannot change the tags of '" + path +
                            "': its end tags cannot be rewritten whole (see show); nothing was changed");
   }
-  for (const auto& [property, values] : read.values.properties) {
+  const id3v2::Properties changes = ChangesToApe(read.values.properties, StoreProperties(tags));
+  if (changes.empty()) return kExitOk;
+  for (const auto& [property, values] : changes) {
     const std::string name = id3v2::ApeItemName(property);
-    if (name.empty() || values.empty()) continue;
+    if (name.empty()) continue;
     // APE keeps several values of one name apart with zero bytes.
     std::string joined;
     for (size_t i = 0; i < values.size(); ++i) joined += (i > 0 ? std::string(1, '\0') : "") + values[i];

@@ -167,6 +167,27 @@ class TagKinds(unittest.TestCase):
         self.assertEqual("One", str(id3v1_frames(self.file)["TIT2"]), "the block follows")
         self.assert_decodes_silently(self.file)
 
+    def test_sync_keeps_what_lame_wrote_whole(self):
+        """lame cuts its ID3v1 block's fields to 30 bytes and its track to one
+        byte; sync must not copy them over the long values and the total."""
+        title = "A Very Long Song Title That Exceeds Thirty Characters"
+        artist = "An Artist Whose Name Is Longer Than Thirty"
+        self.lame("--tt", title, "--ta", artist, "--tn", "5/9", "--ty", "2019")
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]))
+        for direction in ("id3v2", "ape", "id3v2"):
+            with self.subTest(direction):
+                self.tool("sync", "--to", direction, self.file)
+                v2 = id3_tag(self.file)
+                self.assertEqual((title, artist, "5/9"),
+                                 (str(v2["TIT2"]), str(v2["TPE1"]), str(v2["TRCK"])))
+                self.assertIn(title, eyed3(self.file, "-2"))
+        ape = ape_items(self.file)
+        self.assertEqual((title, artist, "5/9"),
+                         (str(ape["Title"]), str(ape["Artist"]), str(ape["Track"])))
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]), "the block holds what fits")
+        self.assertEqual([], self.shown(self.file)["disagree"])
+        self.assert_decodes_silently(self.file)
+
     def test_strip_takes_the_kinds_named(self):
         self.lame("--tt", "Title", "--ta", "Artist")
         add_ape(self.file, {"Title": "Title"})
