@@ -35,13 +35,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvane-tags show [--json] FILE... | set FILE... NAME=VALUE... [--ape] [--id3v1] "
-    "[--id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
+    "[--id3v2] [--tags both|ape|id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
     "gain FILE... [--album] | --version";
 
 // What --help prints: the usage, one form a line, and what each command does.
 constexpr char kHelp[] =
     "usage: orvane-tags show [--json] FILE...\n"
     "       orvane-tags set FILE... NAME=VALUE... [--ape] [--id3v1] [--id3v2]\n"
+    "                       [--tags both|ape|id3v2]\n"
     "       orvane-tags strip [--ape] [--id3v1] [--id3v2] FILE...\n"
     "       orvane-tags sync --to id3v2|ape FILE...\n"
     "       orvane-tags gain FILE... [--album]\n"
@@ -50,8 +51,10 @@ constexpr char kHelp[] =
     "end, the ID3v2 tag at the start.\n"
     "  show   list each file's items and ID3v2 frames, and the values that the kinds\n"
     "         hold differently; --json prints one JSON object per file\n"
-    "  set    set items in every kind of tag the file has and in the kinds named (a\n"
-    "         file without tags gets an APEv2 tag); an empty VALUE removes the item\n"
+    "  set    set items in every kind of tag the file has and in the kinds named\n"
+    "         (--tags both is --ape --id3v2); a file without tags gets an APEv2 and an\n"
+    "         ID3v2.3 tag, as orvane-encode writes, and so does a file with only an\n"
+    "         ID3v1 block when a value does not fit it; an empty VALUE removes the item\n"
     "  strip  remove the kinds named (default: all three)\n"
     "  sync   copy the APEv2 items into the ID3v2 tag (--to id3v2), or the ID3v2\n"
     "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
@@ -96,6 +99,9 @@ struct KindChoice {
   bool id3v2 = false;
   bool any() const { return ape || id3v1 || id3v2; }
 };
+
+// What orvane-encode writes unless told otherwise: both tags that players read.
+constexpr KindChoice kDefaultKinds{true, false, true};
 
 bool TakeKind(const std::string& arg, KindChoice* kinds) {
   if (arg == "--ape") return kinds->ape = true;
@@ -202,34 +208,48 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
   return changes;
 }
 
-// Writes the puts into every kind the file has and every kind named; an
-// untagged file with no kind named gets an APE tag. The ID3v2 tag is written
-// while the file is still open, so that its lock covers every kind.
+// Writes the puts into every kind the file has and every kind named. A file
+// without tags, with no kind named, gets the kinds orvane-encode writes (an
+// APEv2 and an ID3v2.3 tag), which every reader sees; so does a file whose
+// only kind is the ID3v1 block when the block cannot hold a value in full,
+// so that no value is cut. The ID3v2 tag is written while the file is still
+// open, so that its lock covers every kind.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
            std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
-  const bool hasApe = tags.apeVersion() != -1;
-  const bool hasId3v1 = tags.hasId3v1();
-  const bool id3v2 = named.id3v2 || Id3v2AtStart(&file).has_value();
-  const bool ape = hasApe || named.ape || (!hasId3v1 && !id3v2 && !named.id3v1);
-  const bool id3v1 = hasId3v1 || named.id3v1;
-  if (ape || id3v1) {
-    size_t failed = 0;
-    const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
-    if (outcome != SetOutcome::kDone) {
-      return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
+  const bool hadId3v2 = Id3v2AtStart(&file).has_value();
+  KindChoice write{tags.apeVersion() != -1 || named.ape, tags.hasId3v1() || named.id3v1,
+                   hadId3v2 || named.id3v2};
+  if (!write.any()) write = kDefaultKinds;
+  size_t failed = 0;
+  SetOutcome outcome = PutItems(tags, puts, &failed);
+  if (outcome == SetOutcome::kDone && write.id3v1 && !write.ape && !write.id3v2) {
+    if (const std::string misfit = Id3v1Misfit(tags); !misfit.empty()) {
+      write.ape = kDefaultKinds.ape;
+      write.id3v2 = kDefaultKinds.id3v2;
+      *err += "orvane-tags: note: '" + path + "': the ID3v1 block cannot hold " + misfit +
+              " in full; an APEv2 and an ID3v2 tag now hold every value\n";
     }
-    if (id3v1) {
-      for (const std::string& loss : Id3v1Losses(puts)) {
-        *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
-      }
+  }
+  if (outcome == SetOutcome::kDone && (write.ape || write.id3v1)) {
+    outcome = CommitItems(file, tags, write.ape, write.id3v1);
+  }
+  if (outcome != SetOutcome::kDone) {
+    return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
+  }
+  if (write.id3v1) {
+    for (const std::string& loss : Id3v1Losses(puts)) {
+      *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
     }
   }
   std::string problem;
-  if (id3v2 && !id3v2::UpdateTag(path, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+  // A new ID3v2 tag says all that the file's other kinds say, not just the
+  // values set now.
+  if (write.id3v2 && !id3v2::UpdateTag(path, hadId3v2 ? PutsAsProperties(puts) : StoreProperties(tags),
+                                       id3v2::Version::k23, &problem)) {
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
   return kExitOk;
@@ -242,6 +262,16 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (TakeKind(arg, &named)) continue;
+    if (arg == "--tags" || arg.rfind("--tags=", 0) == 0) {
+      if (arg == "--tags" && i + 1 == args.size()) return Usage(err, "--tags takes both, ape or id3v2");
+      const std::string value = arg == "--tags" ? args[++i] : arg.substr(7);
+      if (value != "both" && value != "ape" && value != "id3v2") {
+        return Usage(err, "--tags takes both, ape or id3v2, not '" + value + "'");
+      }
+      named.ape = named.ape || value != "id3v2";
+      named.id3v2 = named.id3v2 || value != "ape";
+      continue;
+    }
     if (arg.rfind("--", 0) == 0) return Usage(err, "unknown option '" + arg + "' for set");
     const size_t eq = arg.find('=');
     // The first FILE may hold '='; after it, NAME=VALUE is told by its '='.

@@ -287,10 +287,53 @@ class TagKinds(unittest.TestCase):
             self.assert_decodes_silently(path)
         self.assert_decodes_silently(self.file)
 
+    def test_set_on_an_untagged_file_is_seen_by_every_reader(self):
+        self.lame()
+        mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)
+        self.tool("set", self.file, "Title=Seen", "Artist=Everywhere")
+        self.assertIn("Seen", eyed3(self.file, "-2"))
+        self.assertEqual(("Seen", "Everywhere"),
+                         (str(id3_tag(self.file)["TIT2"]), str(ape_items(self.file)["Artist"])))
+        self.assertEqual(3, id3_tag(self.file).version[1], "ID3v2.3, as orvane-encode writes")
+        probe = run(["ffprobe", "-v", "error", "-show_format", "-of", "json", self.file])
+        self.assertEqual("Seen", json.loads(probe.stdout)["format"]["tags"]["title"])
+        out, _ = self.tool("show", self.file)
+        self.assertNotIn("no ID3v2 tag", out)
+        self.assert_decodes_silently(self.file)
+
+    def test_a_value_too_long_for_the_id3v1_block_brings_the_default_kinds(self):
+        comment = "A comment of thirty characters"
+        proc = run(["lame", "--quiet", "--id3v1-only", "--tt", "Short", "--tc", comment, self.wav,
+                    self.file])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+
+        def block_and_start():
+            with open(self.file, "rb") as f:
+                data = f.read()
+            return data[-128:], data[:3]
+        block, start = block_and_start()
+        self.assertEqual((comment.encode(), b"ID3" != start), (block[97:127], True), "lame's ID3v1.0")
+        title = "A title of forty characters, which is ok"
+        self.tool("set", self.file, "Artist=A")
+        block, start = block_and_start()
+        self.assertEqual(comment.encode(), block[97:127], "an unrelated set keeps the 30-character comment")
+        self.assertEqual("A", str(id3v1_frames(self.file)["TPE1"]))
+        self.assertIn(comment, eyed3(self.file, "-1"))
+        self.assertNotEqual(b"ID3", start, "what fits stays a block")
+        self.assertIsNone(ape_items(self.file))
+        _, err = self.tool("set", self.file, "Title=" + title)
+        self.assertIn("cannot hold Title in full", err)
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]), "the block holds what fits")
+        self.assertEqual(title, str(id3_tag(self.file)["TIT2"]))
+        self.assertEqual(title, str(ape_items(self.file)["Title"]))
+        self.assertEqual("A comment of thirty characters", str(id3_tag(self.file).getall("COMM")[0]))
+        self.assertIn(title, eyed3(self.file, "-2"))
+        self.assert_decodes_silently(self.file)
+
     def test_show_says_when_id3_only_players_see_nothing(self):
         self.lame()
         mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)
-        self.tool("set", self.file, "Title=Only APE")
+        self.tool("set", "--tags", "ape", self.file, "Title=Only APE")
         out, _ = self.tool("show", self.file)
         self.assertIn("no ID3v2 tag: players that read only ID3v2", out)
         self.tool("set", "--id3v2", self.file, "Artist=Someone")

@@ -268,6 +268,99 @@ TEST_F(TagsTool, SetAsId3v1AndStrip) {
   EXPECT_EQ(audio, ReadBytes());
 }
 
+// An ID3v1.0 block: a 30-character comment, whose last two characters sit
+// where ID3v1.1 keeps its zero byte and track.
+Bytes Id3v10(const std::string& title, const std::string& comment30) {
+  return Id3v1({.title = title, .comment = comment30.substr(0, 28),
+                .zeroByte = static_cast<uint8_t>(comment30[28]),
+                .track = static_cast<uint8_t>(comment30[29])});
+}
+
+// A value is never cut to fit a kind: on a file whose only tag is an ID3v1
+// block, the block stays as far as it holds, and a value it cannot hold in
+// full brings the tags that orvane-encode writes. An untagged file gets them
+// too, so that ID3-only players see it.
+TEST_F(TagsTool, RegressionSetCutsNoValueToFitTheId3v1Block) {
+  const Bytes audio = MpegAudio(360);
+  const std::string comment30 = "A comment of thirty characters";
+  const std::string title40 = "A title of forty characters, which is ok";
+  struct Row {
+    Bytes input;
+    std::vector<std::string> puts;
+    Bytes block;       // the file's last 128 bytes after set
+    bool addsKinds;    // an APE and an ID3v2 tag now hold the values
+    const char* why;
+  };
+  const Row rows[] = {
+      {Join({audio, Id3v10("T", comment30)}), {"Artist=A"},
+       Id3v1({.title = "T", .artist = "A", .comment = comment30.substr(0, 28),
+              .zeroByte = 'r', .track = 's'}),
+       false, "an unrelated set keeps the ID3v1.0 layout and its 30-character comment"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Title=" + title40},
+       Id3v1({.title = title40.substr(0, 30)}), true, "a title longer than the field"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Track=5/9"}, Id3v1({.title = "T", .track = 5}), true,
+       "a track with its total"},
+      {Join({audio, Id3v10("T", comment30)}), {"Track=5"},
+       Id3v1({.title = "T", .comment = comment30.substr(0, 28), .track = 5}), true,
+       "a track leaves the comment 28 bytes: the comment no longer fits"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Composer=Someone"}, Id3v1({.title = "T"}), true,
+       "an item the block has no field for"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Genre=Rock", "Year=1999"},
+       Id3v1({.title = "T", .year = "1999", .genre = 17}), false, "what fits stays a block"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(row.input);
+    std::vector<std::string> args = {"set", path_};
+    args.insert(args.end(), row.puts.begin(), row.puts.end());
+    ASSERT_EQ(kExitOk, Run(args)) << err_;
+    const Bytes after = ReadBytes();
+    ASSERT_GE(after.size(), 128u);
+    EXPECT_EQ(row.block, Bytes(after.end() - 128, after.end()));
+    ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+    const bool hasApe = out_.find("\"apeVersion\": 2000") != std::string::npos;
+    const bool hasId3v2 = out_.find("\"id3v2\": {") != std::string::npos;
+    EXPECT_EQ(row.addsKinds, hasApe) << out_;
+    EXPECT_EQ(row.addsKinds, hasId3v2) << out_;
+    if (row.addsKinds) {
+      const std::string& put = row.puts[0];
+      const std::string value = put.substr(put.find('=') + 1);
+      EXPECT_NE(std::string::npos, out_.find("\"values\": [\"" + value + "\"]")) << "the APE tag holds it whole";
+      EXPECT_NE(std::string::npos, out_.find("\"text\": \"" + value + "\"}")) << "the ID3v2 tag holds it whole";
+    } else {
+      EXPECT_EQ(Join({audio, row.block}), after) << "the block alone, rewritten";
+    }
+  }
+}
+
+TEST_F(TagsTool, SetOnAnUntaggedFileWritesTheKindsThatEncodeWrites) {
+  struct Row {
+    std::vector<std::string> options;
+    bool ape;
+    bool id3v2;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{}, true, true, "the default: APEv2 and ID3v2.3"},
+      {{"--tags", "both"}, true, true, "--tags both"},
+      {{"--tags=ape"}, true, false, "--tags=ape"},
+      {{"--tags", "id3v2"}, false, true, "--tags id3v2"},
+      {{"--ape"}, true, false, "--ape names the kind alone"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(MpegAudio(360));
+    std::vector<std::string> args = {"set", path_, "Title=T"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    ASSERT_EQ(kExitOk, Run(args)) << err_;
+    ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+    EXPECT_EQ(row.ape, out_.find("\"apeVersion\": 2000") != std::string::npos) << out_;
+    EXPECT_EQ(row.id3v2, out_.find("\"id3v2\": {\"version\": \"2.3.0\"") != std::string::npos) << out_;
+  }
+  EXPECT_EQ(kExitUsage, Run({"set", path_, "Title=T", "--tags", "id3v1"}));
+  ExpectOneErrorLine();
+}
+
 TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
   const Bytes before = Join({MpegAudio(100), ApeTag({Item("Title", "Locked", 1)})});
   WriteFile(before);
