@@ -192,6 +192,28 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
   EXPECT_EQ("no tags, 0 items\n" "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n", out_);  // a size byte of 0x80: no ID3v2 header
 }
 
+// TagLib reads a 2.3 tag's date frames as one 2.4 TDRC and leaves TDAT and
+// TIME empty; show lists what the file holds.
+TEST_F(TagsTool, RegressionShowListsTheDateFramesOfAV23TagAsTheyAre) {
+  auto frame = [](const std::string& id, const std::string& text) {
+    const uint32_t size = static_cast<uint32_t>(text.size() + 1);
+    return Join({test_support::Text(id),
+                 Bytes{static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                       static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0},
+                 test_support::Text(text)});
+  };
+  const Bytes frames = Join({frame("TIT2", "x"), frame("TYER", "2019"), frame("TDAT", "0105"),
+                             frame("TIME", "1230")});
+  const Bytes id3v2 = Join({test_support::Text("ID3"),
+                            Bytes{3, 0, 0, 0, 0, 0, static_cast<uint8_t>(frames.size())}, frames});
+  WriteFile(Join({id3v2, MpegAudio(360)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_NE(std::string::npos,
+            out_.find("  TIT2 = \"x\"\n  TYER = \"2019\"\n  TDAT = \"0105\"\n  TIME = \"1230\"\n"))
+      << out_;
+  EXPECT_EQ(std::string::npos, out_.find("TDRC")) << out_;
+}
+
 TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
   Bytes items;
   for (int i = 0; i < 300; ++i) {
