@@ -2,6 +2,7 @@
 // values come from besides the command line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct TagOutput {
   id3v2::Version version = id3v2::Version::k23;
   bool fromSource = true;  // the input's own tags and picture
   std::string coverPath;   // --cover; "" for the source's or the folder's
+  int coverMaxSide = 0;      // --cover-max-size: the longer side in pixels; 0 as it is
+  size_t coverMaxBytes = 0;  // --cover-max-bytes; 0 as it is
 };
 
 }  // namespace orvane::encode
