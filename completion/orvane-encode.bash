@@ -28,7 +28,8 @@ _orvane_encode() {
             COMPREPLY=($(compgen -W '3 4' -- "$cur"))
             return ;;
         -j | --jobs | --chunk-bytes | --track | --title | --artist | --album | --genre | --year | \
-            --comment | --tt | --ta | --tl | --ty | --tc | --tn | --tg)
+            --comment | --tt | --ta | --tl | --ty | --tc | --tn | --tg | --cover-max-size | \
+            --cover-max-bytes)
             return ;;
         -o | --output)
             # A file for one input, a folder for several.
@@ -47,7 +48,8 @@ _orvane_encode() {
         COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
             -o --output --skip-existing --no-clobber --force --allow-lossy -j --jobs
             --title --tt --track --tn --artist --ta --album --tl --genre --tg
-            --year --ty --comment --tc --cover --ti --ape-cover --no-source-tags --no-tags
+            --year --ty --comment --tc --cover --ti --ape-cover --cover-max-size --cover-max-bytes
+            --no-source-tags --no-tags
             --replaygain --tags --id3v2-only --add-id3v2 --id3v2-version
             --list-qualities --set-quality --configure --chunk-bytes --plugin
             -q --quiet --silent --nohist --version --help' -- "$cur"))

@@ -8,7 +8,7 @@ _orvane_tags() {
         COMPREPLY=($(compgen -W 'show set strip sync gain --help --version' -- "$cur"))
         return
     fi
-    local command=${words[1]} tagged='@(mp3|mp2|mpc|ape|wv)'
+    local command=${words[1]} tagged='@(mp3|mp2)'
     case $command in
         show)
             if [[ $cur == -* ]]; then
@@ -17,8 +17,10 @@ _orvane_tags() {
                 _filedir "$tagged"
             fi ;;
         set)
-            if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2' -- "$cur"))
+            if [[ $prev == --tags ]]; then
+                COMPREPLY=($(compgen -W 'both ape id3v2' -- "$cur"))
+            elif [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2 --tags' -- "$cur"))
             elif ((cword == 2)); then
                 _filedir "$tagged"
             elif [[ $cur != *=* ]]; then

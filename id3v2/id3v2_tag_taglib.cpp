@@ -1,5 +1,6 @@
 // The ID3v2 tag through TagLib.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -165,20 +166,44 @@ std::optional<Picture> SourceCover(TagLib::File* file) {
 TagLib::FileName NativeName(const std::filesystem::path& path) { return path.c_str(); }
 
 // An MP3 file opened through our stream, which outlives TagLib's file.
+// A frame factory that leaves a 2.3 tag's TYER, TDAT and TIME as they are,
+// where TagLib's own turns TYER into a 2.4 TDRC, folds TDAT and TIME into it
+// and leaves them empty: for listing the frames, never for values or saving.
+template <typename Method>
+struct HeaderOf;
+template <typename Class, typename Header>
+struct HeaderOf<bool (Class::*)(Header*) const> {
+  using Type = Header;
+};
+
+class StoredDateFrames final : public TagLib::ID3v2::FrameFactory {
+  // TagLib names the header type only to its friends; the method it hands
+  // the header to gives the type without the name.
+  using Header = HeaderOf<decltype(&StoredDateFrames::updateFrame)>::Type;
+
+ protected:
+  bool updateFrame(Header* header) const override {
+    const TagLib::ByteVector id = header->frameID();
+    if (header->version() == 3 && (id == "TYER" || id == "TDAT" || id == "TIME")) return true;
+    return TagLib::ID3v2::FrameFactory::updateFrame(header);
+  }
+};
+
 struct OpenedMpeg {
   std::unique_ptr<HandleStream> stream;
   std::unique_ptr<TagLib::MPEG::File> file;
 };
 
 // Opens an MP3 file over stream without reading its audio properties,
-// which the tag work does not need.
+// which the tag work does not need; its frames are made by factory.
 std::optional<OpenedMpeg> OpenMpeg(std::unique_ptr<HandleStream> stream, const std::string& path,
-                                   std::string* problem) {
+                                   std::string* problem,
+                                   TagLib::ID3v2::FrameFactory* factory =
+                                       TagLib::ID3v2::FrameFactory::instance()) {
   OpenedMpeg opened;
   opened.stream = std::move(stream);
   if (opened.stream->isOpen()) {
-    opened.file = std::make_unique<TagLib::MPEG::File>(
-        opened.stream.get(), TagLib::ID3v2::FrameFactory::instance(), false);
+    opened.file = std::make_unique<TagLib::MPEG::File>(opened.stream.get(), factory, false);
   }
   if (!opened.file || !opened.file->isValid()) {
     *problem = path + ": cannot be opened as an MP3 file";
@@ -187,8 +212,10 @@ std::optional<OpenedMpeg> OpenMpeg(std::unique_ptr<HandleStream> stream, const s
   return opened;
 }
 
-std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem) {
-  return OpenMpeg(std::make_unique<HandleStream>(path), path, problem);
+std::optional<OpenedMpeg> OpenMpeg(const std::string& path, std::string* problem,
+                                   TagLib::ID3v2::FrameFactory* factory =
+                                       TagLib::ID3v2::FrameFactory::instance()) {
+  return OpenMpeg(std::make_unique<HandleStream>(path), path, problem, factory);
 }
 
 std::string NameOf(platform::HandleFile* file) {
@@ -264,19 +291,29 @@ bool SaveId3v2(OpenedMpeg& mpeg, Version version, const std::string& path,
 
 namespace {
 
-bool ReadTag(std::optional<OpenedMpeg> mpeg, TagRead* out) {
+// Opens the file once more with frames made by the factory given.
+using Opener = std::function<std::optional<OpenedMpeg>(TagLib::ID3v2::FrameFactory*)>;
+
+bool ReadTag(const Opener& open, TagRead* out) {
+  std::optional<OpenedMpeg> mpeg = open(TagLib::ID3v2::FrameFactory::instance());
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
   if (!file->hasID3v2Tag()) return true;
   TagLib::ID3v2::Tag* tag = file->ID3v2Tag();
   out->present = true;
   out->version = static_cast<int>(tag->header()->majorVersion());
-  for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+  out->values.properties = FromPropertyMap(tag->properties());
+  out->values.frontCover = FrontCoverOf(tag);
+  // The frames as the file holds them: a 2.3 tag read again without the
+  // folding of its date frames into 2.4's TDRC.
+  StoredDateFrames storedFactory;
+  std::optional<OpenedMpeg> stored;
+  if (out->version == 3) stored = open(&storedFactory);
+  TagLib::ID3v2::Tag* listed = stored && stored->file->hasID3v2Tag() ? stored->file->ID3v2Tag() : tag;
+  for (TagLib::ID3v2::Frame* frame : listed->frameList()) {
     const TagLib::ByteVector id = frame->frameID();
     out->frames.push_back({std::string(id.data(), id.size()), ToUtf8(frame->toString())});
   }
-  out->values.properties = FromPropertyMap(tag->properties());
-  out->values.frontCover = FrontCoverOf(tag);
   return true;
 }
 
@@ -344,12 +381,17 @@ bool StripTag(std::optional<OpenedMpeg> mpeg, bool* removed, const std::string& 
 
 bool ReadTag(const std::string& path, TagRead* out, std::string* problem) {
   *out = TagRead{};
-  return ReadTag(OpenMpeg(path, problem), out);
+  return ReadTag([&](TagLib::ID3v2::FrameFactory* factory) { return OpenMpeg(path, problem, factory); },
+                 out);
 }
 
 bool ReadTag(platform::HandleFile* file, TagRead* out, std::string* problem) {
   *out = TagRead{};
-  return ReadTag(OpenMpeg(file, problem), out);
+  return ReadTag(
+      [&](TagLib::ID3v2::FrameFactory* factory) {
+        return OpenMpeg(std::make_unique<HandleStream>(file), NameOf(file), problem, factory);
+      },
+      out);
 }
 
 bool WriteTag(const std::string& path, const Values& values, Version version,

@@ -23,12 +23,12 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev libebur128-dev
-  libmpg123-dev libtag1-dev python3-mutagen)
+  libmpg123-dev libtag1-dev libstb-dev python3-mutagen)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   lame mpg123 flac ffmpeg eyed3 python3-mutagen util-linux dpkg-dev ccache)
 # win_libs: scripts/build-win-libs.sh, the libraries the Windows programs link,
 # built from Debian's source packages.
-win_libs=(dpkg-dev cmake make pkg-config ccache libutfcpp-dev)
+win_libs=(dpkg-dev cmake make pkg-config ccache libutfcpp-dev libstb-dev)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick "${win_libs[@]}")
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)

@@ -216,15 +216,19 @@ int32_t FileTags::BuildId3v1OrThrow(uint8_t* block) {
   // Built aside and copied whole, so that a failure leaves the block as it was.
   uint8_t made[kId3v1Bytes];
   ClearId3v1(made);
-  for (const Id3v1TextField& field : kId3v1TextFields) {
-    ReadFixedAnsiOrThrow(field.itemName, reinterpret_cast<char*>(made + field.offset),
-                         field.width);
-  }
   // A missing or overlong text leaves the buffer empty: track 0, genre 255.
   char16_t text[kFieldTextUnits] = {};
   int32_t length = kFieldTextUnits - 1;
   ReadWideOrThrow(kId3v1TrackName, text, &length);
-  made[kId3v1TrackAt] = TrackByteFromText(text);
+  const uint8_t track = TrackByteFromText(text);
+  for (const Id3v1TextField& field : kId3v1TextFields) {
+    // Without a track the block is ID3v1.0, whose comment takes the two
+    // bytes of the track: a comment read from such a block stays whole.
+    const int32_t width =
+        field.offset == kId3v1CommentAt && track == 0 ? kId3v10CommentWidth : field.width;
+    ReadFixedAnsiOrThrow(field.itemName, reinterpret_cast<char*>(made + field.offset), width);
+  }
+  if (track != 0) made[kId3v1TrackAt] = track;
   text[0] = 0;
   length = kFieldTextUnits - 1;
   ReadWideOrThrow(kId3v1GenreName, text, &length);

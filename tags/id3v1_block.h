@@ -20,7 +20,7 @@ inline constexpr int32_t kId3v1TrackAt = 126;
 inline constexpr int32_t kId3v1GenreAt = 127;
 inline constexpr int32_t kId3v1TextWidth = 30;
 inline constexpr int32_t kId3v1YearWidth = 4;
-inline constexpr int32_t kId3v1CommentWidth = 28;      // ID3v1.1, which we write
+inline constexpr int32_t kId3v1CommentWidth = 28;      // ID3v1.1, written with a track
 inline constexpr int32_t kId3v10CommentWidth = 30;     // ID3v1.0: no track byte
 
 // A text field of the block and the item it maps to.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/tags_tool/file.h"
+#include "apps/tags_tool/file_format.h"
 #include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/exit_status.h"
 #include "audio/mp3_measure.h"
@@ -24,6 +25,7 @@ namespace {
 std::string CheckWritable(const std::string& path) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (std::string why = OpenTagFile(&file, path, true); !why.empty()) return why;
+  if (std::string why = NotMpegRefusal(FindFileFormat(file), path); !why.empty()) return why;
   tags::FileTags tags(&file, true);
   if (const std::string why = tags::RewriteRefusal(tags); !why.empty()) {
     return "cannot change the tags of '" + path + "': " + why + "; nothing was changed";

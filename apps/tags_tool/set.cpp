@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/id3v1_code_page.h"
 #include "platform/text_convert.h"
 #include "platform/unicode.h"
+#include "tags/ascii_case.h"
 #include "tags/id3v1_block.h"
 
 namespace orvane::tags_tool {
@@ -34,8 +37,7 @@ bool IsReservedItemName(std::string_view name) {
   return false;
 }
 
-SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
-                    const std::vector<ItemPut>& puts, bool ape, bool id3v1, size_t* failedPut) {
+SetOutcome PutItems(tags::FileTags& tags, const std::vector<ItemPut>& puts, size_t* failedPut) {
   *failedPut = 0;
   // Commit writes the store back whole: what did not load would be lost.
   if (tags.apeLoad().stoppedEarly()) return SetOutcome::kIncompleteLoad;
@@ -58,6 +60,10 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
       return SetOutcome::kNoMemory;
     }
   }
+  return SetOutcome::kDone;
+}
+
+SetOutcome CommitItems(platform::ByteFile& file, tags::FileTags& tags, bool ape, bool id3v1) {
   const int32_t sizeBefore = file.Size();
   const int32_t result = tags.CommitKinds(ape, id3v1);
   if (result == -1) return SetOutcome::kCommitRefused;
@@ -67,6 +73,61 @@ SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
     return file.Size() >= sizeBefore ? SetOutcome::kWriteFailed : SetOutcome::kWriteFailedCut;
   }
   return SetOutcome::kDone;
+}
+
+SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
+                    const std::vector<ItemPut>& puts, bool ape, bool id3v1, size_t* failedPut) {
+  const SetOutcome put = PutItems(tags, puts, failedPut);
+  return put != SetOutcome::kDone ? put : CommitItems(file, tags, ape, id3v1);
+}
+
+namespace {
+
+// The item's value as text, or nothing for binary data and for several
+// values kept apart by zero bytes.
+std::optional<std::u16string> SingleText(tags::FileTags& tags, const tags::TagItem& item) {
+  if ((item.flags() & tags::kItemKindMask) != 0) return std::nullopt;
+  const tags::ValueEncoding encoding = tags.EncodingOf(item);
+  if (encoding == tags::ValueEncoding::kRaw) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const char*>(item.value());
+  const std::string value(bytes, static_cast<size_t>(item.valueSize()));
+  if (value.find('\0') != std::string::npos) return std::nullopt;
+  return encoding == tags::ValueEncoding::kAnsi ? platform::AnsiToWide(value.c_str())
+                                                : platform::Utf8TextToWide(value);
+}
+
+}  // namespace
+
+std::string Id3v1Misfit(tags::FileTags& tags) {
+  const tags::TagItem* trackItem = tags.ItemNamed(tags::kId3v1TrackName);
+  std::optional<std::u16string> trackText;
+  if (trackItem != nullptr) trackText = SingleText(tags, *trackItem);
+  const bool hasTrack = trackText && tags::TrackByteFromText(trackText->c_str()) != 0;
+  for (int32_t i = 0; i < tags.itemCount(); ++i) {
+    const tags::TagItem& item = *tags.ItemAt(i);
+    const std::string name = platform::WideTextToUtf8(item.name());
+    const std::optional<std::u16string> text = SingleText(tags, item);
+    if (!text) return name;
+    if (tags::EqualsIgnoringAsciiCase(item.name(), tags::kId3v1TrackName)) {
+      const std::string asByte = tags::TrackTextFromByte(tags::TrackByteFromText(text->c_str()));
+      if (asByte == "0" || platform::Utf8TextToWide(asByte) != *text) return name;
+      continue;
+    }
+    if (tags::EqualsIgnoringAsciiCase(item.name(), tags::kId3v1GenreName)) {
+      if (tags::GenreByteFromText(text->c_str()) == tags::kGenreNone) return name;
+      continue;
+    }
+    const tags::Id3v1TextField* field = nullptr;
+    for (const tags::Id3v1TextField& f : tags::kId3v1TextFields) {
+      if (tags::EqualsIgnoringAsciiCase(item.name(), f.itemName)) field = &f;
+    }
+    if (field == nullptr) return name;
+    const int32_t width = field->offset == tags::kId3v1CommentAt && !hasTrack
+                              ? tags::kId3v10CommentWidth
+                              : field->width;
+    if (platform::Id3v1TextToWide(tags::Id3v1FieldText(text->c_str(), width).c_str()) != *text) return name;
+  }
+  return {};
 }
 
 std::vector<std::string> Id3v1Losses(const std::vector<ItemPut>& puts) {

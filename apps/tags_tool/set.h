@@ -45,6 +45,18 @@ enum class SetOutcome {
 SetOutcome SetItems(platform::ByteFile& file, tags::FileTags& tags,
                     const std::vector<ItemPut>& puts, bool ape, bool id3v1, size_t* failedPut);
 
+// SetItems in its two steps: the puts into the store (the file untouched),
+// then the commit of the store.
+SetOutcome PutItems(tags::FileTags& tags, const std::vector<ItemPut>& puts, size_t* failedPut);
+SetOutcome CommitItems(platform::ByteFile& file, tags::FileTags& tags, bool ape, bool id3v1);
+
+// The name of the first item of the store that an ID3v1 block cannot hold
+// in full (a text cut at its field's width or not in the block's code page,
+// a track that is no plain number up to 255, a genre without a number, a
+// name the block has no field for, a binary or multi-value item), "" when
+// the block holds them all. The comment may take 30 bytes without a track.
+std::string Id3v1Misfit(tags::FileTags& tags);
+
 // What an ID3v1 block cannot hold of the puts, one line each ("Title is cut
 // to 30 bytes: ..."), for the puts whose names are the block's fields.
 // Throws std::bad_alloc.

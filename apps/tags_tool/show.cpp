@@ -134,6 +134,15 @@ std::string Id3v2Lines(const FileFacts& facts) {
 
 }  // namespace
 
+std::string NotMpegText(FileFormat format) {
+  return "it is " + FormatText(format) +
+         ", not an MP3: orvane-tags shows and edits the tags of MP3 files only\n";
+}
+
+std::string NotMpegJson(FileFormat format) {
+  return "{\"mp3\": false, \"file\": " + Utf8Json(FormatText(format)) + "}\n";
+}
+
 std::string LoadEndReason(const tags::ApeLoad& load) {
   switch (load.end) {
     case tags::ApeLoadEnd::kBadItem:
@@ -199,6 +208,9 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts) {
       out += (i > 0 ? ", " : " ") + d.values[i].first + " " + Utf8Json(d.values[i].second);
     }
     out += '\n';
+  }
+  if (facts.noAudio) {
+    out += "note: the file holds no MPEG audio, only tags; set, strip, sync and gain refuse it\n";
   }
   if (!facts.id3v2) {
     out += "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based "

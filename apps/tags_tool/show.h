@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/tags_tool/file_format.h"
 #include "apps/tags_tool/kinds.h"
 #include "id3v2/id3v2_header.h"
 #include "tags/file_tags.h"
@@ -18,7 +19,14 @@ struct FileFacts {
   int32_t oversizeApeTag = 0;              // FileTags::OversizeApeTag
   FileKinds kinds;                         // each kind read on its own
   std::vector<Disagreement> disagreements;
+  bool noAudio = false;                    // tags only, no MPEG frames: edits are refused
 };
+
+// What show prints for a file that holds another format than MPEG audio:
+// what it is, and that its tags are neither shown nor edited. The text is
+// one line; the JSON one object, {"mp3": false, "file": "a FLAC file"}.
+std::string NotMpegText(FileFormat format);
+std::string NotMpegJson(FileFormat format);
 
 // Why the loading of an APE tag stopped before the footer's item count, in
 // words; empty when it did not.

@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "apps/tags_tool/file.h"
+#include "apps/tags_tool/file_format.h"
 #include "apps/tags_tool/gain.h"
 #include "apps/tags_tool/kinds.h"
 #include "apps/tags_tool/set.h"
 #include "apps/tags_tool/show.h"
+#include "apps/tags_tool/sync.h"
 #include "audio/loudness.h"
 #include "id3v2/id3v2_header.h"
 #include "id3v2/id3v2_tag.h"
@@ -34,13 +36,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvane-tags show [--json] FILE... | set FILE... NAME=VALUE... [--ape] [--id3v1] "
-    "[--id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
+    "[--id3v2] [--tags both|ape|id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
     "gain FILE... [--album] | --version";
 
 // What --help prints: the usage, one form a line, and what each command does.
 constexpr char kHelp[] =
     "usage: orvane-tags show [--json] FILE...\n"
     "       orvane-tags set FILE... NAME=VALUE... [--ape] [--id3v1] [--id3v2]\n"
+    "                       [--tags both|ape|id3v2]\n"
     "       orvane-tags strip [--ape] [--id3v1] [--id3v2] FILE...\n"
     "       orvane-tags sync --to id3v2|ape FILE...\n"
     "       orvane-tags gain FILE... [--album]\n"
@@ -49,13 +52,17 @@ constexpr char kHelp[] =
     "end, the ID3v2 tag at the start.\n"
     "  show   list each file's items and ID3v2 frames, and the values that the kinds\n"
     "         hold differently; --json prints one JSON object per file\n"
-    "  set    set items in every kind of tag the file has and in the kinds named (a\n"
-    "         file without tags gets an APEv2 tag); an empty VALUE removes the item\n"
+    "  set    set items in every kind of tag the file has and in the kinds named\n"
+    "         (--tags both is --ape --id3v2); a file without tags gets an APEv2 and an\n"
+    "         ID3v2.3 tag, as orvane-encode writes, and so does a file with only an\n"
+    "         ID3v1 block when a value does not fit it; an empty VALUE removes the item\n"
     "  strip  remove the kinds named (default: all three)\n"
     "  sync   copy the APEv2 items into the ID3v2 tag (--to id3v2), or the ID3v2\n"
     "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
     "  gain   measure each MP3's loudness (EBU R128, true peak) and write its\n"
     "         ReplayGain items and frames; --album also the album's\n"
+    "Only MP3 files are edited: another format (FLAC, WAV, ...) is refused and left as\n"
+    "it is, and show says what it is.\n"
     "Exit status: 0 done, 1 a file failed or was refused, 2 bad usage.\n";
 
 int Usage(std::string* err, const std::string& what) {
@@ -66,6 +73,11 @@ int Usage(std::string* err, const std::string& what) {
 int Failed(std::string* err, const std::string& what) {
   *err += "orvane-tags: " + what + "\n";
   return kExitFailed;
+}
+
+// Why the open file is not to be edited, "" when it holds MPEG audio.
+std::string EditRefusal(platform::ByteFile& file, const std::string& path) {
+  return NotMpegRefusal(FindFileFormat(file), path);
 }
 
 // The header of an ID3v2 tag that starts the file, if one does.
@@ -89,6 +101,9 @@ struct KindChoice {
   bool any() const { return ape || id3v1 || id3v2; }
 };
 
+// What orvane-encode writes unless told otherwise: both tags that players read.
+constexpr KindChoice kDefaultKinds{true, false, true};
+
 bool TakeKind(const std::string& arg, KindChoice* kinds) {
   if (arg == "--ape") return kinds->ape = true;
   if (arg == "--id3v1") return kinds->id3v1 = true;
@@ -99,12 +114,20 @@ bool TakeKind(const std::string& arg, KindChoice* kinds) {
 int ShowOne(const std::string& path, bool json, bool named, std::string* out, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, false); !why.empty()) return Failed(err, why);
+  // Another format's tags are not ours to read: what an APE or ID3 reader
+  // would make of its bytes says nothing true.
+  const FileFormat format = FindFileFormat(file);
+  if (format != FileFormat::kMpegAudio && format != FileFormat::kEmpty) {
+    *out += json ? NotMpegJson(format) : (named ? path + ":\n" : "") + NotMpegText(format);
+    return kExitOk;
+  }
   tags::FileTags tags(&file, true);
   FileFacts facts;
   facts.id3v2 = Id3v2AtStart(&file);
   facts.oversizeApeTag = tags.OversizeApeTag();
   facts.kinds = ReadKinds(path, file, tags);
   facts.disagreements = Disagreements(facts.kinds);
+  facts.noAudio = format == FileFormat::kEmpty;
   if (json) {
     *out += ShowJson(tags, facts);
   } else {
@@ -186,34 +209,49 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
   return changes;
 }
 
-// Writes the puts into every kind the file has and every kind named; an
-// untagged file with no kind named gets an APE tag. The ID3v2 tag is written
-// through the same handle, so that its lock covers every kind and every
-// part goes to one file.
+// Writes the puts into every kind the file has and every kind named. A file
+// without tags, with no kind named, gets the kinds orvane-encode writes (an
+// APEv2 and an ID3v2.3 tag), which every reader sees; so does a file whose
+// only kind is the ID3v1 block when the block cannot hold a value in full,
+// so that no value is cut. The ID3v2 tag is written through the same handle,
+// so that its lock covers every kind and every part goes to one file.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
            std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
-  const bool hasApe = tags.apeVersion() != -1;
-  const bool hasId3v1 = tags.hasId3v1();
-  const bool id3v2 = named.id3v2 || Id3v2AtStart(&file).has_value();
-  const bool ape = hasApe || named.ape || (!hasId3v1 && !id3v2 && !named.id3v1);
-  const bool id3v1 = hasId3v1 || named.id3v1;
-  if (ape || id3v1) {
-    size_t failed = 0;
-    const SetOutcome outcome = SetItems(file, tags, puts, ape, id3v1, &failed);
-    if (outcome != SetOutcome::kDone) {
-      return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
+  const bool hadId3v2 = Id3v2AtStart(&file).has_value();
+  KindChoice write{tags.apeVersion() != -1 || named.ape, tags.hasId3v1() || named.id3v1,
+                   hadId3v2 || named.id3v2};
+  if (!write.any()) write = kDefaultKinds;
+  size_t failed = 0;
+  SetOutcome outcome = PutItems(tags, puts, &failed);
+  if (outcome == SetOutcome::kDone && write.id3v1 && !write.ape && !write.id3v2) {
+    if (const std::string misfit = Id3v1Misfit(tags); !misfit.empty()) {
+      write.ape = kDefaultKinds.ape;
+      write.id3v2 = kDefaultKinds.id3v2;
+      *err += "orvane-tags: note: '" + path + "': the ID3v1 block cannot hold " + misfit +
+              " in full; an APEv2 and an ID3v2 tag now hold every value\n";
     }
-    if (id3v1) {
-      for (const std::string& loss : Id3v1Losses(puts)) {
-        *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
-      }
+  }
+  if (outcome == SetOutcome::kDone && (write.ape || write.id3v1)) {
+    outcome = CommitItems(file, tags, write.ape, write.id3v1);
+  }
+  if (outcome != SetOutcome::kDone) {
+    return Failed(err, SetOutcomeText(outcome, tags, path, puts, failed));
+  }
+  if (write.id3v1) {
+    for (const std::string& loss : Id3v1Losses(puts)) {
+      *err += "orvane-tags: warning: '" + path + "': " + loss + "\n";
     }
   }
   std::string problem;
-  if (id3v2 && !id3v2::UpdateTag(&file, PutsAsProperties(puts), id3v2::Version::k23, &problem)) {
+  // A new ID3v2 tag says all that the file's other kinds say, not just the
+  // values set now.
+  if (write.id3v2 &&
+      !id3v2::UpdateTag(&file, hadId3v2 ? PutsAsProperties(puts) : StoreProperties(tags),
+                        id3v2::Version::k23, &problem)) {
     if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
@@ -228,6 +266,16 @@ int Set(const std::vector<std::string>& args, std::string* err) {
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (TakeKind(arg, &named)) continue;
+    if (arg == "--tags" || arg.rfind("--tags=", 0) == 0) {
+      if (arg == "--tags" && i + 1 == args.size()) return Usage(err, "--tags takes both, ape or id3v2");
+      const std::string value = arg == "--tags" ? args[++i] : arg.substr(7);
+      if (value != "both" && value != "ape" && value != "id3v2") {
+        return Usage(err, "--tags takes both, ape or id3v2, not '" + value + "'");
+      }
+      named.ape = named.ape || value != "id3v2";
+      named.id3v2 = named.id3v2 || value != "ape";
+      continue;
+    }
     if (arg.rfind("--", 0) == 0) return Usage(err, "unknown option '" + arg + "' for set");
     const size_t eq = arg.find('=');
     // The first FILE may hold '='; after it, NAME=VALUE is told by its '='.
@@ -291,6 +339,7 @@ int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::strin
              std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   if (const tags::TailFault fault = tags.FindTailFault(); fault != tags::TailFault::kNone) {
     return Failed(err, "cannot cut the tags off '" + path + "': " + tags::TailFaultText(fault) +
@@ -343,17 +392,22 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
   return status;
 }
 
-// Makes the other kinds say what one says: --to id3v2 copies the APE items
-// (and the block's fields) into the ID3v2 tag, --to ape the ID3v2 frames
-// into the APE tag and the block when there is one. Values of the kind
-// written that the other lacks stay.
+// Makes one kind say what the others say: --to id3v2 copies the APE items
+// (and the block's fields that no richer kind holds) into the ID3v2 tag,
+// --to ape the ID3v2 frames into the APE tag and the block when there is
+// one. Values of the kind written that the other lacks stay, and none is
+// replaced by a shorter one that begins it (see sync.h).
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
+  if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
   tags::FileTags tags(&file, true);
   std::string problem;
   if (toId3v2) {
-    if (!id3v2::UpdateTag(&file, StoreProperties(tags), id3v2::Version::k23, &problem)) {
+    const FileKinds kinds = ReadKinds(path, file, tags);
+    if (!kinds.id3v2Problem.empty()) return Failed(err, kinds.id3v2Problem);
+    const id3v2::Properties changes = ChangesToId3v2(kinds);
+    if (!changes.empty() && !id3v2::UpdateTag(&file, changes, id3v2::Version::k23, &problem)) {
       return Failed(err, problem);
     }
     if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
@@ -366,9 +420,11 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
     return Failed(err, "cannot change the tags of '" + path +
                            "': its end tags cannot be rewritten whole (see show); nothing was changed");
   }
-  for (const auto& [property, values] : read.values.properties) {
+  const id3v2::Properties changes = ChangesToApe(read.values.properties, StoreProperties(tags));
+  if (changes.empty()) return kExitOk;
+  for (const auto& [property, values] : changes) {
     const std::string name = id3v2::ApeItemName(property);
-    if (name.empty() || values.empty()) continue;
+    if (name.empty()) continue;
     // APE keeps several values of one name apart with zero bytes.
     std::string joined;
     for (size_t i = 0; i < values.size(); ++i) joined += (i > 0 ? std::string(1, '\0') : "") + values[i];

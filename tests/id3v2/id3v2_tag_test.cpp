@@ -117,9 +117,9 @@ TEST_F(Id3v2TagTest, WritesTheFramesEachVersionHas) {
     EXPECT_EQ("The album \xE6\x97\xA5", FrameText(tag, "TALB"));
     EXPECT_EQ("3/12", FrameText(tag, "TRCK"));
     EXPECT_EQ("1/2", FrameText(tag, "TPOS"));
-    // TagLib reads a 2.3 year as 2.4's recording time; the file holds the
-    // frame of its version.
-    EXPECT_EQ("1999", FrameText(tag, "TDRC"));
+    // The frames are listed as the file holds them: a 2.3 tag's year is
+    // TYER, not the 2.4 recording time that TagLib reads it as.
+    EXPECT_EQ("1999", FrameText(tag, row.yearFrame));
     const Bytes bytes = test_support::ReadBytes(song_);
     const std::string yearId = row.yearFrame;
     EXPECT_NE(bytes.end(), std::search(bytes.begin(), bytes.end(), yearId.begin(), yearId.end()));

@@ -119,3 +119,20 @@ inline Bytes Audio(size_t n) {
 }
 
 }  // namespace orvane::test_support
+
+namespace orvane::test_support {
+
+// Stand-in MPEG audio: n bytes of silent 36-byte frames (MPEG-2 Layer III,
+// 8 kbps, 16 kHz, mono), the last one cut short when n is no multiple of
+// 36. orvane-tags edits a file only when it finds such frames.
+inline Bytes MpegAudio(size_t n) {
+  constexpr size_t kFrameBytes = 36;
+  constexpr uint8_t kHeader[4] = {0xFF, 0xF3, 0x18, 0xC0};
+  Bytes out(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (i % kFrameBytes < sizeof kHeader) out[i] = kHeader[i % kFrameBytes];
+  }
+  return out;
+}
+
+}  // namespace orvane::test_support

@@ -166,13 +166,14 @@ std::string DoneMessage(size_t index, const EncodeResult& r, int32_t row) {
                    std::to_string(r.outputRate),
                    std::to_string(r.channels),
                    std::to_string(r.outputBytes),
-                   std::to_string(row)};
+                   std::to_string(row),
+                   std::to_string(r.audioBytes)};
   fields.insert(fields.end(), r.warnings.begin(), r.warnings.end());
   return EncodeMessage(fields);
 }
 
 bool ParseDone(const Fields& f, size_t* index, EncodeResult* r, int32_t* row) {
-  constexpr size_t kFixed = 12;
+  constexpr size_t kFixed = 13;
   if (f.size() < kFixed || f[0] != "done") return false;
   *r = EncodeResult{};
   if (!Number(f[1], index) || (f[2] != "0" && f[2] != "1") || (f[3] != "0" && f[3] != "1")) {
@@ -185,7 +186,7 @@ bool ParseDone(const Fields& f, size_t* index, EncodeResult* r, int32_t* row) {
   r->warnings.assign(f.begin() + kFixed, f.end());
   return Number(f[6], &r->frames) && Number(f[7], &r->sampleRate) &&
          Number(f[8], &r->outputRate) && Number(f[9], &r->channels) &&
-         Number(f[10], &r->outputBytes) && Number(f[11], row);
+         Number(f[10], &r->outputBytes) && Number(f[11], row) && Number(f[12], &r->audioBytes);
 }
 
 }  // namespace orvane::encode

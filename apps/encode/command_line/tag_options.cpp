@@ -72,6 +72,28 @@ std::string TakeTagOutputOptions(std::vector<std::string>* args, TagOutput* out)
       out->coverPath = value;
     } else if ((used = Match(*args, i, "ape-cover", false, &value, &problem)) != 0) {
       out->coverInApe = true;
+    } else if ((used = Match(*args, i, "cover-max-size", true, &value, &problem)) != 0 ||
+               (used = Match(*args, i, "cover-max-bytes", true, &value, &problem)) != 0) {
+      if (!problem.empty()) return problem;
+      const bool side = (*args)[i].rfind("--cover-max-size", 0) == 0;
+      const char* name = side ? "--cover-max-size" : "--cover-max-bytes";
+      // Digits only, and a bound that keeps the scaling's sizes in range.
+      const long long most = side ? 65535 : 1LL << 30;
+      long long number = 0;
+      bool good = !value.empty() && value.size() <= 10;
+      for (const char c : value) {
+        good = good && c >= '0' && c <= '9';
+        if (good) number = number * 10 + (c - '0');
+      }
+      if (!good || number < (side ? 16 : 1024) || number > most) {
+        return std::string(name) + (side ? " takes pixels from 16 to 65535" : " takes bytes from 1024 up") +
+               ", not \"" + value + "\"";
+      }
+      if (side) {
+        out->coverMaxSide = static_cast<int>(number);
+      } else {
+        out->coverMaxBytes = static_cast<size_t>(number);
+      }
     } else if ((used = Match(*args, i, "no-source-tags", false, &value, &problem)) != 0) {
       out->fromSource = false;
     } else {

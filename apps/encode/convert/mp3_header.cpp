@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "id3v2/id3v2_header.h"
+#include "platform/handle_file.h"
+#include "platform/utf8_name.h"
 #include "platform/utf8_path.h"
+#include "tags/file_tail.h"
 
 namespace orvane::encode {
 namespace {
@@ -40,6 +43,25 @@ uint32_t Mp3FileSampleRate(const std::string& utf8Path) {
     if (const uint32_t rate = FrameHeaderSampleRate(bytes.data() + at); rate != 0) return rate;
   }
   return 0;
+}
+
+uint64_t Mp3AudioBytes(const std::string& utf8Path) {
+  platform::HandleFile file(platform::NameCalls::kFull);
+  const std::u16string wide = platform::Utf8NameToWide(utf8Path);
+  if (file.Open(wide.c_str()) != 0) return 0;
+  const int32_t size = file.Size();
+  if (size <= 0) return 0;
+  const tags::FileTail tail = tags::FindFileTail(&file, size);
+  uint8_t header[id3v2::kId3v2HeaderBytes];
+  int32_t got = 0;
+  int32_t start = 0;
+  id3v2::Id3v2Header parsed;
+  file.Seek(0, platform::kSeekBegin);
+  if (file.Read(header, sizeof header, &got) == 0 && got == static_cast<int32_t>(sizeof header) &&
+      id3v2::ParseId3v2Header(header, &parsed) && parsed.tagBytes <= tail.audioEnd) {
+    start = parsed.tagBytes;
+  }
+  return static_cast<uint64_t>(tail.audioEnd - start);
 }
 
 }  // namespace orvane::encode

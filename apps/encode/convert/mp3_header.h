@@ -17,4 +17,9 @@ uint32_t FrameHeaderSampleRate(const uint8_t* header);
 // that utf8Path names (past an ID3v2 tag, if any); 0 when none is found.
 uint32_t Mp3FileSampleRate(const std::string& utf8Path);
 
+// The bytes of the file's audio: its size without an ID3v2 tag at the start
+// and the APEv2, Lyrics3 and ID3v1 tags at the end, which a bitrate must not
+// count. 0 when the file cannot be read.
+uint64_t Mp3AudioBytes(const std::string& utf8Path);
+
 }  // namespace orvane::encode

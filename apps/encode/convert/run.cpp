@@ -221,6 +221,9 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   std::error_code sizeError;
   const uintmax_t bytes = fs::file_size(platform::FromUtf8(result.outputPath), sizeError);
   result.outputBytes = sizeError ? 0 : static_cast<uint64_t>(bytes);
+  // Before the finishing step adds the ID3v2 tag and the cover: the frames
+  // that the plug-in wrote, without its APE tag.
+  result.audioBytes = Mp3AudioBytes(result.outputPath);
   result.ok = true;
   return result;
 }

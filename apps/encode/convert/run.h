@@ -48,6 +48,7 @@ struct EncodeResult {
   uint32_t outputRate = 0;            // the MP3's (LAME may resample); 0 unknown
   uint16_t channels = 0;
   uint64_t outputBytes = 0;
+  uint64_t audioBytes = 0;            // the MPEG frames alone, which the bitrate counts
   // With --replaygain, what the file measured (set by the batch, not by
   // EncodeFile).
   std::optional<audio::Measurement> measurement;

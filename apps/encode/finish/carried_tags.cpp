@@ -1,9 +1,11 @@
 #include "apps/encode/finish/carried_tags.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "apps/encode/finish/cover_image.h"
 #include "apps/encode/finish/tag_plan.h"
 #include "id3v2/property_names.h"
 #include "platform/utf8_path.h"
@@ -13,6 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Above this the cover is kept, as asked, but said: each file carries it.
+constexpr size_t kLargeCoverBytes = 1024 * 1024;
+
 std::string Lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -20,8 +25,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string MimeTypeFor(const fs::path& path) {
-  return Lower(path.extension().string()) == ".png" ? "image/png" : "image/jpeg";
+// The picture's type from its first bytes: JPEG and PNG are what every
+// player shows; "" for anything else, whatever the file's name says.
+std::string MimeTypeOf(const std::vector<uint8_t>& bytes) {
+  static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+  static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto startsWith = [&](const uint8_t* mark, size_t n) {
+    return bytes.size() >= n && std::equal(mark, mark + n, bytes.begin());
+  };
+  if (startsWith(kJpeg, sizeof kJpeg)) return "image/jpeg";
+  if (startsWith(kPng, sizeof kPng)) return "image/png";
+  return {};
 }
 
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>* bytes) {
@@ -35,17 +49,47 @@ bool ReadWhole(const fs::path& path, std::vector<uint8_t>* bytes) {
   return static_cast<uintmax_t>(in.gcount()) == size;
 }
 
-// The picture that folders of music carry beside their files.
-std::optional<id3v2::Picture> CoverBeside(const fs::path& input) {
-  static const char* const kNames[] = {"cover.jpg", "folder.jpg", "front.jpg",
-                                       "cover.png", "folder.png", "front.png"};
-  const fs::path folder = input.parent_path();
+// Reads a cover file: the picture, or nothing with the reason in *why.
+std::optional<id3v2::Picture> ReadCover(const fs::path& path, std::string* why) {
+  id3v2::Picture picture{"", "", {}};
+  if (!ReadWhole(path, &picture.data) || picture.data.empty()) {
+    *why = "the cover cannot be read";
+    return std::nullopt;
+  }
+  picture.mimeType = MimeTypeOf(picture.data);
+  if (picture.mimeType.empty()) {
+    *why = "the cover is not a JPEG or PNG image (players show no other kind)";
+    return std::nullopt;
+  }
+  return picture;
+}
+
+// The picture that folders of music carry beside their files, its name in
+// any case (Windows writes Folder.jpg): the first of these, in this order,
+// that is a JPEG or PNG image.
+std::optional<id3v2::Picture> CoverBeside(const fs::path& input, std::vector<std::string>* warnings) {
+  static const char* const kNames[] = {"cover.jpg",  "cover.jpeg", "folder.jpg", "folder.jpeg",
+                                       "front.jpg",  "front.jpeg", "cover.png",  "folder.png",
+                                       "front.png"};
+  constexpr size_t kNone = sizeof kNames / sizeof kNames[0];
+  std::vector<fs::path> found(kNone);
   std::error_code error;
-  for (const char* name : kNames) {
-    const fs::path candidate = folder / name;
-    if (!fs::is_regular_file(candidate, error)) continue;
-    id3v2::Picture picture{MimeTypeFor(candidate), "", {}};
-    if (ReadWhole(candidate, &picture.data) && !picture.data.empty()) return picture;
+  const fs::path folder = input.parent_path().empty() ? fs::path(".") : input.parent_path();
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::u8string name = it->path().filename().u8string();
+    const std::string lower = Lower(std::string(name.begin(), name.end()));
+    for (size_t i = 0; i < kNone; ++i) {
+      if (lower == kNames[i] && found[i].empty() && fs::is_regular_file(it->path(), error)) {
+        found[i] = it->path();
+      }
+    }
+  }
+  for (const fs::path& candidate : found) {
+    if (candidate.empty()) continue;
+    std::string why;
+    if (std::optional<id3v2::Picture> picture = ReadCover(candidate, &why)) return picture;
+    const std::u8string name = candidate.u8string();
+    warnings->push_back(std::string(name.begin(), name.end()) + ": " + why + "; it is not embedded");
   }
   return std::nullopt;
 }
@@ -72,15 +116,28 @@ id3v2::Values ValuesForFile(const BatchSettings& settings, const std::string& in
     } else {
       warnings->push_back(problem + "; its tags are not carried over");
     }
-    if (!values.frontCover) values.frontCover = CoverBeside(inputPath);
+    if (!values.frontCover) values.frontCover = CoverBeside(inputPath, warnings);
   }
   if (!output.coverPath.empty()) {
-    id3v2::Picture picture{MimeTypeFor(platform::FromUtf8(output.coverPath)), "", {}};
-    if (ReadWhole(platform::FromUtf8(output.coverPath), &picture.data) && !picture.data.empty()) {
+    std::string why;
+    if (std::optional<id3v2::Picture> picture = ReadCover(platform::FromUtf8(output.coverPath), &why)) {
       values.frontCover = std::move(picture);
     } else {
-      warnings->push_back(output.coverPath + ": the cover cannot be read; none is written");
+      warnings->push_back(output.coverPath + ": " + why + "; none is written");
     }
+  }
+  if (values.frontCover) {
+    std::string why;
+    if (!FitCover({output.coverMaxSide, output.coverMaxBytes}, &values.frontCover->data,
+                  &values.frontCover->mimeType, &why)) {
+      warnings->push_back(input + ": " + why + "; no cover is written");
+      values.frontCover.reset();
+    }
+  }
+  if (values.frontCover && values.frontCover->data.size() > kLargeCoverBytes) {
+    warnings->push_back(input + ": the cover takes " +
+                        std::to_string(values.frontCover->data.size() / 1024) +
+                        " KiB, which every file made from it carries (--cover-max-size scales it down)");
   }
   Override(&values.properties, "TITLE", settings.texts.title);
   Override(&values.properties, "ARTIST", settings.texts.artist);

@@ -2,6 +2,7 @@
 // values come from besides the command line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TagOutput {
   // default: decoders that know no APE tag (FFmpeg's among them) read its
   // image bytes as audio, which breaks the file's length and gapless end.
   bool coverInApe = false;
+  int coverMaxSide = 0;      // --cover-max-size: the longer side in pixels; 0 as it is
+  size_t coverMaxBytes = 0;  // --cover-max-bytes; 0 as it is
 };
 
 }  // namespace orvane::encode

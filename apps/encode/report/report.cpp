@@ -44,7 +44,9 @@ std::string FormatSummary(const std::string& input, const EncodeResult& result, 
       result.sampleRate != 0 ? static_cast<double>(result.frames) / result.sampleRate : 0.0;
   std::string bitrate = "no audio";
   if (seconds > 0) {
-    bitrate = std::to_string(std::llround(static_cast<double>(result.outputBytes) * 8.0 /
+    // The audio's own: tags and a cover would count as bitrate.
+    const uint64_t audioBytes = result.audioBytes != 0 ? result.audioBytes : result.outputBytes;
+    bitrate = std::to_string(std::llround(static_cast<double>(audioBytes) * 8.0 /
                                           seconds / 1000.0)) +
               " kbps average";
   }

@@ -347,6 +347,68 @@ def case_cover_option(work):
         apic = id3_tag(out).getall("APIC")
         check(apic and apic[0].data == given and apic[0].mime == "image/jpeg",
               "%s: APIC %r" % (option, apic))
+    # The type comes from the bytes: a text file is refused with a reason,
+    # a PNG named .jpg is a PNG.
+    notes = os.path.join(work, "notes.txt")
+    with open(notes, "w") as f:
+        f.write("not a picture\n")
+    out = os.path.join(work, "cover-notes.mp3")
+    proc = encode("--cover", notes, flac, out)
+    check("not a JPEG or PNG image" in proc.stderr, "--cover notes.txt: %r" % proc.stderr)
+    check(not id3_tag(out).getall("APIC"), "--cover notes.txt embedded a picture")
+    png = picture(work, "really-png.png", "red")
+    misnamed = os.path.join(work, "misnamed.jpg")
+    shutil.copy(os.path.join(work, "really-png.png"), misnamed)
+    out = os.path.join(work, "cover-misnamed.mp3")
+    encode("--cover", misnamed, flac, out)
+    apic = id3_tag(out).getall("APIC")
+    check(apic and apic[0].data == png and apic[0].mime == "image/png", "a PNG named .jpg: %r" % apic)
+    # A 3000x3000 PNG (noise, so that it is large) comes out 1000x1000 JPEG.
+    big = os.path.join(work, "big.png")
+    proc = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           "nullsrc=s=3000x3000,geq=random(1)*255:128:128", "-frames:v", "1", big],
+                          capture_output=True)
+    check(proc.returncode == 0, "ffmpeg made no big picture: %r" % proc.stderr)
+    check(os.path.getsize(big) > 1024 * 1024, "the big picture is only %d bytes" % os.path.getsize(big))
+    out = os.path.join(work, "cover-sized.mp3")
+    encode("--cover", big, "--cover-max-size", "1000", flac, out)
+    apic = id3_tag(out).getall("APIC")
+    check(apic and apic[0].mime == "image/jpeg" and apic[0].data[:3] == b"\xff\xd8\xff",
+          "--cover-max-size: %r" % (apic and apic[0].mime))
+    if apic:
+        shown = os.path.join(work, "sized.jpg")
+        with open(shown, "wb") as f:
+            f.write(apic[0].data)
+        probe = run(["ffprobe", "-v", "error", "-show_streams", "-of", "json", shown])
+        stream = json.loads(probe.stdout)["streams"][0]
+        check((stream["width"], stream["height"]) == (1000, 1000),
+              "--cover-max-size 1000 gave %dx%d" % (stream["width"], stream["height"]))
+    ffmpeg_silent(out)
+    out = os.path.join(work, "cover-bytes.mp3")
+    encode("--cover", big, "--cover-max-bytes", "200000", flac, out)
+    apic = id3_tag(out).getall("APIC")
+    check(apic and apic[0].mime == "image/jpeg" and len(apic[0].data) <= 200000,
+          "--cover-max-bytes 200000: %r" % (apic and len(apic[0].data)))
+    # Without a limit the cover stays whole, with a word on its size.
+    out = os.path.join(work, "cover-big.mp3")
+    proc = encode("--cover", big, flac, out)
+    apic = id3_tag(out).getall("APIC")
+    check(apic and apic[0].data == open(big, "rb").read(), "a big cover is kept as it is")
+    check("KiB, which every file made from it carries" in proc.stderr, "no warning: %r" % proc.stderr)
+    proc = run_program(ARGS.exe, "-q", "--cover-max-size", "big", flac, out)
+    check(proc.returncode == 2 and "--cover-max-size takes pixels" in proc.stderr,
+          "--cover-max-size big: %d %r" % (proc.returncode, proc.stderr))
+    # Beside the input, in any case: Windows' Folder.JPG; cover.jpeg too.
+    for name in ("Folder.JPG", "cover.jpeg"):
+        album = os.path.join(work, "album-" + name)
+        os.makedirs(album)
+        wav = os.path.join(album, "t.wav")
+        write_wav(wav, seconds=0.3)
+        data = picture(album, name, "yellow")
+        out = os.path.join(album, "t.mp3")
+        encode(wav, out)
+        apic = id3_tag(out).getall("APIC")
+        check(apic and apic[0].data == data and apic[0].mime == "image/jpeg", "%s beside: %r" % (name, apic))
 
 
 def case_big_cover(work):

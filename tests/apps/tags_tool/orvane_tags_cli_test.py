@@ -46,7 +46,7 @@ class OrvaneTagsCli(SongFileCase):
             "Comment": "two\nlines \"quoted\" \\ back\tslash",
             "Track": "7",
         }
-        status, out, err = TOOL.run("set", TOOL.path(self.file),
+        status, out, err = TOOL.run("set", "--ape", TOOL.path(self.file),
                                     *[f"{k}={v}" for k, v in values.items()])
         self.assertEqual((0, "", ""), (status, out, err))
         self.assertEqual(self.audio, self.contents()[:len(self.audio)])
@@ -111,7 +111,7 @@ class OrvaneTagsCli(SongFileCase):
                 with open(path, "wb") as f:
                     f.write(self.audio)
                 self.assertGreater(len(TOOL.path(path)), 300 if "d" * 50 in folders else 0)
-                status, _, err = TOOL.run("set", TOOL.path(path), "Title=x \U0001F600")
+                status, _, err = TOOL.run("set", "--ape", TOOL.path(path), "Title=x \U0001F600")
                 if TOOL.wine and len(TOOL.path(path)) >= 260:
                     # Windows names without the long-path prefix are of fewer
                     # than 260 characters: such a name is refused, and said why.
@@ -140,7 +140,7 @@ class OrvaneTagsCli(SongFileCase):
         for name in (latin1, lookalike):
             with open(name, "wb") as f:
                 f.write(self.audio)
-        self.assertEqual((0, "", ""), TOOL.run("set", latin1, "Title=x"))
+        self.assertEqual((0, "", ""), TOOL.run("set", "--ape", latin1, "Title=x"))
         with open(latin1, "rb") as f:
             data = f.read()
         self.assertEqual(self.audio, data[:len(self.audio)])

@@ -167,6 +167,27 @@ class TagKinds(unittest.TestCase):
         self.assertEqual("One", str(id3v1_frames(self.file)["TIT2"]), "the block follows")
         self.assert_decodes_silently(self.file)
 
+    def test_sync_keeps_what_lame_wrote_whole(self):
+        """lame cuts its ID3v1 block's fields to 30 bytes and its track to one
+        byte; sync must not copy them over the long values and the total."""
+        title = "A Very Long Song Title That Exceeds Thirty Characters"
+        artist = "An Artist Whose Name Is Longer Than Thirty"
+        self.lame("--tt", title, "--ta", artist, "--tn", "5/9", "--ty", "2019")
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]))
+        for direction in ("id3v2", "ape", "id3v2"):
+            with self.subTest(direction):
+                self.tool("sync", "--to", direction, self.file)
+                v2 = id3_tag(self.file)
+                self.assertEqual((title, artist, "5/9"),
+                                 (str(v2["TIT2"]), str(v2["TPE1"]), str(v2["TRCK"])))
+                self.assertIn(title, eyed3(self.file, "-2"))
+        ape = ape_items(self.file)
+        self.assertEqual((title, artist, "5/9"),
+                         (str(ape["Title"]), str(ape["Artist"]), str(ape["Track"])))
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]), "the block holds what fits")
+        self.assertEqual([], self.shown(self.file)["disagree"])
+        self.assert_decodes_silently(self.file)
+
     def test_strip_takes_the_kinds_named(self):
         self.lame("--tt", "Title", "--ta", "Artist")
         add_ape(self.file, {"Title": "Title"})
@@ -233,12 +254,103 @@ class TagKinds(unittest.TestCase):
         with open(self.file, "rb") as f:
             self.assertEqual(block, f.read()[-128:], "the block changed")
         self.assertIn("REPLAYGAIN_TRACK_GAIN", ape_items(self.file))
+
+    def test_files_that_are_not_mp3_are_refused_and_stay_whole(self):
+        """A glob such as album/* names covers and lossless files too: each is
+        refused with its kind named, left byte for byte, and its own tools
+        still read it; the MP3 among them is tagged, and the status says one
+        was refused."""
+        self.lame("--tt", "Old")
+        made = {}
+        flac = os.path.join(self.dir.name, "x.flac")
+        proc = run(["flac", "--silent", "-o", flac, self.wav])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        made["FLAC"] = flac
+        made["WAV"] = self.wav
+        for ext, kind, codec in (("aiff", "AIFF", []), ("ogg", "Ogg", ["-c:a", "flac"]),
+                                 ("m4a", "MP4", ["-c:a", "aac"])):
+            path = os.path.join(self.dir.name, "x." + ext)
+            proc = run(["ffmpeg", "-nostdin", "-v", "error", "-i", self.wav, *codec, path])
+            self.assertEqual(0, proc.returncode, proc.stderr)
+            made[kind] = path
+        commands = (["set", "Title=y"], ["set", "--id3v2", "Title=y"], ["strip"],
+                    ["sync", "--to", "id3v2"], ["sync", "--to", "ape"], ["gain"])
+        for kind, path in made.items():
+            with open(path, "rb") as f:
+                before = f.read()
+            for command in commands:
+                with self.subTest(kind=kind, command=command):
+                    files = [path, self.file]
+                    args = ([command[0], *files, *command[1:]] if command[0] == "set"
+                            else [*command, *files])
+                    _, err = self.tool(*args, status=1)
+                    self.assertIn("it is a" + ("n " if kind[0] in "AMO" else " ") + kind, err)
+                    self.assertIn("nothing was changed", err)
+                    with open(path, "rb") as f:
+                        self.assertEqual(before, f.read())
+                    if command[0] == "set":
+                        self.assertEqual("y", str(id3_tag(self.file)["TIT2"]),
+                                         "the MP3 named after it is done")
+                        self.tool("set", self.file, "Title=")
+            out, _ = self.tool("show", path)
+            self.assertIn(kind + " file, not an MP3", out)
+        self.assertIn("REPLAYGAIN_TRACK_GAIN", ape_items(self.file), "gain did the MP3")
+        proc = run(["flac", "-t", "--silent", made["FLAC"]])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+        proc = run(["flac", "--silent", "-f", "-o", os.path.join(self.dir.name, "again.flac"),
+                    made["WAV"]])
+        self.assertEqual(0, proc.returncode, "the WAV is still a WAV: " + proc.stderr)
+        for path in (made["AIFF"], made["Ogg"], made["MP4"]):
+            self.assert_decodes_silently(path)
+        self.assert_decodes_silently(self.file)
+
+    def test_set_on_an_untagged_file_is_seen_by_every_reader(self):
+        self.lame()
+        mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)
+        self.tool("set", self.file, "Title=Seen", "Artist=Everywhere")
+        self.assertIn("Seen", eyed3(self.file, "-2"))
+        self.assertEqual(("Seen", "Everywhere"),
+                         (str(id3_tag(self.file)["TIT2"]), str(ape_items(self.file)["Artist"])))
+        self.assertEqual(3, id3_tag(self.file).version[1], "ID3v2.3, as orvane-encode writes")
+        probe = run(["ffprobe", "-v", "error", "-show_format", "-of", "json", self.file])
+        self.assertEqual("Seen", json.loads(probe.stdout)["format"]["tags"]["title"])
+        out, _ = self.tool("show", self.file)
+        self.assertNotIn("no ID3v2 tag", out)
+        self.assert_decodes_silently(self.file)
+
+    def test_a_value_too_long_for_the_id3v1_block_brings_the_default_kinds(self):
+        comment = "A comment of thirty characters"
+        proc = run(["lame", "--quiet", "--id3v1-only", "--tt", "Short", "--tc", comment, self.wav,
+                    self.file])
+        self.assertEqual(0, proc.returncode, proc.stderr)
+
+        def block_and_start():
+            with open(self.file, "rb") as f:
+                data = f.read()
+            return data[-128:], data[:3]
+        block, start = block_and_start()
+        self.assertEqual((comment.encode(), b"ID3" != start), (block[97:127], True), "lame's ID3v1.0")
+        title = "A title of forty characters, which is ok"
+        self.tool("set", self.file, "Artist=A")
+        block, start = block_and_start()
+        self.assertEqual(comment.encode(), block[97:127], "an unrelated set keeps the 30-character comment")
+        self.assertEqual("A", str(id3v1_frames(self.file)["TPE1"]))
+        self.assertIn(comment, eyed3(self.file, "-1"))
+        self.assertNotEqual(b"ID3", start, "what fits stays a block")
+        self.assertIsNone(ape_items(self.file))
+        _, err = self.tool("set", self.file, "Title=" + title)
+        self.assertIn("cannot hold Title in full", err)
+        self.assertEqual(title[:30], str(id3v1_frames(self.file)["TIT2"]), "the block holds what fits")
+        self.assertEqual(title, str(id3_tag(self.file)["TIT2"]))
+        self.assertEqual(title, str(ape_items(self.file)["Title"]))
+        self.assertEqual("A comment of thirty characters", str(id3_tag(self.file).getall("COMM")[0]))
+        self.assertIn(title, eyed3(self.file, "-2"))
         self.assert_decodes_silently(self.file)
 
     def test_show_says_when_id3_only_players_see_nothing(self):
         self.lame()
         mutagen.id3.delete(self.file, delete_v1=True, delete_v2=True)
-        self.tool("set", self.file, "Title=Only APE")
+        self.tool("set", "--tags", "ape", self.file, "Title=Only APE")
         out, _ = self.tool("show", self.file)
         self.assertIn("no ID3v2 tag: players that read only ID3v2", out)
         self.tool("set", "--id3v2", self.file, "Artist=Someone")

@@ -46,7 +46,8 @@ class Crosscheck(SongFileCase):
         return {i["name"]: i.get("values") for i in self.show()["items"]}
 
     def set(self, *pairs):
-        self.ours("set", TOOL.path(self.file), *pairs)
+        # The APE tag alone, which these cases cross-check with mutagen.
+        self.ours("set", "--ape", TOOL.path(self.file), *pairs)
 
     def append(self, data):
         with open(self.file, "ab") as f:
@@ -80,7 +81,7 @@ class Crosscheck(SongFileCase):
         artist = "Caf\u00e9".encode("cp1252")
         with open(self.file, "ab") as f:
             f.write(id3v1(title=b"Old title", artist=artist, year=b"1999", track=4, genre=17))
-        self.set("Title=New title", "Album=Added")
+        self.ours("set", TOOL.path(self.file), "Title=New title", "Album=Added")
         data = self.contents()
         self.assertEqual(self.audio + data[-128:], data, "the block stays a block, alone")
         frames = ParseID3v1(data[-128:])
@@ -341,7 +342,9 @@ class Crosscheck(SongFileCase):
             with self.subTest(why):
                 with open(self.file, "wb") as f:
                     f.write(self.audio + tail)
-                with self.assertRaises(mutagen.apev2.error):
+                # mutagen reads the frames' silent bytes as items and stops at
+                # an empty name (KeyError) or at what it cannot parse.
+                with self.assertRaises((mutagen.apev2.error, KeyError)):
                     mutagen.apev2.delete(self.file)
                 self.assertEqual(self.audio + tail, self.contents())
                 for args in (("strip",), ("set", "Title=New"), ("set", "Title=New", "--id3v1")):

@@ -118,8 +118,12 @@ def give_to_unprivileged(path):
 
 
 def audio(n):
-    """Stand-in audio that no tag check recognises."""
-    return bytes((0x11 + (i * 7) % 200) for i in range(n))
+    """Stand-in MPEG audio that no tag check recognises: n bytes of silent
+    36-byte frames (MPEG-2 Layer III, 8 kbps, 16 kHz, mono), the last one cut
+    short when n is no multiple of 36. orvane-tags edits only files that hold
+    MPEG frames."""
+    frame = b"\xff\xf3\x18\xc0" + bytes(32)
+    return (frame * (n // len(frame) + 1))[:n]
 
 
 def ape_item(name, value, flags=0):

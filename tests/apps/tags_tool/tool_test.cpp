@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ApeTag;
-using test_support::Audio;
+using test_support::MpegAudio;
 using test_support::Bytes;
 using test_support::Id3v1;
 using test_support::Item;
@@ -58,7 +58,7 @@ class TagsTool : public ::testing::Test {
 };
 
 TEST_F(TagsTool, ShowJsonHasTheAgreedShape) {
-  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9 \"q\"\n"), Item("Cover", "\x89P", 0x3)})}));
+  WriteFile(Join({MpegAudio(100), ApeTag({Item("Title", "caf\xC3\xA9 \"q\"\n"), Item("Cover", "\x89P", 0x3)})}));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_EQ(
       "{\"tagBytes\": 72, \"apeVersion\": 2000, \"hasId3v1\": false, \"items\": ["
@@ -88,7 +88,7 @@ TEST_F(TagsTool, ShowTextSumsUpTheReplayGain) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
-    WriteFile(Join({Audio(100), row.tag}));
+    WriteFile(Join({MpegAudio(100), row.tag}));
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     const size_t at = out_.find("replay gain:");
     const size_t note = out_.find("note: no ID3v2 tag");
@@ -104,7 +104,7 @@ TEST_F(TagsTool, GainNeedsFilesAndKnowsItsOptions) {
 }
 
 TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
-  const Bytes before = Join({Audio(3000), ApeTag({Item("Title", "T")})});
+  const Bytes before = Join({test_support::Audio(3000), ApeTag({Item("Title", "T")})});
   WriteFile(before);
   const int status = Run({"gain", path_});
   EXPECT_NE(kExitOk, status);
@@ -113,7 +113,7 @@ TEST_F(TagsTool, GainOfAFileWithoutAudioFailsAndChangesNothing) {
 }
 
 TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
-  WriteFile(Join({Audio(200), Id3v1({.title = "T", .track = 2, .genre = 0})}));
+  WriteFile(Join({MpegAudio(200), Id3v1({.title = "T", .track = 2, .genre = 0})}));
   ASSERT_EQ(kExitOk, Run({"show", path_, "--json"}));
   EXPECT_EQ(
       "{\"tagBytes\": 128, \"apeVersion\": -1, \"hasId3v1\": true, \"items\": ["
@@ -125,7 +125,7 @@ TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
       "\"kind\": \"text\", \"values\": [\"Blues\"]}], "
       "\"apeLoad\": null, \"oversizeApeTag\": 0, \"id3v2\": null, \"disagree\": []}\n",
       out_);
-  WriteFile(Audio(10));
+  WriteFile(MpegAudio(100));
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
   EXPECT_EQ(
       "{\"tagBytes\": 0, \"apeVersion\": -1, \"hasId3v1\": false, \"items\": [], "
@@ -134,7 +134,7 @@ TEST_F(TagsTool, ShowJsonOfAnId3v1BlockAndOfNoTags) {
 }
 
 TEST_F(TagsTool, ShowText) {
-  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9"), Item("Cover", "\x89P", 0x3)})}));
+  WriteFile(Join({MpegAudio(100), ApeTag({Item("Title", "caf\xC3\xA9"), Item("Cover", "\x89P", 0x3)})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
       "APE tag version 2000, 67 bytes, 2 items\n"
@@ -144,7 +144,7 @@ TEST_F(TagsTool, ShowText) {
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
   // The block's track 0 and genre 255 say none: no items.
-  WriteFile(Join({Audio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
+  WriteFile(Join({MpegAudio(100), ApeTag({Item("Title", "caf\xC3\xA9")}), Id3v1({.year = "1999"})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
       "APE tag version 2000 and ID3v1 block, 179 bytes, 2 items\n"
@@ -158,7 +158,7 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
   // An ID3v2.4 header: 300 bytes of body (synchsafe 00 00 02 2C), a footer flag.
   const Bytes id3v2 = Join({test_support::Text("ID3"), Bytes{4, 0, 0x10, 0, 0, 0x02, 0x2C}});
   const std::string twoValues("Bj\xC3\xB6rk\0Mark Bell", 16);
-  WriteFile(Join({id3v2, Audio(400),
+  WriteFile(Join({id3v2, MpegAudio(400),
                   ApeTag({Item("Artist", twoValues), Item("Link", "http://e.org/a", 0x4),
                           Item("Cover", "\x89P", 0x2)})}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
@@ -181,15 +181,37 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
   EXPECT_NE(std::string::npos, out_.find("\"id3v2\": {\"version\": \"2.4.0\", \"bytes\": 320, \"frames\": []}")) << out_;
 
   // Nothing at the end: the tool does not say "no tags".
-  WriteFile(Join({id3v2, Audio(400)}));
+  WriteFile(Join({id3v2, MpegAudio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ(
       "no APE tag or ID3v1 block at the end, 0 items\n"
       "ID3v2.4.0 tag of 320 bytes at the start, 0 frames\n",
       out_);
-  WriteFile(Join({test_support::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, Audio(400)}));
+  WriteFile(Join({test_support::Text("ID3"), Bytes{3, 0, 0, 0, 0, 0x80, 0}, MpegAudio(400)}));
   ASSERT_EQ(kExitOk, Run({"show", path_}));
   EXPECT_EQ("no tags, 0 items\n" "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n", out_);  // a size byte of 0x80: no ID3v2 header
+}
+
+// TagLib reads a 2.3 tag's date frames as one 2.4 TDRC and leaves TDAT and
+// TIME empty; show lists what the file holds.
+TEST_F(TagsTool, RegressionShowListsTheDateFramesOfAV23TagAsTheyAre) {
+  auto frame = [](const std::string& id, const std::string& text) {
+    const uint32_t size = static_cast<uint32_t>(text.size() + 1);
+    return Join({test_support::Text(id),
+                 Bytes{static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
+                       static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0},
+                 test_support::Text(text)});
+  };
+  const Bytes frames = Join({frame("TIT2", "x"), frame("TYER", "2019"), frame("TDAT", "0105"),
+                             frame("TIME", "1230")});
+  const Bytes id3v2 = Join({test_support::Text("ID3"),
+                            Bytes{3, 0, 0, 0, 0, 0, static_cast<uint8_t>(frames.size())}, frames});
+  WriteFile(Join({id3v2, MpegAudio(360)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_NE(std::string::npos,
+            out_.find("  TIT2 = \"x\"\n  TYER = \"2019\"\n  TDAT = \"0105\"\n  TIME = \"1230\"\n"))
+      << out_;
+  EXPECT_EQ(std::string::npos, out_.find("TDRC")) << out_;
 }
 
 TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
@@ -212,7 +234,7 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    const Bytes before = Join({Audio(100), row.tag});
+    const Bytes before = Join({MpegAudio(100), row.tag});
     WriteFile(before);
     EXPECT_EQ(kExitFailed, Run({"set", path_, "Comment=hello"}));
     ExpectOneErrorLine();
@@ -227,7 +249,7 @@ TEST_F(TagsTool, RegressionSetRefusesWhenTheTagDidNotLoadWhole) {
 TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
   const std::string cover(16777216, 'c');
   const Bytes big = ApeTag({Item("Cover Art (Front)", cover, 0x2)});
-  const Bytes before = Join({Audio(100), big, Id3v1({.title = "T"})});
+  const Bytes before = Join({MpegAudio(100), big, Id3v1({.title = "T"})});
   WriteFile(before);
   EXPECT_EQ(kExitFailed, Run({"set", path_, "Title=New"}));
   ExpectOneErrorLine();
@@ -239,7 +261,7 @@ TEST_F(TagsTool, RegressionSetRefusesToWriteBehindATagTooLargeToRead) {
 }
 
 TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
-  const Bytes audio = Audio(300);
+  const Bytes audio = MpegAudio(300);
   WriteFile(Join({audio, Id3v1({.title = "Old", .artist = "Kept"})}));
   ASSERT_EQ(kExitOk, Run({"set", path_, "Title=Gr\xC3\xBC\xC3\x9F" "e", "Album=A=B", "Genre="}));
   EXPECT_EQ("", err_);
@@ -255,7 +277,7 @@ TEST_F(TagsTool, SetPutsUtf8AndKeepsTheAudio) {
 }
 
 TEST_F(TagsTool, SetAsId3v1AndStrip) {
-  const Bytes audio = Audio(300);
+  const Bytes audio = MpegAudio(300);
   WriteFile(Join({audio, ApeTag({Item("Title", "T")})}));
   ASSERT_EQ(kExitOk, Run({"set", "--id3v1", path_, "Track=5", "Genre=rock"}));
   // The APE tag the file had stays, and the block named joins it.
@@ -268,13 +290,163 @@ TEST_F(TagsTool, SetAsId3v1AndStrip) {
   EXPECT_EQ(audio, ReadBytes());
 }
 
+// An ID3v1.0 block: a 30-character comment, whose last two characters sit
+// where ID3v1.1 keeps its zero byte and track.
+Bytes Id3v10(const std::string& title, const std::string& comment30) {
+  return Id3v1({.title = title, .comment = comment30.substr(0, 28),
+                .zeroByte = static_cast<uint8_t>(comment30[28]),
+                .track = static_cast<uint8_t>(comment30[29])});
+}
+
+// A value is never cut to fit a kind: on a file whose only tag is an ID3v1
+// block, the block stays as far as it holds, and a value it cannot hold in
+// full brings the tags that orvane-encode writes. An untagged file gets them
+// too, so that ID3-only players see it.
+TEST_F(TagsTool, RegressionSetCutsNoValueToFitTheId3v1Block) {
+  const Bytes audio = MpegAudio(360);
+  const std::string comment30 = "A comment of thirty characters";
+  const std::string title40 = "A title of forty characters, which is ok";
+  struct Row {
+    Bytes input;
+    std::vector<std::string> puts;
+    Bytes block;       // the file's last 128 bytes after set
+    bool addsKinds;    // an APE and an ID3v2 tag now hold the values
+    const char* why;
+  };
+  const Row rows[] = {
+      {Join({audio, Id3v10("T", comment30)}), {"Artist=A"},
+       Id3v1({.title = "T", .artist = "A", .comment = comment30.substr(0, 28),
+              .zeroByte = 'r', .track = 's'}),
+       false, "an unrelated set keeps the ID3v1.0 layout and its 30-character comment"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Title=" + title40},
+       Id3v1({.title = title40.substr(0, 30)}), true, "a title longer than the field"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Track=5/9"}, Id3v1({.title = "T", .track = 5}), true,
+       "a track with its total"},
+      {Join({audio, Id3v10("T", comment30)}), {"Track=5"},
+       Id3v1({.title = "T", .comment = comment30.substr(0, 28), .track = 5}), true,
+       "a track leaves the comment 28 bytes: the comment no longer fits"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Composer=Someone"}, Id3v1({.title = "T"}), true,
+       "an item the block has no field for"},
+      {Join({audio, Id3v1({.title = "T"})}), {"Genre=Rock", "Year=1999"},
+       Id3v1({.title = "T", .year = "1999", .genre = 17}), false, "what fits stays a block"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(row.input);
+    std::vector<std::string> args = {"set", path_};
+    args.insert(args.end(), row.puts.begin(), row.puts.end());
+    ASSERT_EQ(kExitOk, Run(args)) << err_;
+    const Bytes after = ReadBytes();
+    ASSERT_GE(after.size(), 128u);
+    EXPECT_EQ(row.block, Bytes(after.end() - 128, after.end()));
+    ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+    const bool hasApe = out_.find("\"apeVersion\": 2000") != std::string::npos;
+    const bool hasId3v2 = out_.find("\"id3v2\": {") != std::string::npos;
+    EXPECT_EQ(row.addsKinds, hasApe) << out_;
+    EXPECT_EQ(row.addsKinds, hasId3v2) << out_;
+    if (row.addsKinds) {
+      const std::string& put = row.puts[0];
+      const std::string value = put.substr(put.find('=') + 1);
+      EXPECT_NE(std::string::npos, out_.find("\"values\": [\"" + value + "\"]")) << "the APE tag holds it whole";
+      EXPECT_NE(std::string::npos, out_.find("\"text\": \"" + value + "\"}")) << "the ID3v2 tag holds it whole";
+    } else {
+      EXPECT_EQ(Join({audio, row.block}), after) << "the block alone, rewritten";
+    }
+  }
+}
+
+TEST_F(TagsTool, SetOnAnUntaggedFileWritesTheKindsThatEncodeWrites) {
+  struct Row {
+    std::vector<std::string> options;
+    bool ape;
+    bool id3v2;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{}, true, true, "the default: APEv2 and ID3v2.3"},
+      {{"--tags", "both"}, true, true, "--tags both"},
+      {{"--tags=ape"}, true, false, "--tags=ape"},
+      {{"--tags", "id3v2"}, false, true, "--tags id3v2"},
+      {{"--ape"}, true, false, "--ape names the kind alone"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(MpegAudio(360));
+    std::vector<std::string> args = {"set", path_, "Title=T"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    ASSERT_EQ(kExitOk, Run(args)) << err_;
+    ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+    EXPECT_EQ(row.ape, out_.find("\"apeVersion\": 2000") != std::string::npos) << out_;
+    EXPECT_EQ(row.id3v2, out_.find("\"id3v2\": {\"version\": \"2.3.0\"") != std::string::npos) << out_;
+  }
+  EXPECT_EQ(kExitUsage, Run({"set", path_, "Title=T", "--tags", "id3v1"}));
+  ExpectOneErrorLine();
+}
+
 TEST_F(TagsTool, ReadOnlyItemIsRefusedAndNothingChanges) {
-  const Bytes before = Join({Audio(100), ApeTag({Item("Title", "Locked", 1)})});
+  const Bytes before = Join({MpegAudio(100), ApeTag({Item("Title", "Locked", 1)})});
   WriteFile(before);
   EXPECT_EQ(kExitFailed, Run({"set", path_, "Album=A", "Title=New"}));
   ExpectOneErrorLine();
   EXPECT_NE(std::string::npos, err_.find("read-only"));
   EXPECT_EQ(before, ReadBytes());
+}
+
+// A tag appended to a FLAC stream or put in front of a WAV breaks the file for
+// its own decoders: every command that writes refuses what holds no MPEG
+// audio, leaves it byte for byte, and goes on with the other files named.
+TEST_F(TagsTool, RegressionEditsRefuseFilesThatAreNotMp3) {
+  const Bytes flac = Join({test_support::Text("fLaC"), Bytes(300, 0x21)});
+  const Bytes wav = Join({test_support::Text("RIFF"), Bytes{0x2C, 1, 0, 0}, test_support::Text("WAVEfmt "),
+                          Bytes(300, 0x21)});
+  const Bytes text = test_support::Text(std::string(400, 't'));
+  const std::string mp3 = (dir_ / "other.mp3").string();
+  struct Row {
+    Bytes input;
+    std::vector<std::string> command;  // the file to refuse goes first, other.mp3 last
+    const char* said;
+    const char* why;
+  };
+  const Row rows[] = {
+      {flac, {"set", path_, mp3, "Title=y"}, "a FLAC file", "set on a FLAC"},
+      {wav, {"set", "--id3v2", path_, mp3, "Title=y"}, "a WAV file", "set --id3v2 on a WAV"},
+      {text, {"set", path_, mp3, "Title=y"}, "not an MP3 file", "set on a text file"},
+      {Join({flac, ApeTag({Item("Title", "old")})}), {"strip", path_, mp3}, "a FLAC file", "strip"},
+      {Join({flac, ApeTag({Item("Title", "old")})}), {"sync", "--to", "id3v2", path_, mp3}, "a FLAC file",
+       "sync"},
+      {wav, {"gain", path_, mp3}, "a WAV file", "gain"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    WriteFile(row.input);
+    {
+      std::ofstream other(mp3, std::ios::binary | std::ios::trunc);
+      const Bytes frames = Join({MpegAudio(3600), ApeTag({Item("Title", "old")})});
+      other.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+    }
+    const auto otherBefore = fs::file_size(mp3);
+    EXPECT_EQ(kExitFailed, Run(row.command));
+    EXPECT_EQ(row.input, ReadBytes());
+    EXPECT_NE(std::string::npos, err_.find("refused '" + path_ + "': it is " + row.said)) << err_;
+    EXPECT_NE(std::string::npos, err_.find("nothing was changed")) << err_;
+    if (row.command[0] != "gain") {
+      EXPECT_NE(otherBefore, fs::file_size(mp3)) << "the MP3 named after it is still done";
+    }
+  }
+}
+
+TEST_F(TagsTool, ShowSaysWhatAFileThatIsNotMp3Is) {
+  WriteFile(Join({test_support::Text("fLaC"), Bytes(300, 0x21)}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_EQ("it is a FLAC file, not an MP3: orvane-tags shows and edits the tags of MP3 files only\n", out_);
+  ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
+  EXPECT_EQ("{\"mp3\": false, \"file\": \"a FLAC file\"}\n", out_);
+  // Tags without audio are shown, with a word on why edits are refused.
+  WriteFile(ApeTag({Item("Title", "T")}));
+  ASSERT_EQ(kExitOk, Run({"show", path_}));
+  EXPECT_NE(std::string::npos, out_.find("note: the file holds no MPEG audio, only tags")) << out_;
+  EXPECT_EQ(kExitFailed, Run({"set", path_, "Title=x"}));
+  EXPECT_NE(std::string::npos, err_.find("a file without audio")) << err_;
 }
 
 TEST_F(TagsTool, FilesThatCannotBeUsed) {
@@ -305,7 +477,7 @@ TEST_F(TagsTool, ShowDecodesEveryCharacter) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    WriteFile(Join({Audio(100), ApeTag({Item("Title", row.value)})}));
+    WriteFile(Join({MpegAudio(100), ApeTag({Item("Title", row.value)})}));
     ASSERT_EQ(kExitOk, Run({"show", path_}));
     EXPECT_NE(std::string::npos, out_.find("  \"Title\" = \"" + row.shown + "\"\n")) << out_;
     ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));
@@ -319,7 +491,7 @@ TEST_F(TagsTool, ShowDecodesEveryCharacter) {
 }
 
 TEST_F(TagsTool, BadUsage) {
-  WriteFile(Audio(10));
+  WriteFile(MpegAudio(100));
   const struct {
     std::vector<std::string> args;
     const char* why;
@@ -352,7 +524,7 @@ TEST_F(TagsTool, BadUsage) {
     ExpectOneErrorLine();
     EXPECT_NE(std::string::npos, err_.find("usage: orvane-tags")) << err_;
   }
-  EXPECT_EQ(Audio(10), ReadBytes());
+  EXPECT_EQ(MpegAudio(100), ReadBytes());
   EXPECT_EQ(kExitOk, Run({"--help"}));
   EXPECT_EQ(0u, out_.find("usage: orvane-tags"));
 }

@@ -155,6 +155,7 @@ TEST(Messages, JobProgressAndDoneRoundTrip) {
   result.outputRate = 48000;
   result.channels = 1;
   result.outputBytes = 41234;
+  result.audioBytes = 40000;
   result.warnings = {"a: shorter", "a: clipped"};
   EncodeResult back;
   int32_t row = 0;
@@ -169,6 +170,7 @@ TEST(Messages, JobProgressAndDoneRoundTrip) {
   EXPECT_EQ(back.outputRate, 48000u);
   EXPECT_EQ(back.channels, 1);
   EXPECT_EQ(back.outputBytes, 41234u);
+  EXPECT_EQ(back.audioBytes, 40000u);
   EXPECT_EQ(back.warnings, result.warnings);
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvane::encode {
@@ -50,6 +51,36 @@ TEST(Mp3FileSampleRate, FindsTheFirstFramePastAnId3v2Tag) {
   const std::u8string name = path.u8string();
   EXPECT_EQ(Mp3FileSampleRate(std::string(name.begin(), name.end())), 48000u);
   EXPECT_EQ(Mp3FileSampleRate(std::string(name.begin(), name.end()) + ".missing"), 0u);
+}
+
+// The summary's bitrate counts the frames alone: an ID3v2 tag with a cover in
+// front and the APE tag and ID3v1 block at the end are no audio.
+TEST(Mp3AudioBytes, LeavesOutTheTagsAtBothEnds) {
+  using test_support::Join;
+  test_support::TempFolder folder("orvane-mp3-audio-bytes-");
+  const std::filesystem::path path = folder.path() / "x.mp3";
+  const test_support::Bytes id3v2 = Join({test_support::Text("ID3"), {3, 0, 0, 0, 0, 0x10, 0},
+                                          test_support::Bytes(0x800, 0)});
+  const test_support::Bytes audio = test_support::MpegAudio(3600);
+  const test_support::Bytes ape = test_support::ApeTag({test_support::Item("Title", "T")}, true);
+  struct Row {
+    test_support::Bytes input;
+    uint64_t expected;
+    const char* why;
+  };
+  const Row rows[] = {
+      {audio, 3600, "frames alone"},
+      {Join({id3v2, audio, ape, test_support::Id3v1({.title = "T"})}), 3600, "tags at both ends"},
+      {Join({audio, ape}), 3600, "the plug-in's APE tag"},
+  };
+  const std::u8string name = path.u8string();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(row.input.data()), static_cast<std::streamsize>(row.input.size()));
+    EXPECT_EQ(row.expected, Mp3AudioBytes(std::string(name.begin(), name.end())));
+  }
+  EXPECT_EQ(0u, Mp3AudioBytes(std::string(name.begin(), name.end()) + ".missing"));
 }
 
 }  // namespace

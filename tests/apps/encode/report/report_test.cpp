@@ -67,6 +67,16 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
   }
 }
 
+// A cover and the tags made the bitrate of a short track look far higher
+// than its audio's.
+TEST(FormatSummary, RegressionTheBitrateCountsTheAudioFramesOnly) {
+  EncodeResult r = Done(110250, 44100, 44100, 2, 500000);
+  r.audioBytes = 41250;
+  EXPECT_EQ(FormatSummary("in.wav", r, 25),
+            "in.wav -> out.mp3: 0:02.50, 500.0 kB, 132 kbps average, row 25 (Preset Standard, as lame -q 2 "
+            "--preset standard), 44100 Hz stereo");
+}
+
 TEST(FormatSummary, AMeasuredFileEndsWithItsGainAndPeak) {
   const std::string head =
       "in.wav -> out.mp3: 0:10.00, 160.0 kB, 128 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
