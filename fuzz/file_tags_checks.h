@@ -56,6 +56,17 @@ inline int64_t TagSize(tags::FileTags& fileTags, bool asId3v1) {
   return size;
 }
 
+// The bytes a commit writes behind the store's tag (storeTag bytes, 0 for an
+// empty store): a Lyrics3 block of lyrics bytes that stood in front of the
+// ID3v1 block is kept, and an ID3v1 block follows it unless the store's tag
+// is that block. The block is there also for an empty store: Lyrics3 readers
+// find the lyrics only right in front of one, and lyrics that end the file
+// would read as audio.
+inline int64_t BytesBehindTag(int64_t lyrics, bool asId3v1, int64_t storeTag) {
+  if (lyrics == 0) return 0;
+  return lyrics + (asId3v1 && storeTag > 0 ? 0 : tags::kId3v1Bytes);
+}
+
 // A fresh scan of the file finds the store's items, in slot order.
 inline void CheckReadsBack(test_support::MemoryFile& file, tags::FileTags& fileTags) {
   tags::FileTags again(&file, true);
@@ -85,8 +96,7 @@ inline void CheckCommit(test_support::MemoryFile& file, tags::FileTags& fileTags
   file.position = position;
   const int64_t lyrics = tail.fault == tags::TailFault::kNone ? tail.lyricsBytes : 0;
   const int64_t storeTag = fileTags.itemCount() == 0 ? 0 : TagSize(fileTags, asId3v1);
-  // What follows the new tag: the lyrics and a block behind them.
-  const int64_t after = lyrics == 0 ? 0 : lyrics + (asId3v1 && storeTag > 0 ? 0 : tags::kId3v1Bytes);
+  const int64_t after = BytesBehindTag(lyrics, asId3v1, storeTag);
   const int64_t tagSize = storeTag + after;
   const int writesBefore = file.writes;
   const int32_t result = fileTags.Commit(asId3v1);

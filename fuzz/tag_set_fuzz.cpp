@@ -11,6 +11,7 @@
 // it, holding every put. For files whose tags are sound, nothing in front of
 // the tags ever changes, and a set that fails leaves the file as it was.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,7 @@
 #include "fuzz/file_tags_checks.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"
+#include "tags/id3v1_block.h"
 #include "tests/support/tag_bytes.h"
 
 namespace tags = orvane::tags;
@@ -216,9 +218,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(std::equal(before.begin(), before.end(), file.bytes.begin()));
   if (!done) FUZZ_CHECK(file.bytes == whole);
   if (done) {
-    // The lyrics stay, with a block behind them.
-    const size_t kept = lyrics.empty() ? 0 : lyrics.size() + (asId3v1 ? 0 : tags::kId3v1Bytes);
-    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize) + kept);
+    // The lyrics stay, in front of an ID3v1 block (one that says nothing when
+    // the store is empty).
+    const int64_t behind =
+        orvane::fuzz::BytesBehindTag(static_cast<int64_t>(lyrics.size()), asId3v1, tagSize);
+    FUZZ_CHECK(file.bytes.size() == before.size() + static_cast<size_t>(tagSize + behind));
+    if (!lyrics.empty()) {
+      const uint8_t* end = file.bytes.data() + file.bytes.size();
+      FUZZ_CHECK(tags::IsId3v1Marker(end - tags::kId3v1Bytes));
+      const uint8_t* lyricsKept = end - tags::kId3v1Bytes - static_cast<std::ptrdiff_t>(lyrics.size());
+      FUZZ_CHECK(std::string(lyricsKept, end - tags::kId3v1Bytes) == lyrics);
+    }
   }
   return 0;
 }

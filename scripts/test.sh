@@ -4,6 +4,8 @@
 #   linux       native build, every test
 #   linux-asan  AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz
 #               corpora replayed
+#   fuzz        each fuzz target run for 30 s from its corpus (scripts/fuzz.sh
+#               --check: clang's libFuzzer, the linux-fuzz preset)
 #   win64       the 64-bit Windows DLL, programs and tests under wine64, with
 #               the real 64-bit LAME DLL
 #   packages    scripts/package.sh: the Debian package built, checked by
@@ -136,6 +138,12 @@ mkdir -p "$ORVANE_LOG_DIR"
 leg linux "Linux leg"
 leg linux-asan "Linux leg under AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz corpora replayed" \
   -DORVANE_BUILD_FUZZ=ON
+
+# Replaying finds only what the corpora hold; a short run from them catches an
+# invariant that any fresh input breaks. The corpora stay as committed.
+echo
+echo "== Fuzz targets, 30 s each from their corpora (libFuzzer)"
+scripts/fuzz.sh --check 30 || status=1
 
 if step lame-dll-x86_64.log "building the 64-bit LAME DLL" scripts/build-lame-dll.sh x86_64 &&
   step win-libs-x86_64.log "building the 64-bit Windows libraries" scripts/build-win-libs.sh x86_64; then

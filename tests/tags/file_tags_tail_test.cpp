@@ -155,10 +155,14 @@ TEST(FileTail, RegressionApeTagInFrontOfLyrics3IsLoadedAndKept) {
   // As an ID3v1 block alone: the lyrics stay in front of it.
   ASSERT_EQ(0, again.Commit(true));
   EXPECT_EQ(Join({kAudio, lyrics, newBlock}), file.bytes);
-  // An empty store keeps them too, in front of a block that says nothing.
+  // An empty store keeps them too, in front of a block that says nothing,
+  // whichever kind it is committed as: lyrics that ended the file would no
+  // longer be found, and would read as audio.
   FileTags emptied(&file, true);
   emptied.DropAll();
   ASSERT_EQ(0, emptied.Commit(false));
+  EXPECT_EQ(Join({kAudio, lyrics, Id3v1({})}), file.bytes);
+  ASSERT_EQ(0, emptied.Commit(true));
   EXPECT_EQ(Join({kAudio, lyrics, Id3v1({})}), file.bytes);
   // Strip takes every tag, lyrics too.
   EXPECT_EQ(0, emptied.Strip(false));
