@@ -55,10 +55,6 @@ FileLockResult TryLock(intptr_t handle, FileLockMode mode);
 // Gives the lock up.
 void Unlock(intptr_t handle);
 
-// Writes what the system holds of the file's data to its disk; false when
-// the system reports a failure.
-bool Flush(intptr_t handle);
-
 // Gives to the permissions of from (POSIX: its mode bits, and its owner
 // where the process may); false when they could not be given. Windows keeps
 // no such bits beside the read-only attribute, which a file being written

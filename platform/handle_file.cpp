@@ -174,11 +174,6 @@ int32_t HandleFile::Name(char16_t* buffer) {
   return 0;
 }
 
-int32_t HandleFile::Flush() {
-  if (handle_ == file_calls::kNoHandle) return -1;
-  return file_calls::Flush(handle_) ? 0 : -1;
-}
-
 int32_t HandleFile::CopyPermissionsFrom(const HandleFile& other) {
   if (handle_ == file_calls::kNoHandle || other.handle_ == file_calls::kNoHandle) return -1;
   return file_calls::CopyPermissions(other.handle_, handle_) ? 0 : -1;

@@ -67,11 +67,6 @@ class HandleFile final : public ByteFile {
   // cannot lock it.
   FileLockResult Lock(FileLockMode mode, int32_t waitMs);
 
-  // Writes the file's data through to its disk (fsync, FlushFileBuffers), so
-  // that a rename that follows never makes the name lead to bytes the disk
-  // has not got. 0, or -1 when no file is open or the system reports a failure.
-  int32_t Flush();
-
   // Gives this file the permissions of other (POSIX mode bits, and owner
   // where allowed), as a file written anew in another's place must keep
   // them. 0, or -1 when either is not open or the system refused.

@@ -136,14 +136,6 @@ FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
 
 void Unlock(intptr_t handle) { ::flock(Descriptor(handle), LOCK_UN); }
 
-bool Flush(intptr_t handle) {
-  int rc;
-  do {
-    rc = ::fsync(Descriptor(handle));
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
 bool CopyPermissions(intptr_t from, intptr_t to) {
   struct stat info {};
   if (fstat(Descriptor(from), &info) != 0) return false;

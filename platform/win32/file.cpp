@@ -121,7 +121,6 @@ void Unlock(intptr_t handle) {
 
 bool CopyPermissions(intptr_t, intptr_t) { return true; }
 
-bool Flush(intptr_t handle) { return FlushFileBuffers(AsHandle(handle)) != 0; }
 
 bool IdentityOf(intptr_t handle, FileIdentity* identity) {
   BY_HANDLE_FILE_INFORMATION info{};

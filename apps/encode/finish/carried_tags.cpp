@@ -50,15 +50,15 @@ bool ReadWhole(const fs::path& path, std::vector<uint8_t>* bytes) {
 }
 
 // Reads a cover file: the picture, or nothing with the reason in *why.
-std::optional<id3v2::Picture> ReadCover(const fs::path& path, std::string* why) {
+std::optional<id3v2::Picture> ReadCover(const fs::path& path, std::string* problem) {
   id3v2::Picture picture{"", "", {}};
   if (!ReadWhole(path, &picture.data) || picture.data.empty()) {
-    *why = "the cover cannot be read";
+    *problem = "the cover cannot be read";
     return std::nullopt;
   }
   picture.mimeType = MimeTypeOf(picture.data);
   if (picture.mimeType.empty()) {
-    *why = "the cover is not a JPEG or PNG image (players show no other kind)";
+    *problem = "the cover is not a JPEG or PNG image (players show no other kind)";
     return std::nullopt;
   }
   return picture;

@@ -53,11 +53,11 @@ bool ScaledJpeg(const unsigned char* pixels, int width, int height, int side,
 }  // namespace
 
 bool FitCover(const CoverLimits& limits, std::vector<uint8_t>* bytes, std::string* mimeType,
-              std::string* why) {
+              std::string* problem) {
   const bool tooMany = limits.maxBytes != 0 && bytes->size() > limits.maxBytes;
   if (limits.maxSide <= 0 && !tooMany) return true;
   if (bytes->size() > static_cast<size_t>(INT_MAX)) {
-    *why = "the cover is too large to decode";
+    *problem = "the cover is too large to decode";
     return false;
   }
   int width = 0;
@@ -66,7 +66,7 @@ bool FitCover(const CoverLimits& limits, std::vector<uint8_t>* bytes, std::strin
   const int size = static_cast<int>(bytes->size());
   if (stbi_info_from_memory(bytes->data(), size, &width, &height, &channels) == 0 ||
       int64_t{width} * height > kMostPixels) {
-    *why = "the cover cannot be decoded to be scaled";
+    *problem = "the cover cannot be decoded to be scaled";
     return false;
   }
   const int longer = std::max(width, height);
@@ -75,18 +75,18 @@ bool FitCover(const CoverLimits& limits, std::vector<uint8_t>* bytes, std::strin
   std::unique_ptr<unsigned char, StbPixels> pixels(
       stbi_load_from_memory(bytes->data(), size, &width, &height, &channels, 3));
   if (!pixels) {
-    *why = "the cover cannot be decoded to be scaled";
+    *problem = "the cover cannot be decoded to be scaled";
     return false;
   }
   std::vector<uint8_t> jpeg;
   for (;;) {
     if (!ScaledJpeg(pixels.get(), width, height, side, &jpeg)) {
-      *why = "the cover could not be scaled";
+      *problem = "the cover could not be scaled";
       return false;
     }
     if (limits.maxBytes == 0 || jpeg.size() <= limits.maxBytes) break;
     if (side <= kSmallestSide) {
-      *why = "the cover does not fit in " + std::to_string(limits.maxBytes) +
+      *problem = "the cover does not fit in " + std::to_string(limits.maxBytes) +
              " bytes even at " + std::to_string(kSmallestSide) + " pixels";
       return false;
     }

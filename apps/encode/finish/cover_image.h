@@ -20,6 +20,6 @@ struct CoverLimits {
 // reason in *why and the picture untouched, when it cannot be decoded or no
 // smaller JPEG fits maxBytes.
 bool FitCover(const CoverLimits& limits, std::vector<uint8_t>* bytes, std::string* mimeType,
-              std::string* why);
+              std::string* problem);
 
 }  // namespace orvane::encode
