@@ -39,6 +39,7 @@ constexpr KnownOption kOptions[] = {
     {"help", 0, Kind::kFlag},            {"quiet", 'q', Kind::kFlag},
     {"silent", 0, Kind::kFlag},          {"nohist", 0, Kind::kFlag},
     {"skip-existing", 0, Kind::kFlag},   {"no-clobber", 0, Kind::kFlag},
+    {"force", 0, Kind::kFlag},
     {"dither", 0, Kind::kFlag},          {"allow-lossy", 0, Kind::kFlag},
     {"tt", 0, Kind::kValue},             {"ta", 0, Kind::kValue},
     {"tl", 0, Kind::kValue},             {"ty", 0, Kind::kValue},
