@@ -1300,6 +1300,14 @@ def case_full_disk():
     check(mutagen.apev2.APEv2(keep)["Artist"][0] == "Someone", "the tag is not whole with room")
 
 
+def traced_env(base=None):
+    """The environment for a program that strace runs: LeakSanitizer cannot
+    work under ptrace, so a sanitizer build checks no leaks there."""
+    env = dict(os.environ if base is None else base)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return env
+
+
 def case_durable():
     """A replacement is durable: the temporary is flushed (fsync) before it is renamed over the
     output, and the folder after the rename, so that a crash leaves the old file or the whole new
@@ -1316,7 +1324,7 @@ def case_durable():
     log = os.path.join(folder, "strace.log")
     result = subprocess.run(["strace", "-f", "-o", log, "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
                              *p.command(["-q", "--artist", "Someone", wav, out])],
-                            cwd=folder, env=p.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+                            cwd=folder, env=traced_env(p.env), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     check(result.returncode == 0, "exit %d: %r" % (result.returncode, result.stderr))
     # Each line: PID call(args) = result. Descriptors are the process's own.
     opened = {}   # (pid, fd) -> name

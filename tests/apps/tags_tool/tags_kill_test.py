@@ -28,6 +28,14 @@ CALLS = ["write", "pwrite64", "ftruncate", "fsync", "rename", "renameat", "renam
 MOST_CALLS = 200
 
 
+def traced_env(base=None):
+    """The environment for a program that strace runs: LeakSanitizer cannot
+    work under ptrace, so a sanitizer build checks no leaks there."""
+    env = dict(os.environ if base is None else base)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return env
+
+
 def strace_works():
     if shutil.which("strace") is None:
         return False
@@ -76,7 +84,7 @@ class KilledEdits(SongFileCase):
                 done = subprocess.run(
                     ["strace", "-f", "-o", os.devnull, "-e", "trace=" + call,
                      "-e", f"inject={call}:signal=SIGKILL:when={n}", TOOL.program,
-                     *args], capture_output=True, timeout=60)
+                     *args], capture_output=True, timeout=60, env=traced_env())
                 data = self.contents()
                 where = f"{call} #{n}"
                 try:

@@ -75,6 +75,14 @@ class TwoEditorsAtOnce(SongFileCase):
         self.assertEqual([], lost, f"{len(lost)} of {ROUNDS} rounds lost a change or spoilt the tag")
 
 
+def traced_env(base=None):
+    """The environment for a program that strace runs: LeakSanitizer cannot
+    work under ptrace, so a sanitizer build checks no leaks there."""
+    env = dict(os.environ if base is None else base)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return env
+
+
 def strace_works():
     if shutil.which("strace") is None:
         return False
@@ -103,7 +111,7 @@ class ReplacedDuringAnEdit(SongFileCase):
             ["strace", "-o", log, "-P", self.file, "-e", "trace=" + call,
              "-e", f"inject={call}:delay_exit=1500000:when=1",
              TOOL.program, "set", self.file, "Title=New", "--id3v2"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=traced_env())
         for _ in range(3000):
             if os.path.exists(log):
                 with open(log) as f:
