@@ -204,7 +204,9 @@ TEST(ReadOnlyRefusal, AReadOnlyOutputIsKeptUnlessForced) {
     SCOPED_TRACE(row.why);
     const std::string why = ReadOnlyRefusal(Utf8(row.target), row.force);
     EXPECT_EQ(!why.empty(), row.refused) << why;
-    if (row.refused) EXPECT_NE(why.find("--force"), std::string::npos) << why;
+    if (row.refused) {
+      EXPECT_NE(why.find("--force"), std::string::npos) << why;
+    }
   }
 }
 
