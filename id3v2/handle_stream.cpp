@@ -143,16 +143,29 @@ void HandleStream::Rewrite(int64_t keepTo, const char* data, int64_t count, int6
                        CopyRange(*file_, resumeAt, size, beside) && beside.Flush() == 0;
   // Another program's file renamed over the name meanwhile is not replaced
   // by this edit of the file it displaced.
-  if (!written || !file_->StillNamed() || !platform::ReplaceByRename(platform::WideNameToUtf8(besideName),
-                                             platform::WideNameToUtf8(name))
-                       .empty()) {
+  if (!written || !file_->StillNamed()) {
     beside.Delete();
     failed_ = true;
     return;
   }
-  // The handle moves on to the new file; the old one, now nameless, closes
-  // with beside.
-  file_->Swap(beside);
+  if (platform::ReplaceByRename(platform::WideNameToUtf8(besideName), platform::WideNameToUtf8(name))
+          .empty()) {
+    // The handle moves on to the new file; the old one, now nameless, closes
+    // with beside.
+    file_->Swap(beside);
+    SeekTo(keepTo + count);
+    return;
+  }
+  // A system that renames no file over an open one (Windows): the new bytes,
+  // whole and flushed beside, go into the file in place from keepTo on.
+  const int64_t newSize = keepTo + count + (size - resumeAt);
+  const bool copied = SeekTo(keepTo) && CopyRange(beside, keepTo, newSize, *file_) &&
+                      SeekTo(newSize) && file_->Truncate() == 0 && file_->Flush() == 0;
+  beside.Delete();
+  if (!copied) {
+    failed_ = true;
+    return;
+  }
   SeekTo(keepTo + count);
 }
 
