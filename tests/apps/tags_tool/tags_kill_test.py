@@ -20,20 +20,12 @@ import mutagen.id3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
-from tags_runner import Tool  # noqa: E402
+from tags_runner import Tool, traced_env  # noqa: E402
 
 TOOL = None
 CALLS = ["write", "pwrite64", "ftruncate", "fsync", "rename", "renameat", "renameat2"]
 # Far more calls of one kind than an edit of this small file makes.
 MOST_CALLS = 200
-
-
-def traced_env(base=None):
-    """The environment for a program that strace runs: LeakSanitizer cannot
-    work under ptrace, so a sanitizer build checks no leaks there."""
-    env = dict(os.environ if base is None else base)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
-    return env
 
 
 def strace_works():

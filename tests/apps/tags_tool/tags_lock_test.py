@@ -20,7 +20,7 @@ import mutagen.id3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
-from tags_runner import Tool, ape_item, ape_tag  # noqa: E402
+from tags_runner import Tool, ape_item, ape_tag, traced_env  # noqa: E402
 
 TOOL = None
 ROUNDS = None
@@ -73,14 +73,6 @@ class TwoEditorsAtOnce(SongFileCase):
             if len(data) != len(self.audio) + size:
                 lost.append(f"round {n}: {len(data) - len(self.audio)} bytes of tags, the last one {size}")
         self.assertEqual([], lost, f"{len(lost)} of {ROUNDS} rounds lost a change or spoilt the tag")
-
-
-def traced_env(base=None):
-    """The environment for a program that strace runs: LeakSanitizer cannot
-    work under ptrace, so a sanitizer build checks no leaks there."""
-    env = dict(os.environ if base is None else base)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
-    return env
 
 
 def strace_works():

@@ -108,6 +108,14 @@ class Tool:
             cls._home = None
 
 
+def traced_env(base=None):
+    """The environment for a program that strace runs: LeakSanitizer cannot
+    work under ptrace, so a sanitizer build checks no leaks there."""
+    env = dict(os.environ if base is None else base)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS", ""), "detect_leaks=0"]))
+    return env
+
+
 def give_to_unprivileged(path):
     """Makes path and the folders above it up to the temporary root usable by
     the unprivileged user: the file becomes nobody's, the folders traversable."""
