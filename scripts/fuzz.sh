@@ -3,7 +3,10 @@
 # each did: executions, their rate, the coverage (edges) and features reached,
 # the corpus size and whether it found anything.
 #
-#   scripts/fuzz.sh [--no-build] [--check] [SECONDS] [TARGET...]   (600 seconds, every target)
+#   scripts/fuzz.sh [--no-build] [--check] [--jobs N] [SECONDS] [TARGET...]
+#
+# 600 seconds and every target unless told; --jobs N runs N targets at once
+# (one at a time unless told), for long runs on a machine with cores to spare.
 #
 # Builds the targets with the linux-fuzz preset (clang, libFuzzer, ASan and
 # UBSan) first, unless --no-build says the built targets are to be run as they
@@ -25,10 +28,12 @@ source scripts/lib.sh
 
 build=1
 merge=1
+jobs=1
 while [ $# -gt 0 ]; do
   case $1 in
     --no-build) build=0 ;;
     --check) merge=0 ;;
+    --jobs) jobs=${2:?--jobs needs a number}; shift ;;
     *) break ;;
   esac
   shift
@@ -62,20 +67,21 @@ commit=$(git rev-parse --short HEAD 2>/dev/null || echo '?')
 timeout=20
 status=0
 
-for target in "${targets[@]}"; do
+# fuzz_one TARGET: runs one target, merges what it found, writes its lines.
+fuzz_one() {
+  local target=$1 program corpus scratch log last executions rate coverage
+  local features files found artifact before line results
   program=build/linux-fuzz/test-bin/fuzz_$target
   corpus=fuzz/corpus/$target
   if [ ! -x "$program" ] || [ ! -d "$corpus" ]; then
     echo "fuzz: no target '$target'" >&2
-    status=1
-    continue
+    return 1
   fi
   scratch=$runs/$target
   rm -rf "$scratch"
   mkdir -p "$scratch"
   log=$runs/$target.log
-  printf 'fuzzing %s for %s s... ' "$target" "$seconds"
-  run=0
+  local run=0 status=0
   "$program" -max_total_time="$seconds" -timeout="$timeout" -dict=fuzz/tags.dict \
     -print_final_stats=1 -artifact_prefix="$runs/$target-" "$scratch" "$corpus" >"$log" 2>&1 || run=$?
   # The last status line: "#N  DONE  cov: C ft: F corp: K/..b ... exec/s: R ...".
@@ -99,8 +105,11 @@ for target in "${targets[@]}"; do
       found="merge failed, see $log"
     fi
   fi
-  echo "${executions:-?} executions, coverage ${coverage:-?}, found: $found"
+  echo "$target: ${executions:-?} executions, coverage ${coverage:-?}, found: $found"
   line="| $target | $(date -u '+%Y-%m-%d %H:%M') | $commit | $seconds | ${executions:-?} | ${rate:-?} | ${coverage:-?} | ${features:-?} | $files | $found |"
+  # Targets run side by side share the two tables: one writer at a time.
+  exec 9>>"$runs/.tables.lock"
+  flock 9
   echo "$line" >>"$summary"
   if [ "$merge" -eq 1 ]; then
     # One line per target, the other targets' lines as they were.
@@ -119,7 +128,19 @@ for target in "${targets[@]}"; do
     } >"$results.new"
     mv "$results.new" "$results"
   fi
+  flock -u 9
+  return "$status"
+}
+
+echo "fuzzing ${targets[*]} for $seconds s each, $jobs at a time..."
+pids=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do sleep 1; done
+  fuzz_one "$target" &
+  pids+=($!)
 done
+# The shell keeps each finished run's status for its own wait.
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 echo
 cat "$summary"
 exit "$status"
