@@ -63,8 +63,4 @@ inline constexpr size_t kMaxOutputBaseBytes = 255;
 // touched here.
 EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job);
 
-// Bytes per Write for a frame size: chunkBytes rounded down to whole frames,
-// one frame at least.
-size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes);
-
 }  // namespace orvane::encode

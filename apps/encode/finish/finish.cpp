@@ -17,7 +17,15 @@ void DiscardFile(const std::string& target, EncodeResult* result) {
 
 void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& source,
                 const std::string& target, EncodeResult* result) {
-  if (!result->ok) return;
+  if (!result->ok) {
+    DiscardFile(target, result);
+    if (result->interrupted) {
+      result->error = result->outputPath.empty()
+                          ? "interrupted"
+                          : "interrupted; removed the unfinished output, " + target + " is as it was";
+    }
+    return;
+  }
   OutputTarget output(target, result->outputPath);
   // Everything the tags must hold is known before the file is touched.
   const id3v2::Values carried = ValuesForFile(settings, source, &result->warnings);
