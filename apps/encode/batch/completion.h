@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "apps/encode/batch/batch.h"
-#include "apps/encode/convert/run.h"
+#include "apps/encode/batch/batch_input.h"
+#include "apps/encode/convert/job.h"
 #include "apps/encode/finish/gain.h"
 #include "apps/encode/plan/settings.h"
 #include "apps/encode/report/report.h"

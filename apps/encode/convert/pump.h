@@ -6,7 +6,7 @@
 #include <string>
 
 #include "apps/encode/convert/plugin.h"
-#include "apps/encode/convert/run.h"
+#include "apps/encode/convert/job.h"
 #include "audio/input.h"
 
 namespace orvane::encode {
