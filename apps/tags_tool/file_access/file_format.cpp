@@ -1,4 +1,4 @@
-#include "apps/tags_tool/file_format.h"
+#include "apps/tags_tool/file_access/file_format.h"
 
 #include <algorithm>
 #include <cstring>

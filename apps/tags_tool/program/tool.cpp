@@ -1,4 +1,4 @@
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/program/tool.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,13 +6,13 @@
 #include <string_view>
 #include <utility>
 
-#include "apps/tags_tool/file.h"
-#include "apps/tags_tool/file_format.h"
-#include "apps/tags_tool/gain.h"
-#include "apps/tags_tool/kinds.h"
-#include "apps/tags_tool/set.h"
-#include "apps/tags_tool/show.h"
-#include "apps/tags_tool/sync.h"
+#include "apps/tags_tool/file_access/file.h"
+#include "apps/tags_tool/file_access/file_format.h"
+#include "apps/tags_tool/gain/gain.h"
+#include "apps/tags_tool/kinds/kinds.h"
+#include "apps/tags_tool/kinds/sync.h"
+#include "apps/tags_tool/set/set.h"
+#include "apps/tags_tool/show/show.h"
 #include "audio/loudness.h"
 #include "id3v2/id3v2_header.h"
 #include "id3v2/id3v2_tag.h"

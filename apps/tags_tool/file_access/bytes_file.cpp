@@ -1,4 +1,4 @@
-#include "apps/tags_tool/bytes_file.h"
+#include "apps/tags_tool/file_access/bytes_file.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "apps/tags_tool/show.h"
+#include "apps/tags_tool/show/show.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-#include "apps/tags_tool/json.h"
+#include "apps/tags_tool/show/json.h"
 #include "audio/replay_gain.h"
 #include "platform/text_convert.h"
 #include "platform/unicode.h"

@@ -1,5 +1,5 @@
 // RunTagsTool on real files in a temporary folder.
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/program/tool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/json.h"
+#include "apps/tags_tool/show/json.h"
 #include "id3v2/id3v2_tag.h"
 #include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
