@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "apps/tags_tool/file_access/bytes_file.h"
+#include "apps/tags_tool/file_access/file_format.h"
 #include "apps/tags_tool/kinds/kinds.h"
 #include "id3v2/handle_stream.h"
-#include "id3v2/id3v2_header.h"
 #include "id3v2/picture_type.h"
 #include "platform/unicode.h"
 #include "tags/file_tail.h"
@@ -34,16 +34,6 @@ std::optional<id3v2::Picture> PictureIn(const uint8_t* value, size_t size) {
     if (mime.empty()) return std::nullopt;
   }
   return id3v2::Picture{mime, "", std::vector<uint8_t>(value + from, value + size)};
-}
-
-// Whether an ID3v2 tag starts the file.
-bool HasId3v2(platform::ByteFile* file) {
-  uint8_t bytes[id3v2::kId3v2HeaderBytes];
-  int32_t got = 0;
-  id3v2::Id3v2Header header;
-  file->Seek(0, platform::kSeekBegin);
-  return file->Read(bytes, sizeof bytes, &got) == 0 && got == static_cast<int32_t>(sizeof bytes) &&
-         id3v2::ParseId3v2Header(bytes, &header);
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ std::string MoveBinaryToId3v2(platform::HandleFile* file, const std::string& pat
              "; nothing was changed";
     }
     // A new ID3v2 tag says all that the APE tag says, as set writes one.
-    if (!HasId3v2(file)) changes = StoreProperties(tags);
+    if (!Id3v2AtStart(file)) changes = StoreProperties(tags);
   }
   std::string problem;
   if (!id3v2::UpdateTag(file, changes, pictures, id3v2::Version::k23, &problem)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -15,7 +14,6 @@
 #include "apps/tags_tool/set/set.h"
 #include "apps/tags_tool/show/show.h"
 #include "audio/loudness.h"
-#include "id3v2/id3v2_header.h"
 #include "id3v2/id3v2_tag.h"
 #include "id3v2/property_names.h"
 #include "platform/byte_file.h"
@@ -83,19 +81,6 @@ int Failed(std::string* err, const std::string& what) {
 // Why the open file is not to be edited, "" when it holds MPEG audio.
 std::string EditRefusal(platform::ByteFile& file, const std::string& path) {
   return NotMpegRefusal(FindFileFormat(file), path);
-}
-
-// The header of an ID3v2 tag that starts the file, if one does.
-std::optional<id3v2::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
-  uint8_t bytes[id3v2::kId3v2HeaderBytes];
-  int32_t got = 0;
-  file->Seek(0, platform::kSeekBegin);
-  id3v2::Id3v2Header header;
-  if (file->Read(bytes, sizeof bytes, &got) != 0 || got != static_cast<int32_t>(sizeof bytes) ||
-      !id3v2::ParseId3v2Header(bytes, &header)) {
-    return std::nullopt;
-  }
-  return header;
 }
 
 // The kinds named on the command line.
