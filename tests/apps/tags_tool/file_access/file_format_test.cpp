@@ -1,12 +1,12 @@
 // Telling MPEG audio from the formats whose tags orvane-tags must not touch.
-#include "apps/tags_tool/file_format.h"
+#include "apps/tags_tool/file_access/file_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "apps/tags_tool/bytes_file.h"
+#include "apps/tags_tool/file_access/bytes_file.h"
 #include "tests/support/tag_bytes.h"
 
 namespace orvane::tags_tool {

@@ -1,4 +1,4 @@
-#include "apps/tags_tool/json.h"
+#include "apps/tags_tool/show/json.h"
 
 #include <gtest/gtest.h>
 

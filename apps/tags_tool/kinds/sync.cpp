@@ -1,4 +1,4 @@
-#include "apps/tags_tool/sync.h"
+#include "apps/tags_tool/kinds/sync.h"
 
 namespace orvane::tags_tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "apps/tags_tool/file.h"
+#include "apps/tags_tool/file_access/file.h"
 
 #include "platform/utf8_name.h"
 

@@ -1,4 +1,4 @@
-#include "apps/tags_tool/set.h"
+#include "apps/tags_tool/set/set.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/file_format.h"
-#include "apps/tags_tool/kinds.h"
+#include "apps/tags_tool/file_access/file_format.h"
+#include "apps/tags_tool/kinds/kinds.h"
 #include "id3v2/id3v2_header.h"
 #include "tags/file_tags.h"
 

@@ -1,6 +1,6 @@
 // OpenTagFile: the editors' lock that makes two programs changing one file's
 // tags take turns, and the message when another holds it too long.
-#include "apps/tags_tool/file.h"
+#include "apps/tags_tool/file_access/file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "apps/tags_tool/kinds.h"
+#include "apps/tags_tool/kinds/kinds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "apps/tags_tool/bytes_file.h"
+#include "apps/tags_tool/file_access/bytes_file.h"
 #include "id3v2/property_names.h"
 #include "platform/text_convert.h"
 #include "platform/unicode.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/kinds.h"
+#include "apps/tags_tool/kinds/kinds.h"
 #include "id3v2/id3v2_tag.h"
 
 namespace orvane::tags_tool {

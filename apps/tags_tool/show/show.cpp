@@ -1,11 +1,12 @@
-#include "apps/tags_tool/show.h"
+#include "apps/tags_tool/show/show.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
-#include "apps/tags_tool/json.h"
+#include "apps/tags_tool/kinds/binary_move.h"
+#include "apps/tags_tool/show/json.h"
 #include "audio/replay_gain.h"
 #include "platform/text_convert.h"
 #include "platform/unicode.h"
@@ -200,6 +201,10 @@ std::string ShowText(tags::FileTags& tags, const FileFacts& facts) {
     out += "note: an APE tag of " + std::to_string(facts.oversizeApeTag) +
            " bytes, larger than this tool reads, ends the file; it is neither shown nor "
            "stripped, and set refuses to write behind it\n";
+  }
+  if (HasBinaryItem(tags)) {
+    out += "note: binary item in the APE tag: players built on FFmpeg may take it for audio; "
+           "set --move-binary-to-id3v2 moves pictures into the ID3v2 tag\n";
   }
   out += Id3v2Lines(facts);
   for (const Disagreement& d : facts.disagreements) {

@@ -1,14 +1,14 @@
-#include "apps/tags_tool/gain.h"
+#include "apps/tags_tool/gain/gain.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/file.h"
-#include "apps/tags_tool/file_format.h"
-#include "apps/tags_tool/kinds.h"
-#include "apps/tags_tool/exit_status.h"
+#include "apps/tags_tool/file_access/file.h"
+#include "apps/tags_tool/file_access/file_format.h"
+#include "apps/tags_tool/kinds/kinds.h"
+#include "apps/tags_tool/program/exit_status.h"
 #include "audio/mp3_measure.h"
 #include "audio/replay_gain.h"
 #include "id3v2/id3v2_tag.h"

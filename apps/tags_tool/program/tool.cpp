@@ -1,20 +1,19 @@
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/program/tool.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 
-#include "apps/tags_tool/file.h"
-#include "apps/tags_tool/file_format.h"
-#include "apps/tags_tool/gain.h"
-#include "apps/tags_tool/kinds.h"
-#include "apps/tags_tool/set.h"
-#include "apps/tags_tool/show.h"
-#include "apps/tags_tool/sync.h"
+#include "apps/tags_tool/file_access/file.h"
+#include "apps/tags_tool/file_access/file_format.h"
+#include "apps/tags_tool/gain/gain.h"
+#include "apps/tags_tool/kinds/binary_move.h"
+#include "apps/tags_tool/kinds/kinds.h"
+#include "apps/tags_tool/kinds/sync.h"
+#include "apps/tags_tool/set/set.h"
+#include "apps/tags_tool/show/show.h"
 #include "audio/loudness.h"
-#include "id3v2/id3v2_header.h"
 #include "id3v2/id3v2_tag.h"
 #include "id3v2/property_names.h"
 #include "platform/byte_file.h"
@@ -36,14 +35,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: orvane-tags show [--json] FILE... | set FILE... NAME=VALUE... [--ape] [--id3v1] "
-    "[--id3v2] [--tags both|ape|id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
+    "[--id3v2] [--tags both|ape|id3v2] [--move-binary-to-id3v2] | strip [--ape] [--id3v1] [--id3v2] FILE... | sync --to id3v2|ape FILE... | "
     "gain FILE... [--album] | --version";
 
 // What --help prints: the usage, one form a line, and what each command does.
 constexpr char kHelp[] =
     "usage: orvane-tags show [--json] FILE...\n"
     "       orvane-tags set FILE... NAME=VALUE... [--ape] [--id3v1] [--id3v2]\n"
-    "                       [--tags both|ape|id3v2]\n"
+    "                       [--tags both|ape|id3v2] [--move-binary-to-id3v2]\n"
     "       orvane-tags strip [--ape] [--id3v1] [--id3v2] FILE...\n"
     "       orvane-tags sync --to id3v2|ape FILE...\n"
     "       orvane-tags gain FILE... [--album]\n"
@@ -55,10 +54,14 @@ constexpr char kHelp[] =
     "  set    set items in every kind of tag the file has and in the kinds named\n"
     "         (--tags both is --ape --id3v2); a file without tags gets an APEv2 and an\n"
     "         ID3v2.3 tag, as orvane-encode writes, and so does a file with only an\n"
-    "         ID3v1 block when a value does not fit it; an empty VALUE removes the item\n"
+    "         ID3v1 block when a value does not fit it; an empty VALUE removes the item;\n"
+    "         --move-binary-to-id3v2 (NAME=VALUE then optional) moves the pictures in\n"
+    "         the APEv2 tag, such as a cover older orvane-encode runs put there, into the\n"
+    "         ID3v2 tag: players built on FFmpeg read binary data at the end as audio\n"
     "  strip  remove the kinds named (default: all three)\n"
-    "  sync   copy the APEv2 items into the ID3v2 tag (--to id3v2), or the ID3v2\n"
-    "         frames into the APEv2 tag and the ID3v1 block (--to ape)\n"
+    "  sync   copy the APEv2 items into the ID3v2 tag (--to id3v2; pictures in the\n"
+    "         APEv2 tag move, as with --move-binary-to-id3v2), or the ID3v2 frames into\n"
+    "         the APEv2 tag and the ID3v1 block (--to ape)\n"
     "  gain   measure each MP3's loudness (EBU R128, true peak) and write its\n"
     "         ReplayGain items and frames; --album also the album's\n"
     "Only MP3 files are edited: another format (FLAC, WAV, ...) is refused and left as\n"
@@ -78,19 +81,6 @@ int Failed(std::string* err, const std::string& what) {
 // Why the open file is not to be edited, "" when it holds MPEG audio.
 std::string EditRefusal(platform::ByteFile& file, const std::string& path) {
   return NotMpegRefusal(FindFileFormat(file), path);
-}
-
-// The header of an ID3v2 tag that starts the file, if one does.
-std::optional<id3v2::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
-  uint8_t bytes[id3v2::kId3v2HeaderBytes];
-  int32_t got = 0;
-  file->Seek(0, platform::kSeekBegin);
-  id3v2::Id3v2Header header;
-  if (file->Read(bytes, sizeof bytes, &got) != 0 || got != static_cast<int32_t>(sizeof bytes) ||
-      !id3v2::ParseId3v2Header(bytes, &header)) {
-    return std::nullopt;
-  }
-  return header;
 }
 
 // The kinds named on the command line.
@@ -209,6 +199,20 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
   return changes;
 }
 
+// The pictures among the APE tag's binary items into the ID3v2 tag, under
+// the lock and through the handle of the edit that file is open for; the
+// edit's last step.
+int MoveBinaryItems(platform::HandleFile* file, const std::string& path, std::string* err) {
+  std::vector<std::string> warnings;
+  std::vector<std::string> notes;
+  const std::string failure = MoveBinaryToId3v2(file, path, &warnings, &notes);
+  for (const std::string& warning : warnings) *err += "orvane-tags: warning: " + warning + "\n";
+  for (const std::string& note : notes) *err += "orvane-tags: note: " + note + "\n";
+  if (const std::string why = ReplacedDuringEdit(*file, path); !why.empty()) return Failed(err, why);
+  if (!failure.empty()) return Failed(err, failure);
+  return kExitOk;
+}
+
 // Writes the puts into every kind the file has and every kind named. A file
 // without tags, with no kind named, gets the kinds orvane-encode writes (an
 // APEv2 and an ID3v2.3 tag), which every reader sees; so does a file whose
@@ -216,10 +220,11 @@ id3v2::Properties PutsAsProperties(const std::vector<ItemPut>& puts) {
 // so that no value is cut. The ID3v2 tag is written through the same handle,
 // so that its lock covers every kind and every part goes to one file.
 int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice named,
-           std::string* err) {
+           bool moveBinary, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
   if (const std::string why = EditRefusal(file, path); !why.empty()) return Failed(err, why);
+  if (puts.empty()) return MoveBinaryItems(&file, path, err);
   tags::FileTags tags(&file, true);
   const bool hadId3v2 = Id3v2AtStart(&file).has_value();
   KindChoice write{tags.apeVersion() != -1 || named.ape, tags.hasId3v1() || named.id3v1,
@@ -255,17 +260,23 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
     if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
+  if (moveBinary) return MoveBinaryItems(&file, path, err);
   if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
 int Set(const std::vector<std::string>& args, std::string* err) {
   KindChoice named;
+  bool moveBinary = false;
   std::vector<std::string> paths;
   std::vector<ItemPut> puts;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (TakeKind(arg, &named)) continue;
+    if (arg == "--move-binary-to-id3v2") {
+      moveBinary = true;
+      continue;
+    }
     if (arg == "--tags" || arg.rfind("--tags=", 0) == 0) {
       if (arg == "--tags" && i + 1 == args.size()) return Usage(err, "--tags takes both, ape or id3v2");
       const std::string value = arg == "--tags" ? args[++i] : arg.substr(7);
@@ -293,10 +304,12 @@ int Set(const std::vector<std::string>& args, std::string* err) {
     puts.push_back({std::move(name), arg.substr(eq + 1)});
   }
   if (paths.empty()) return Usage(err, "set takes a FILE");
-  if (puts.empty()) return Usage(err, "set takes at least one NAME=VALUE");
+  if (puts.empty() && !moveBinary) {
+    return Usage(err, "set takes at least one NAME=VALUE, or --move-binary-to-id3v2");
+  }
   int status = kExitOk;
   for (const std::string& path : paths) {
-    if (SetOne(path, puts, named, err) != kExitOk) status = kExitFailed;
+    if (SetOne(path, puts, named, moveBinary, err) != kExitOk) status = kExitFailed;
   }
   return status;
 }
@@ -396,7 +409,8 @@ int Strip(const std::vector<std::string>& args, std::string* out, std::string* e
 // (and the block's fields that no richer kind holds) into the ID3v2 tag,
 // --to ape the ID3v2 frames into the APE tag and the block when there is
 // one. Values of the kind written that the other lacks stay, and none is
-// replaced by a shorter one that begins it (see sync.h).
+// replaced by a shorter one that begins it (see sync.h). --to id3v2 moves
+// the APE tag's pictures too, as set --move-binary-to-id3v2 does.
 int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   platform::HandleFile file(platform::NameCalls::kFull);
   if (const std::string why = OpenTagFile(&file, path, true); !why.empty()) return Failed(err, why);
@@ -410,8 +424,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
     if (!changes.empty() && !id3v2::UpdateTag(&file, changes, id3v2::Version::k23, &problem)) {
       return Failed(err, problem);
     }
-    if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
-    return kExitOk;
+    return MoveBinaryItems(&file, path, err);
   }
   id3v2::TagRead read;
   if (!id3v2::ReadTag(&file, &read, &problem)) return Failed(err, problem);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "id3v2/id3v2_header.h"
 #include "platform/byte_file.h"
 
 namespace orvane::tags_tool {
@@ -29,6 +31,10 @@ enum class FileFormat {
 // to the end of the audio) within the first bytes. Moves the file's
 // position; kOther when it cannot be read.
 FileFormat FindFileFormat(platform::ByteFile& file);
+
+// The header of an ID3v2 tag that starts file, if one does. Moves the
+// file's position.
+std::optional<id3v2::Id3v2Header> Id3v2AtStart(platform::ByteFile* file);
 
 // The format in words for a message: "a FLAC file", "a WAV file", ...
 std::string FormatText(FileFormat format);

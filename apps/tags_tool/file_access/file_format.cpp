@@ -1,4 +1,4 @@
-#include "apps/tags_tool/file_format.h"
+#include "apps/tags_tool/file_access/file_format.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,6 +140,18 @@ FileFormat FindFileFormat(platform::ByteFile& file) {
     if (bytes[at] == 0xFF && FramesStartAt(bytes, at, reachesAudioEnd)) return FileFormat::kMpegAudio;
   }
   return FileFormat::kOther;
+}
+
+std::optional<id3v2::Id3v2Header> Id3v2AtStart(platform::ByteFile* file) {
+  uint8_t bytes[id3v2::kId3v2HeaderBytes];
+  int32_t got = 0;
+  file->Seek(0, platform::kSeekBegin);
+  id3v2::Id3v2Header header;
+  if (file->Read(bytes, sizeof bytes, &got) != 0 || got != static_cast<int32_t>(sizeof bytes) ||
+      !id3v2::ParseId3v2Header(bytes, &header)) {
+    return std::nullopt;
+  }
+  return header;
 }
 
 std::string FormatText(FileFormat format) {

@@ -1,5 +1,5 @@
 // What sync copies: never a value that loses what the kind written holds.
-#include "apps/tags_tool/sync.h"
+#include "apps/tags_tool/kinds/sync.h"
 
 #include <gtest/gtest.h>
 

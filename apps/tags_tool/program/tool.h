@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/exit_status.h"
+#include "apps/tags_tool/program/exit_status.h"
 
 namespace orvane::tags_tool {
 

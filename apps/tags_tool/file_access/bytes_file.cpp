@@ -1,4 +1,4 @@
-#include "apps/tags_tool/bytes_file.h"
+#include "apps/tags_tool/file_access/bytes_file.h"
 
 #include <cstring>
 
@@ -15,9 +15,21 @@ int32_t BytesFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
   return 0;
 }
 
-int32_t BytesFile::Write(const void*, int32_t, int32_t* bytesWritten) {
+int32_t BytesFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
   *bytesWritten = 0;
-  return platform::kWriteShort;
+  if (!writable_ || count < 0 || position_ > INT32_MAX - count) return platform::kWriteShort;
+  const auto end = static_cast<size_t>(position_) + static_cast<size_t>(count);
+  if (bytes_.size() < end) bytes_.resize(end, 0);
+  if (count > 0) std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
+  position_ += count;
+  *bytesWritten = count;
+  return 0;
+}
+
+int32_t BytesFile::Truncate() {
+  if (!writable_) return -1;
+  bytes_.resize(static_cast<size_t>(position_), 0);
+  return 0;
 }
 
 int32_t BytesFile::Seek(int32_t distance, int32_t origin) {

@@ -1,5 +1,5 @@
 // RunTagsTool on real files in a temporary folder.
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/program/tool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/json.h"
+#include "apps/tags_tool/show/json.h"
 #include "id3v2/id3v2_tag.h"
 #include "tests/support/tag_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -140,6 +140,8 @@ TEST_F(TagsTool, ShowText) {
       "APE tag version 2000, 67 bytes, 2 items\n"
       "  \"Title\" = \"caf\xC3\xA9\"\n"
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000003)\n"
+      "note: binary item in the APE tag: players built on FFmpeg may take it for audio; "
+      "set --move-binary-to-id3v2 moves pictures into the ID3v2 tag\n"
       "note: no ID3v2 tag: players that read only ID3v2 (Windows, Android, FFmpeg-based players) show nothing for this file\n",
       out_);
   // Both tags of the usual layout are named, and their bytes counted together.
@@ -167,6 +169,8 @@ TEST_F(TagsTool, ShowEveryValueALocatorAndAnId3v2TagAtTheStart) {
       "  \"Artist\" = \"Bj\xC3\xB6rk\", \"Mark Bell\"\n"
       "  \"Link\" = <locator> \"http://e.org/a\"  (flags 0x00000004)\n"
       "  \"Cover\" = <2 bytes> 8950  (flags 0x00000002)\n"
+      "note: binary item in the APE tag: players built on FFmpeg may take it for audio; "
+      "set --move-binary-to-id3v2 moves pictures into the ID3v2 tag\n"
       "ID3v2.4.0 tag of 320 bytes at the start, 0 frames\n",
       out_);
   ASSERT_EQ(kExitOk, Run({"show", "--json", path_}));

@@ -1,5 +1,6 @@
-// A read-only ByteFile over bytes in memory, so that one tag cut out of a
-// file can be loaded on its own.
+// A ByteFile over bytes in memory, so that one tag cut out of a file can be
+// loaded on its own, and, made writable, the tags at a file's end rewritten
+// in memory before they go into the file in one piece.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,12 @@ namespace orvane::tags_tool {
 
 class BytesFile final : public platform::ByteFile {
  public:
-  explicit BytesFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  explicit BytesFile(std::vector<uint8_t> bytes, bool writable = false)
+      : bytes_(std::move(bytes)), writable_(writable) {}
 
-  // Reads and seeks as a file's do; every change fails (-1, or kWriteShort
-  // with nothing written).
+  // Reads and seeks as a file's do. Writes and truncation work as a file's
+  // when the object is writable; otherwise, as every other change, they fail
+  // (-1, or kWriteShort with nothing written). Throws std::bad_alloc.
   int32_t Open(const char16_t*) override { return -1; }
   int32_t Close() override { return 0; }
   int32_t Read(void* buffer, int32_t count, int32_t* bytesRead) override;
@@ -22,13 +25,16 @@ class BytesFile final : public platform::ByteFile {
   int32_t Seek(int32_t distance, int32_t origin) override;
   int32_t Create(const char16_t*) override { return -1; }
   int32_t Delete() override { return -1; }
-  int32_t Truncate() override { return -1; }
+  int32_t Truncate() override;
   int32_t Tell() override { return position_; }
   int32_t Size() override { return static_cast<int32_t>(bytes_.size()); }
   int32_t Name(char16_t* buffer) override;
 
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
  private:
   std::vector<uint8_t> bytes_;
+  bool writable_ = false;
   int32_t position_ = 0;
 };
 
