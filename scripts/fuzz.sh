@@ -3,10 +3,13 @@
 # each did: executions, their rate, the coverage (edges) and features reached,
 # the corpus size and whether it found anything.
 #
-#   scripts/fuzz.sh [--no-build] [--check] [--jobs N] [SECONDS] [TARGET...]
+#   scripts/fuzz.sh [--no-build] [--check] [--jobs N] [--timeout S] [SECONDS] [TARGET...]
 #
 # 600 seconds and every target unless told; --jobs N runs N targets at once
 # (one at a time unless told), for long runs on a machine with cores to spare.
+# --timeout S: an input that runs longer than S seconds is a hang (20 unless
+# told). libFuzzer times it by the wall clock, so on a machine busy with
+# other work a starved run needs more.
 #
 # Builds the targets with the linux-fuzz preset (clang, libFuzzer, ASan and
 # UBSan) first, unless --no-build says the built targets are to be run as they
@@ -29,11 +32,14 @@ source scripts/lib.sh
 build=1
 merge=1
 jobs=1
+# A hang is a finding too; no input of these formats needs this long.
+timeout=20
 while [ $# -gt 0 ]; do
   case $1 in
     --no-build) build=0 ;;
     --check) merge=0 ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift ;;
+    --timeout) timeout=${2:?--timeout needs a number of seconds}; shift ;;
     *) break ;;
   esac
   shift
@@ -63,8 +69,6 @@ columns="| target | date (UTC) | commit | seconds | executions | exec/s | covera
 rule="|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n%s\n' "$columns" "$rule" >"$summary"
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo '?')
-# A hang is a finding too; no input of these formats needs this long.
-timeout=20
 status=0
 
 # fuzz_one TARGET: runs one target, merges what it found, writes its lines.
