@@ -353,7 +353,7 @@ def make_sparse_mp3(path, size, mp3):
 def bench_tagging(args, table, work, log):
     ours_loop = os.path.join(args.build, "test-bin", "orvane_tagging_loop")
     mutagen_loop = os.path.join(HERE, "tagging_mutagen.py")
-    mp3 = os.path.join(work, "enc", "ours25.mp3")
+    mp3 = encoded_sample(args, work)
     folder = os.path.join(work, "tags")
     os.makedirs(folder, exist_ok=True)
     files = {}
@@ -676,7 +676,7 @@ def bench_tags_set(args, table, work, log):
     # The template: real frames, then all three kinds as mutagen writes them
     # (the ID3v2 tag with room to spare, so that no side has to move audio).
     template = os.path.join(folder, "template.mp3")
-    with open(os.path.join(work, "enc", "ours25.mp3"), "rb") as f:
+    with open(encoded_sample(args, work), "rb") as f:
         frames = f.read()
     with open(template, "wb") as f:
         piece = min(len(frames) // 2, 256 * 1024)
@@ -718,6 +718,81 @@ def bench_tags_set(args, table, work, log):
             table.add("orvane-tags set flatness: %s vs %s" % (label, smallest[1]), ours * 1e3, smallest[2] * 1e3,
                       "ms", 1.5)
     log["tags set"] = {label: {"ours": times[size][0], "peer": times[size][1]} for size, label in sizes}
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def encoded_sample(args, work):
+    """The 60 s sample at row 25, as the encoding comparisons leave it; made
+    here when they did not run (--only)."""
+    mp3 = encoded_sample(args, work)
+    if not os.path.exists(mp3):
+        os.makedirs(os.path.dirname(mp3), exist_ok=True)
+        encode = os.path.join(args.build, "bin", "orvane-encode")
+        subprocess.run([encode, "-q", "--quality", "25", os.path.join(work, "song60.wav"), mp3], check=True)
+    return mp3
+
+
+def bench_verify(args, table, work, env, log):
+    """orvane-encode --verify (each finished file decoded whole and its tags
+    read back) against the same run without it."""
+    encode = os.path.join(args.build, "bin", "orvane-encode")
+    seconds = 60 if args.quick else 240
+    wav = os.path.join(work, "song%d.wav" % seconds)
+    if not os.path.exists(wav):
+        encode_parallel.write_wav(wav, seconds)
+    out = os.path.join(work, "verify")
+    os.makedirs(out, exist_ok=True)
+    commands = {name: [encode, "-q", "--title", "A Title"] + extra + [wav, os.path.join(out, name + ".mp3")]
+                for name, extra in (("verify", ["--verify"]), ("plain", []))}
+    runs = {name: [] for name in commands}
+    for _ in range(args.reps):
+        for name, command in commands.items():
+            runs[name].append(measure(command, env))
+    same = same_bytes(os.path.join(out, "verify.mp3"), os.path.join(out, "plain.mp3"))
+    what = "encode %d s (row 25) with --verify vs without" % seconds
+    table.add(what + ", wall (median of %d)" % args.reps, median_of(runs["verify"], "wall"),
+              median_of(runs["plain"], "wall"), "s", 1.15, note="same bytes" if same else "BYTES DIFFER")
+    table.add(what + ", user", median_of(runs["verify"], "user"), median_of(runs["plain"], "user"), "s", 1.15)
+    log["verify"] = {k: [{x: r[x] for x in ("wall", "user", "sys")} for r in v] for k, v in runs.items()}
+    shutil.rmtree(out, ignore_errors=True)
+
+
+def bench_grow(args, table, work, log):
+    """orvane-tags set growing an ID3v2 tag past its padding on a 1 GiB file
+    (the audio rewritten beside the file, flushed and renamed over it)
+    against mid3v2 doing the same (the audio moved in place, not flushed)."""
+    tags_exe = os.path.join(args.build, "bin", "orvane-tags")
+    folder = os.path.join(work, "grow")
+    os.makedirs(folder, exist_ok=True)
+    size = (256 if args.quick else 1024) * MIB
+    with open(encoded_sample(args, work), "rb") as f:
+        frames = f.read()
+    files = {}
+    for side in ("ours", "peer"):
+        path = os.path.join(folder, side + ".mp3")
+        # Real frames repeated to the size: a sparse file would flatter a copy.
+        with open(path, "wb") as out:
+            written = 0
+            while written < size:
+                out.write(frames)
+                written += len(frames)
+        # The same small tag, with no padding to grow into, on both.
+        subprocess.run(["mid3v2", "--song", "Short", path], check=True, stdout=subprocess.DEVNULL)
+        files[side] = path
+    rounds = 2 if args.quick else 3
+    ours_times, peer_times = [], []
+    for n in range(rounds):
+        # Each round's comment is larger than any padding the last one left.
+        comment = ("grown %d " % n) * (4096 * (n + 1))
+        ours = measure([tags_exe, "set", files["ours"], "Comment=" + comment, "--tags", "id3v2"])
+        peer = measure(["mid3v2", "--comment", comment, files["peer"]])
+        ours_times.append(ours["wall"])
+        peer_times.append(peer["wall"])
+    label = "%d MiB" % (size // MIB) if size < 1024 * MIB else "1 GiB"
+    table.add("ID3v2 grown past its padding, %s: orvane-tags set vs mid3v2, wall (median of %d)" % (label, rounds),
+              statistics.median(ours_times), statistics.median(peer_times), "s", 1.0,
+              note="ours flushed (fsync) before the rename; mid3v2 moves the audio in place, unflushed")
+    log["grow"] = {"ours": ours_times, "peer": peer_times}
     shutil.rmtree(folder, ignore_errors=True)
 
 
@@ -786,6 +861,27 @@ def micro_benchmarks(args):
     return rows
 
 
+def group_tagging(args, table, work, env, log):
+    log["tagging results"] = bench_tagging(args, table, work, log)
+
+
+# name, what it prints, what runs: in this order.
+GROUPS = [
+    ("encoding", "encoding: rows 8, 18, 25, 27 (in turns)", bench_encoding),
+    ("instructions", "encoding: instruction counts under callgrind", bench_instructions),
+    ("tagging", "tagging: %s" % ", ".join(label for _, label in TAG_SIZES), group_tagging),
+    ("batches", "batches", bench_batches),
+    ("tree", "tree: a folder tree against find | xargs lame, --skip-existing, the rename step", bench_tree),
+    ("kinds", "tag kinds: --tags both against --tags ape", bench_tag_kinds),
+    ("verify", "--verify against the same run without it", bench_verify),
+    ("set", "orvane-tags set against mid3v2 + mutagen.apev2",
+     lambda args, table, work, env, log: bench_tags_set(args, table, work, log)),
+    ("grow", "an ID3v2 tag grown past its padding against mid3v2",
+     lambda args, table, work, env, log: bench_grow(args, table, work, log)),
+    ("wine", "wine64", lambda args, table, work, env, log: bench_wine(args, table, work, log)),
+]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
@@ -793,6 +889,8 @@ def main():
     parser.add_argument("--win64", default=None, help="a win64 build tree with orvane_dll_floor.exe")
     parser.add_argument("--results", default=os.path.join(HERE, "results.md"))
     parser.add_argument("--chart", default=os.path.join(HERE, "tagging.png"))
+    parser.add_argument("--only", default="", help="comma-separated groups to run (a check of a few rows; "
+                        "the results file is then not written): " + ", ".join(name for name, _, _ in GROUPS))
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.reps = 2 if args.quick else 7
@@ -812,23 +910,17 @@ def main():
 
     table = Table()
     log = {}
-    print("encoding: rows 8, 18, 25, 27 (%d runs each, in turns)" % args.reps, flush=True)
-    bench_encoding(args, table, work, env, log)
-    if not args.quick:
-        print("encoding: instruction counts under callgrind", flush=True)
-        bench_instructions(args, table, work, env, log)
-    print("tagging: %s" % ", ".join(l for _, l in TAG_SIZES), flush=True)
-    results = bench_tagging(args, table, work, log)
-    print("batches", flush=True)
-    bench_batches(args, table, work, env, log)
-    print("tree: a folder tree against find | xargs lame, --skip-existing, the rename step", flush=True)
-    bench_tree(args, table, work, env, log)
-    print("tag kinds: --tags both against --tags ape", flush=True)
-    bench_tag_kinds(args, table, work, env, log)
-    print("orvane-tags set against mid3v2 + mutagen.apev2", flush=True)
-    bench_tags_set(args, table, work, log)
-    print("wine64", flush=True)
-    bench_wine(args, table, work, log)
+    only = [name for name in args.only.split(",") if name]
+    for name, message, run in GROUPS:
+        if (only and name not in only) or (name == "instructions" and args.quick):
+            continue
+        print(message, flush=True)
+        run(args, table, work, env, log)
+    if only:
+        # A check of a few rows: the results file keeps the last full run.
+        print()
+        print(table.text())
+        return 0
     micro = micro_benchmarks(args)
     load_after = os.getloadavg()
     elapsed = time.monotonic() - started
@@ -846,7 +938,7 @@ def main():
     for key, value in details.items():
         print("%s: %s" % (key, value))
 
-    chart(results, args.chart, details)
+    chart(log.pop("tagging results"), args.chart, details)
     with open(args.results, "w") as md:
         md.write("# Benchmark results\n\n")
         md.write("Written by `scripts/bench.sh`%s. Ratio = ours / peer; for tagging against mutagen the "

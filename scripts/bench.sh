@@ -1,31 +1,37 @@
 #!/usr/bin/env bash
 # Performance, side by side with the peers, in one command:
 #
-#   scripts/bench.sh [--quick] [--win64]
+#   scripts/bench.sh [--quick] [--win64] [--only=GROUP,...]
 #
 # Installs what it needs (setup.sh bench), builds build/bench in Release,
 # makes its inputs, runs every comparison (encoding against lame and against a
 # bare libmp3lame loop, tagging against mutagen and against file size,
 # batches against cores, a folder tree against find | xargs lame, a second
 # run with --skip-existing, the cost of writing through a temporary, both tag
-# kinds against APE alone, orvane-tags set against mid3v2 and mutagen.apev2;
-# with --win64 the Windows build under wine64 against a loop over
+# kinds against APE alone, --verify against a run without it, orvane-tags set
+# against mid3v2 and mutagen.apev2 and an ID3v2 tag grown past its padding on
+# a 1 GiB file against mid3v2; with --win64 the Windows build under wine64 against a loop over
 # lame_enc.dll alone), prints one table and writes it with the
 # machine's details to bench/results.md, and the tagging chart to
 # bench/tagging.png. --quick runs each comparison fewer times: a check that
-# everything works, not figures to quote. Run it on a quiet machine.
+# everything works, not figures to quote. --only=verify,grow runs those groups
+# alone and prints their rows without writing the results file (the groups:
+# encoding, instructions, tagging, batches, tree, kinds, verify, set, grow,
+# wine). Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 quick=()
 win64=0
+only=()
 for arg in "$@"; do
   case $arg in
     --quick) quick=(--quick) ;;
     --win64) win64=1 ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "bench: unknown option '$arg' (--quick, --win64)" >&2; exit 2 ;;
+    --only=*) only=(--only "${arg#--only=}") ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench: unknown option '$arg' (--quick, --win64, --only=GROUP,...)" >&2; exit 2 ;;
   esac
 done
 
@@ -57,4 +63,4 @@ if [ "$win64" -eq 1 ]; then
   win64_args=(--win64 build/bench-win64)
 fi
 
-exec /usr/bin/python3 bench/run_bench.py --build build/bench "${quick[@]}" "${win64_args[@]}"
+exec /usr/bin/python3 bench/run_bench.py --build build/bench "${quick[@]}" "${win64_args[@]}" "${only[@]}"
