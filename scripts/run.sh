@@ -16,8 +16,11 @@ scripts/setup.sh encode
 
 build=${ORVANE_BUILD_DIR:-build/release}
 cmake --preset release -B "$build" >/dev/null
-echo "building the plug-in, the encoder library and the programs..."
-quiet_build "$build" -j "$(nproc)" --target orvane_mp3 lame_enc orvane-encode orvane-tags
+# Everything the release preset builds (no tests): the plug-in, the encoder
+# library, the programs and the man pages, all that cmake --install then puts
+# into a prefix.
+echo "building the plug-in, the encoder library, the programs and the man pages..."
+quiet_build "$build" -j "$(nproc)"
 
 mkdir -p "$build/sample"
 base=$root/$build/sample/orvane-sample

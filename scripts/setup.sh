@@ -2,6 +2,7 @@
 # Installs what this project needs on a Debian 12 machine, by group:
 #
 #   setup.sh encode        the main job: build and encode on Linux, show the result
+#                            (scdoc for the man pages that cmake --install installs)
 #   setup.sh test          + the Linux test legs (GoogleTest, sanitizers, peers)
 #   setup.sh win64         + the 64-bit Windows leg (mingw-w64 x86_64, wine64, Xvfb,
 #                            what scripts/build-win-libs.sh needs)
@@ -11,7 +12,7 @@
 #                            that cannot run 32-bit programs (qemu-user-static 10,
 #                            from the release's backports where it is older)
 #   setup.sh bench         + scripts/bench.sh (Google Benchmark, lame, matplotlib, valgrind)
-#   setup.sh package       + scripts/package.sh (scdoc, lintian, zip, both mingw-w64
+#   setup.sh package       + scripts/package.sh (lintian, zip, xz, both mingw-w64
 #                            compilers) and the package tests (bash-completion, zsh, man)
 #
 # Several groups may be named at once; none means every group but bench, with
@@ -22,8 +23,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
+# scdoc: the man pages, which the main job builds and cmake --install installs.
 group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev libebur128-dev
-  libmpg123-dev libtag1-dev libstb-dev python3-mutagen)
+  libmpg123-dev libtag1-dev libstb-dev python3-mutagen scdoc)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   lame mpg123 flac ffmpeg eyed3 python3-mutagen util-linux dpkg-dev ccache)
 # win_libs: scripts/build-win-libs.sh, the libraries the Windows programs link,
@@ -32,7 +34,7 @@ win_libs=(dpkg-dev cmake make pkg-config ccache libutfcpp-dev libstb-dev)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick "${win_libs[@]}")
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)
-group_package=(scdoc lintian dpkg-dev zip unzip gzip binutils man-db bash-completion zsh mpg123
+group_package=(lintian dpkg-dev zip unzip gzip xz-utils binutils man-db bash-completion zsh mpg123
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 "${win_libs[@]}")
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
