@@ -53,12 +53,15 @@ if(WIN32)
   # before the zip and names it here, with its SHA-256).
   set(ORVANE_SOURCE_ARCHIVE "" CACHE STRING "File name of the source archive that goes with the zip")
   set(ORVANE_SOURCE_ARCHIVE_SHA256 "" CACHE STRING "The source archive's SHA-256")
+  # One template line each, so that every line gets Notepad's line end.
   if(ORVANE_SOURCE_ARCHIVE AND ORVANE_SOURCE_ARCHIVE_SHA256 MATCHES "^[0-9a-f]+$")
-    set(orvane_source_archive_text
-      "    ${ORVANE_SOURCE_ARCHIVE}\n    SHA-256 ${ORVANE_SOURCE_ARCHIVE_SHA256}\n  published beside the zip.")
+    set(orvane_source_where "published beside it")
+    set(orvane_source_name "${ORVANE_SOURCE_ARCHIVE}")
+    set(orvane_source_hash "SHA-256 ${ORVANE_SOURCE_ARCHIVE_SHA256}")
   else()
-    set(orvane_source_archive_text
-      "    (none: this zip was built by hand, not by scripts/package.sh, which\n     makes the archive and names it here)")
+    set(orvane_source_where "which scripts/package.sh makes")
+    set(orvane_source_name "(none named: this zip was built by hand, not by")
+    set(orvane_source_hash "scripts/package.sh, which names the archive here)")
   endif()
   configure_file(${PROJECT_SOURCE_DIR}/doc/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
     NEWLINE_STYLE CRLF)
