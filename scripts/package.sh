@@ -45,11 +45,16 @@ for kind in "${kinds[@]}"; do
 done
 scripts/setup.sh encode package
 
-launcher=()
-if command -v ccache >/dev/null; then
-  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+# Always through ccache (the package group installs it): with its base
+# folder the compilers are handed source names relative to the build folder,
+# on a hit and on a miss alike, and those names are in the debug information
+# that the linker's build ID is computed over before stripping. A build
+# without ccache sees absolute names (mapped to "." below) and so gets other
+# build IDs: the packages' bytes are those of a build through ccache.
+command -v ccache >/dev/null || { echo "package: ccache is missing (scripts/setup.sh package)" >&2; exit 1; }
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+unset CCACHE_DISABLE
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 jobs=$(nproc)
 dist=$root/dist
 mkdir -p "$dist"
