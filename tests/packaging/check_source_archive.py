@@ -150,8 +150,11 @@ class SourceArchive(unittest.TestCase):
                 if [n for n in files if ".debian.tar." in n and n not in present]:
                     continue
                 # What a rebuild does with it: dpkg-source verifies and unpacks it.
-                done = subprocess.run(["dpkg-source", "--no-copy", "-x", dsc, os.path.join(self.folder, "x-" + package)]
-                                      + ([] if len(present) == len(files) else ["--no-check"]),
+                # dpkg-source takes its options before -x; without a file the
+                # .dsc lists (an upstream signature) it can only skip the check.
+                check = [] if len(present) == len(files) else ["--no-check"]
+                done = subprocess.run(["dpkg-source", "--no-copy"] + check +
+                                      ["-x", dsc, os.path.join(self.folder, "x-" + package)],
                                       cwd=folder, capture_output=True, text=True)
                 self.assertEqual(0, done.returncode, done.stderr)
                 shutil.rmtree(os.path.join(self.folder, "x-" + package))
