@@ -20,7 +20,8 @@
 #
 # Release builds in build/package-<kind>, stripped; the Debian package is
 # checked with lintian (an error fails), each zip statically (image format,
-# exports, imports, contents), the source archive unpacked and verified.
+# exports, imports, contents), the source archive unpacked and verified; the
+# README's install line is tried on the Debian tree as the main job builds it.
 # Runs as root the first time (scripts/setup.sh), in a git clone.
 #
 # Reproducible: two runs on one commit, in clones in different folders, give
@@ -130,9 +131,12 @@ package_deb() {
   local build=$root/build/package-deb
   echo
   echo "== Debian package"
+  # A new tree each time: its flags are read at the first configure, and the
+  # README's install line is tried on what the main job's build step alone
+  # makes in it. The compilers' work comes from ccache.
+  rm -rf "$build"
   # Debian's own compiler and linker flags (hardening included), as a
-  # package built by dpkg-buildpackage would have them; read at the first
-  # configure of the tree.
+  # package built by dpkg-buildpackage would have them.
   (
     # reproducible=+all: among others -ffile-prefix-map for this folder.
     export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=+all"
@@ -142,7 +146,11 @@ package_deb() {
     step package-deb.log "configuring build/package-deb (Release, prefix /usr)" \
       cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}"
   )
-  step package-deb.log "building" cmake --build "$build" -j "$jobs"
+  step package-deb.log "building what the main job builds" main_job_build "$build" || return 1
+  # Before CPack, which would build the rest of the tree: the README's
+  # install step after the main job (scripts/run.sh), into an empty prefix.
+  step package-deb.log "the README's install line on it" tests/packaging/readme_install_test.sh "$build" ||
+    return 1
   local deb
   deb=$(cpack_into "$build" DEB)
   [ -n "$deb" ] || { echo "package: CPack made no .deb" >&2; return 1; }

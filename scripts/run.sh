@@ -16,11 +16,8 @@ scripts/setup.sh encode
 
 build=${ORVANE_BUILD_DIR:-build/release}
 cmake --preset release -B "$build" >/dev/null
-# Everything the release preset builds (no tests): the plug-in, the encoder
-# library, the programs and the man pages, all that cmake --install then puts
-# into a prefix.
 echo "building the plug-in, the encoder library, the programs and the man pages..."
-quiet_build "$build" -j "$(nproc)"
+main_job_build "$build"
 
 mkdir -p "$build/sample"
 base=$root/$build/sample/orvane-sample

@@ -14,8 +14,10 @@
 #   setup.sh bench         + scripts/bench.sh (Google Benchmark, lame, matplotlib, valgrind)
 #   setup.sh package       + scripts/package.sh (lintian, zip, xz, both mingw-w64
 #                            compilers) and the package tests (bash-completion, zsh, man)
+#   setup.sh release       + scripts/release-check.sh (the package group, and
+#                            diffoscope, which shows how two packages differ)
 #
-# Several groups may be named at once; none means every group but bench, with
+# Several groups may be named at once; none means every group but bench and release, with
 # emulation only when this kernel cannot run 32-bit programs. Idempotent: when
 # everything is there it only asks dpkg. apt-get's output goes to
 # build/setup.log; the console shows one line per step.
@@ -37,6 +39,7 @@ group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgr
 group_package=(lintian dpkg-dev zip unzip gzip xz-utils binutils man-db bash-completion zsh mpg123
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 "${win_libs[@]}")
+group_release=(diffoscope)
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb x11-apps imagemagick "${win_libs[@]}")
 # Emulation is one package at a version: bookworm's own qemu-user-static (7.2)
@@ -63,7 +66,9 @@ for group in "${groups[@]}"; do
     emulation) want_qemu=1 ;;
     bench) wanted+=("${group_encode[@]}" "${group_bench[@]}") ;;
     package) wanted+=("${group_encode[@]}" "${group_package[@]}") ;;
-    *) echo "setup: unknown group '$group' (encode, test, win64, win32, emulation, bench, package)" >&2; exit 2 ;;
+    release) wanted+=("${group_encode[@]}" "${group_package[@]}" "${group_release[@]}") ;;
+    *) echo "setup: unknown group '$group' (encode, test, win64, win32, emulation, bench, package, release)" >&2
+      exit 2 ;;
   esac
 done
 

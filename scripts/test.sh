@@ -13,7 +13,8 @@
 #               win64 zip unpacked into a fresh folder and wine64 prefix and
 #               its programs run; the win32 zip checked statically; the
 #               source archive unpacked and checked; the README's install
-#               step (scripts/run.sh, then cmake --install) in a fresh clone
+#               line on the Debian tree as the main job's build step leaves
+#               it (the same step in a fresh clone: scripts/release-check.sh)
 #   win32       the 32-bit Windows DLL (the original target) under wine, with
 #               the real 32-bit LAME DLL: natively where this kernel executes
 #               32-bit programs; elsewhere under QEMU's user-mode emulation,
@@ -164,8 +165,6 @@ if scripts/package.sh; then
 else
   status=1
 fi
-step readme-install.log "the README's install step in a fresh clone (scripts/run.sh, then cmake --install)" \
-  tests/packaging/readme_install_test.sh || status=1
 
 echo
 if [ "$win32_leg" = skip ]; then
