@@ -71,10 +71,10 @@ else
 fi
 
 if "${install_command[@]}" >"$work/install.log" 2>&1; then
-  pass "$install_line"
+  pass "the README's '$install_line' as ${install_command[*]}"
 else
   sed 's/^/  /' "$work/install.log"
-  fail "$install_line"
+  fail "the README's '$install_line' as ${install_command[*]}"
 fi
 if grep -q '^-- Not installing' "$work/install.log"; then
   fail "the install left out: $(grep '^-- Not installing' "$work/install.log")"
