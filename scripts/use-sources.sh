@@ -22,7 +22,6 @@ for dsc in "$from"/*/*.dsc; do
   [ -f "$dsc" ] || continue
   package=$(sed -n 's/^Source: *//p' "$dsc")
   [ -n "$package" ] || { echo "use-sources: $dsc names no source package" >&2; exit 1; }
-  # Every file the .dsc lists, checked; only an upstream signature may lack.
   # Every file the .dsc lists, checked. Only an upstream signature or
   # Debian's changes may lack (REBUILD.txt names them): without the
   # changes the upstream tarball is unpacked as it is, as the build did.
