@@ -12,7 +12,7 @@
 # usage: release-check.sh [KIND...]   (package.sh's kinds: deb win32 win64;
 #                                     default all three)
 # Runs as root the first time (scripts/setup.sh release); about twice a full
-# scripts/package.sh run, each clone's compilers through ccache. The clones
+# scripts/package.sh run (the second compiles everything). The clones
 # are of the committed state; their folders are removed at the end, and kept
 # under build/release-check/ when the packages differ.
 set -euo pipefail
@@ -33,15 +33,20 @@ clones=("$work/a" "$work/second-clone/in/a/deeper/folder")
 status=0
 
 echo "== Reproducible packages (commit ${commit:0:12})"
+recache=
 for clone in "${clones[@]}"; do
   git clone -q --no-hardlinks "$root" "$clone"
   git -C "$clone" checkout -q --detach "$commit"
   # Each clone writes its own logs; the user's caches (~/.cache/orvane, ccache)
-  # are shared, as between two releases on one machine.
+  # are shared, as between two releases on one machine. The second clone's
+  # compilers run anew (CCACHE_RECACHE): otherwise its objects would be the
+  # first's, taken from the cache, and a folder name that the compilers
+  # write would never show.
   if ! step "release-check-package-$(basename "$clone").log" "scripts/package.sh $* in ${clone#"$root"/}" \
-    env ORVANE_LOG_DIR="$clone/build" "$clone/scripts/package.sh" "$@"; then
+    env ORVANE_LOG_DIR="$clone/build" ${recache:+CCACHE_RECACHE=1} "$clone/scripts/package.sh" "$@"; then
     status=1
   fi
+  recache=1
 done
 a=${clones[0]}/dist
 b=${clones[1]}/dist
