@@ -49,10 +49,40 @@ if(WIN32)
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANE_INSTALL_PLUGINDIR}/lame_enc.dll\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
+  # The source archive that goes with the zip (scripts/package.sh makes it
+  # before the zip and names it here, with its SHA-256).
+  set(ORVANE_SOURCE_ARCHIVE "" CACHE STRING "File name of the source archive that goes with the zip")
+  set(ORVANE_SOURCE_ARCHIVE_SHA256 "" CACHE STRING "The source archive's SHA-256")
+  # One template line each, so that every line gets Notepad's line end.
+  if(ORVANE_SOURCE_ARCHIVE AND ORVANE_SOURCE_ARCHIVE_SHA256 MATCHES "^[0-9a-f]+$")
+    set(orvane_source_where "published beside it")
+    set(orvane_source_name "${ORVANE_SOURCE_ARCHIVE}")
+    set(orvane_source_hash "SHA-256 ${ORVANE_SOURCE_ARCHIVE_SHA256}")
+  else()
+    set(orvane_source_where "which scripts/package.sh makes")
+    set(orvane_source_name "(none named: this zip was built by hand, not by")
+    set(orvane_source_hash "scripts/package.sh, which names the archive here)")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/doc/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
     NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt DESTINATION .)
+  # The project's own licence, in Notepad's line ends as INSTALL.txt.
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/INSTALL.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
+  # orvane_install_built TARGET DESTINATION FILE...: installs files that
+  # TARGET makes in the build tree. A tree in which only some targets were
+  # built (cmake --build --target) still installs: the files that are not
+  # there are left out, and the install says so and how to make them.
+  function(orvane_install_built target destination)
+    install(CODE "
+      foreach(file ${ARGN})
+        if(NOT EXISTS \"\${file}\")
+          message(STATUS \"Not installing \${file}: not built (cmake --build ${CMAKE_BINARY_DIR} --target ${target})\")
+        endif()
+      endforeach()")
+    install(FILES ${ARGN} DESTINATION ${destination} OPTIONAL)
+  endfunction()
+
   # The man pages from their scdoc sources, compressed as Debian wants them.
   find_program(ORVANE_SCDOC scdoc)
   find_program(ORVANE_GZIP gzip REQUIRED)
@@ -70,9 +100,10 @@ else()
       list(APPEND orvane_man_pages ${output})
     endforeach()
     add_custom_target(orvane_man_pages ALL DEPENDS ${orvane_man_pages})
-    install(FILES ${orvane_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    orvane_install_built(orvane_man_pages ${CMAKE_INSTALL_MANDIR}/man1 ${orvane_man_pages})
   else()
-    message(STATUS "scdoc not found: no man pages (scripts/setup.sh package installs it)")
+    message(STATUS "scdoc not found: no man pages (scripts/setup.sh encode installs it)")
+    install(CODE "message(STATUS \"Not installing the man pages: scdoc was not found when the tree was configured\")")
   endif()
 
   install(FILES ${PROJECT_SOURCE_DIR}/completion/orvane-encode.bash
@@ -91,7 +122,8 @@ else()
     DEPENDS ${PROJECT_SOURCE_DIR}/doc/changelog
     VERBATIM)
   add_custom_target(orvane_changelog ALL DEPENDS ${orvane_changelog})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${orvane_changelog} DESTINATION ${orvane_docdir})
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright DESTINATION ${orvane_docdir})
+  orvane_install_built(orvane_changelog ${orvane_docdir} ${orvane_changelog})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -33,6 +33,16 @@ quiet_build() {
   return "${PIPESTATUS[0]}"
 }
 
+# main_job_build BUILD: what the main job (scripts/run.sh) builds in the
+# configured tree BUILD: everything the release preset builds (no tests), so
+# that the README's cmake --install finds every file it installs, the man
+# pages with the programs. scripts/package.sh builds its Debian tree with it
+# too and tries the README's install line there before anything else is
+# built (tests/packaging/readme_install_test.sh).
+main_job_build() {
+  quiet_build "$1" -j "$(nproc)"
+}
+
 # can_run_32bit: true when this kernel executes 32-bit x86 programs. Some
 # machines of ours cannot ("Exec format error"), and the 32-bit Windows leg
 # (wine32) needs it. The probe is the smallest i386 program there is, an ELF

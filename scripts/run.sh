@@ -16,8 +16,8 @@ scripts/setup.sh encode
 
 build=${ORVANE_BUILD_DIR:-build/release}
 cmake --preset release -B "$build" >/dev/null
-echo "building the plug-in, the encoder library and the programs..."
-quiet_build "$build" -j "$(nproc)" --target orvane_mp3 lame_enc orvane-encode orvane-tags
+echo "building the plug-in, the encoder library, the programs and the man pages..."
+main_job_build "$build"
 
 mkdir -p "$build/sample"
 base=$root/$build/sample/orvane-sample

@@ -2,6 +2,7 @@
 # Installs what this project needs on a Debian 12 machine, by group:
 #
 #   setup.sh encode        the main job: build and encode on Linux, show the result
+#                            (scdoc for the man pages that cmake --install installs)
 #   setup.sh test          + the Linux test legs (GoogleTest, sanitizers, peers)
 #   setup.sh win64         + the 64-bit Windows leg (mingw-w64 x86_64, wine64, Xvfb,
 #                            what scripts/build-win-libs.sh needs)
@@ -11,10 +12,12 @@
 #                            that cannot run 32-bit programs (qemu-user-static 10,
 #                            from the release's backports where it is older)
 #   setup.sh bench         + scripts/bench.sh (Google Benchmark, lame, matplotlib, valgrind)
-#   setup.sh package       + scripts/package.sh (scdoc, lintian, zip, both mingw-w64
+#   setup.sh package       + scripts/package.sh (lintian, zip, xz, both mingw-w64
 #                            compilers) and the package tests (bash-completion, zsh, man)
+#   setup.sh release       + scripts/release-check.sh (the package group, and
+#                            diffoscope, which shows how two packages differ)
 #
-# Several groups may be named at once; none means every group but bench, with
+# Several groups may be named at once; none means every group but bench and release, with
 # emulation only when this kernel cannot run 32-bit programs. Idempotent: when
 # everything is there it only asks dpkg. apt-get's output goes to
 # build/setup.log; the console shows one line per step.
@@ -22,8 +25,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
+# scdoc: the man pages, which the main job builds and cmake --install installs.
 group_encode=(build-essential cmake pkg-config libmp3lame-dev libsndfile1-dev libebur128-dev
-  libmpg123-dev libtag1-dev libstb-dev python3-mutagen)
+  libmpg123-dev libtag1-dev libstb-dev python3-mutagen scdoc)
 group_test=(googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev
   lame mpg123 flac ffmpeg eyed3 python3-mutagen util-linux dpkg-dev ccache)
 # win_libs: scripts/build-win-libs.sh, the libraries the Windows programs link,
@@ -32,9 +36,10 @@ win_libs=(dpkg-dev cmake make pkg-config ccache libutfcpp-dev libstb-dev)
 group_win64=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 xvfb x11-apps imagemagick "${win_libs[@]}")
 group_bench=(libbenchmark-dev lame python3-mutagen python3-matplotlib time valgrind ccache)
-group_package=(scdoc lintian dpkg-dev zip unzip gzip binutils man-db bash-completion zsh mpg123
+group_package=(lintian dpkg-dev zip unzip gzip xz-utils binutils man-db bash-completion zsh mpg123
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 "${win_libs[@]}")
+group_release=(diffoscope)
 group_win32=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32:i386 xvfb x11-apps imagemagick "${win_libs[@]}")
 # Emulation is one package at a version: bookworm's own qemu-user-static (7.2)
@@ -61,7 +66,9 @@ for group in "${groups[@]}"; do
     emulation) want_qemu=1 ;;
     bench) wanted+=("${group_encode[@]}" "${group_bench[@]}") ;;
     package) wanted+=("${group_encode[@]}" "${group_package[@]}") ;;
-    *) echo "setup: unknown group '$group' (encode, test, win64, win32, emulation, bench, package)" >&2; exit 2 ;;
+    release) wanted+=("${group_encode[@]}" "${group_package[@]}" "${group_release[@]}") ;;
+    *) echo "setup: unknown group '$group' (encode, test, win64, win32, emulation, bench, package, release)" >&2
+      exit 2 ;;
   esac
 done
 

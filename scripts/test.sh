@@ -11,7 +11,10 @@
 #   packages    scripts/package.sh: the Debian package built, checked by
 #               lintian, installed with dpkg -i, used and removed again; the
 #               win64 zip unpacked into a fresh folder and wine64 prefix and
-#               its programs run; the win32 zip checked statically
+#               its programs run; the win32 zip checked statically; the
+#               source archive unpacked and checked; the README's install
+#               line on the Debian tree as the main job's build step leaves
+#               it (the same step in a fresh clone: scripts/release-check.sh)
 #   win32       the 32-bit Windows DLL (the original target) under wine, with
 #               the real 32-bit LAME DLL: natively where this kernel executes
 #               32-bit programs; elsewhere under QEMU's user-mode emulation,

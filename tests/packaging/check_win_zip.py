@@ -2,16 +2,19 @@
 folder named after the archive; the plug-in a PE image of the zip's width with
 its six exports and nothing but system imports; the programs and lame_enc.dll
 importing only system DLLs; no debug sections left; LAME's licence and the
-exact source package version beside its DLL.
+exact source package version beside its DLL; the project's MIT licence as
+LICENSE.txt; INSTALL.txt naming the source archive that goes with the zip
+(beside it, or --source-archive) and its SHA-256, which the archive has.
 
 With --wine WINE64 it also unpacks the zip into a fresh folder and a fresh wine
 prefix and runs the programs from there: --version names the plug-in beside
 them and LAME, a WAV is encoded and tagged, and mutagen reads the result.
 
 usage: check_win_zip.py --zip ZIP --width win32|win64 --version VERSION
-                        [--wine WINE64 --wineserver WINESERVER64]
+                        [--source-archive TAR_XZ] [--wine WINE64 --wineserver WINESERVER64]
 """
 import argparse
+import hashlib
 import os
 import re
 import shutil
@@ -28,7 +31,7 @@ EXPORTS = {"QueryEncoder", "OpenEx", "Open", "Write", "Close", "Configure"}
 # What a plain Windows installation has; the C runtime is msvcrt.
 SYSTEM_DLLS = re.compile(r"^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|shell32|shlwapi|ole32|"
                          r"version|msvcrt|ws2_32|api-ms-win-[a-z0-9-]+)\.dll$")
-FILES = ["orvane_mp3.dll", "lame_enc.dll", "orvane-encode.exe", "orvane-tags.exe", "INSTALL.txt",
+FILES = ["orvane_mp3.dll", "lame_enc.dll", "orvane-encode.exe", "orvane-tags.exe", "INSTALL.txt", "LICENSE.txt",
          "LAME-SOURCE.txt", "LAME-COPYING.txt", "LAME-LICENSE.txt", "LIBRARIES-SOURCE.txt"]
 # The source packages of the libraries linked into the programs, each of which
 # must come with its licence texts under licences/.
@@ -113,6 +116,27 @@ class Contents(unittest.TestCase):
         for name in FILES[:4]:
             self.assertIn(name, install)
 
+    def test_mit_licence(self):
+        with open(os.path.join(self.top, "LICENSE.txt"), "rb") as f:
+            text = f.read().decode("ascii")
+        self.assertTrue(text.startswith("MIT License\r\n\r\nCopyright (c) 2026 The Orvane developers\r\n"), text[:80])
+        self.assertIn("Permission is hereby granted, free of charge, to any person obtaining a copy\r\n", text)
+        self.assertNotIn("\n", text.replace("\r\n", ""))
+        with open(os.path.join(self.top, "INSTALL.txt"), "rb") as f:
+            self.assertIn("LICENSE.txt", f.read().decode("ascii"))
+
+    def test_install_txt_names_the_source_archive_and_its_hash(self):
+        archive = ARGS.source_archive or os.path.join(os.path.dirname(os.path.abspath(ARGS.zip)),
+                                                      "orvane-mp3-%s-source.tar.xz" % ARGS.version)
+        self.assertTrue(os.path.isfile(archive), "no source archive %s beside the zip" % archive)
+        with open(archive, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        with open(os.path.join(self.top, "INSTALL.txt"), "rb") as f:
+            install = f.read().decode("ascii").replace("\r\n", "\n")
+        # The name and the hash on lines of their own, so that a reader can copy them.
+        self.assertRegex(install, r"\n +%s\n" % re.escape(os.path.basename(archive)))
+        self.assertRegex(install, r"\n +SHA-256 %s\n" % digest)
+
 
 class UnderWine(unittest.TestCase):
     """The programs straight from the unpacked zip, in a prefix that has never
@@ -152,8 +176,10 @@ class UnderWine(unittest.TestCase):
         self.assertRegex(lines[1], r"^plug-in: orvane_mp3 " + re.escape(ARGS.version) +
                          r" \(.*unpacked\\" + re.escape(top_folder()) + r"\\orvane_mp3\.dll\)$")
         self.assertRegex(lines[2], r"^encoder library: LAME \d+\.\d{2,}$")
+        self.assertRegex(lines[3], r"^Copyright \(c\) 2026 The Orvane developers; MIT licence")
         status, out, err = self.run_exe("orvane-tags.exe", "--version")
-        self.assertEqual((0, "orvane-tags " + ARGS.version), (status, out.strip()), err)
+        self.assertEqual(0, status, err)
+        self.assertEqual(["orvane-tags " + ARGS.version, lines[3]], out.replace("\r\n", "\n").strip().split("\n"))
 
     def test_encode_and_tag(self):
         import mutagen.apev2
@@ -201,6 +227,7 @@ def main():
     parser.add_argument("--zip", required=True)
     parser.add_argument("--width", choices=["win32", "win64"], required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--source-archive")
     parser.add_argument("--wine")
     parser.add_argument("--wineserver")
     ARGS, rest = parser.parse_known_args()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: lintian finds no error (its warnings
 # are listed), dpkg -i installs it, the programs on the PATH say their
-# versions, which match the package's, and encode and tag a file; the man
-# pages and the bash completion are found; dpkg -r then leaves none of the
+# versions, which match the package's, and the MIT licence, which the
+# copyright file states; they encode and tag a file; the man pages and the
+# bash completion are found; dpkg -r then leaves none of the
 # files that the package installed.
 #
 # usage: deb_install_test.sh DEB
@@ -69,6 +70,7 @@ dpkg -L "$name" >"$work/files"
 
 echo "== the installed programs"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+licence_line="Copyright (c) 2026 The Orvane developers; MIT licence: free to use, copy, change and share, without warranty."
 expected="orvane-encode $version
 plug-in: orvane_mp3 $version (/usr/lib/$multiarch/orvane/orvane_mp3.so)"
 # From the PATH, as a user runs it.
@@ -78,8 +80,28 @@ if [ "$(head -n 2 <<<"$got")" = "$expected" ] && grep -qE '^encoder library: LAM
 else
   fail "orvane-encode --version printed: $got"
 fi
+if [ "$(tail -n 1 <<<"$got")" = "$licence_line" ]; then
+  pass "orvane-encode --version ends with the licence"
+else
+  fail "orvane-encode --version does not end with '$licence_line'"
+fi
 got=$(PATH=/usr/bin:/bin orvane-tags --version 2>&1) || true
-[ "$got" = "orvane-tags $version" ] && pass "orvane-tags --version: $got" || fail "orvane-tags --version printed: $got"
+[ "$got" = "orvane-tags $version
+$licence_line" ] && pass "orvane-tags --version: $(tr '\n' '|' <<<"$got")" ||
+  fail "orvane-tags --version printed: $got"
+
+echo "== the licence"
+# Debian's place for the package's terms: the MIT licence's text, word for
+# word as LICENSE has it, for every file of the package.
+copyright=/usr/share/doc/$name/copyright
+if [ -f "$copyright" ] && grep -qx 'Files: \*' "$copyright" && grep -qx 'License: Expat' "$copyright" &&
+  grep -qx ' Copyright (c) 2026 The Orvane developers' "$copyright" &&
+  grep -qx ' Permission is hereby granted, free of charge, to any person obtaining a copy' "$copyright" &&
+  grep -qx ' SOFTWARE.' "$copyright" && ! grep -qi 'all rights reserved' "$copyright"; then
+  pass "$copyright: every file under the MIT (Expat) licence"
+else
+  fail "$copyright lacks the MIT licence's terms: $(head -c 600 "$copyright" 2>&1)"
+fi
 
 /usr/bin/python3 - "$work/song.wav" <<'PY'
 import struct, sys, wave

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "apps/licence/licence_notice.h"
 #include "platform/utf8_path.h"
 #include "plugin/resources/version_mark.h"
 
@@ -49,7 +50,7 @@ std::string VersionText(const std::string& pluginPath, const PluginFacts& facts)
   if (!facts.loaded) {
     text += "plug-in: not found (looked for " + pluginPath + ": " + facts.loadError + ")\n";
     text += "encoder library: not known without the plug-in\n";
-    return text;
+    return text + apps::kLicenceNotice + "\n";
   }
   text += "plug-in: orvane_mp3 " + (facts.version.empty() ? std::string("(version unknown)") : facts.version) +
           " (" + pluginPath + ")\n";
@@ -58,7 +59,7 @@ std::string VersionText(const std::string& pluginPath, const PluginFacts& facts)
   } else {
     text += std::string("encoder library: ") + facts.encoder + "\n";
   }
-  return text;
+  return text + apps::kLicenceNotice + "\n";
 }
 
 }  // namespace orvane::encode

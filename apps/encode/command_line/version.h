@@ -1,5 +1,5 @@
 // What orvane-encode --version says: the program's version, the plug-in's
-// and the encoder library's.
+// and the encoder library's, and the licence.
 #pragma once
 
 #include <string>
@@ -22,8 +22,9 @@ struct PluginFacts {
   const char* encoder = nullptr;  // QueryEncoder's text; null: no encoder library
 };
 
-// The --version text, three lines: the program, the plug-in (or where it was
-// looked for), the encoder library (or why it is not known).
+// The --version text, four lines: the program, the plug-in (or where it was
+// looked for), the encoder library (or why it is not known), the copyright
+// and licence.
 std::string VersionText(const std::string& pluginPath, const PluginFacts& facts);
 
 }  // namespace orvane::encode

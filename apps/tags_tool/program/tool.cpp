@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "apps/licence/licence_notice.h"
 #include "apps/tags_tool/file_access/file.h"
 #include "apps/tags_tool/file_access/file_format.h"
 #include "apps/tags_tool/gain/gain.h"
@@ -504,7 +505,7 @@ int RunTagsTool(const std::vector<std::string>& args, std::string* out, std::str
     return kExitOk;
   }
   if (command == "--version") {
-    *out = std::string("orvane-tags ") + ORVANE_VERSION + "\n";
+    *out = std::string("orvane-tags ") + ORVANE_VERSION + "\n" + apps::kLicenceNotice + "\n";
     return kExitOk;
   }
   if (command == "show") return Show(args, out, err);

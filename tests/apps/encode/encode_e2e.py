@@ -561,7 +561,7 @@ def case_version():
     plugin_name = "orvane_mp3.dll" if ARGS.wine else "orvane_mp3.so"
     out = p.ok("--version")
     lines = out.splitlines()
-    check(len(lines) == 3, "--version printed %r" % out)
+    check(len(lines) == 4, "--version printed %r" % out)
     program = re.fullmatch(r"orvane-encode (\d+\.\d+\.\d+)", lines[0])
     check(program is not None, "--version's first line: %r" % lines[0])
     version = program.group(1)
@@ -571,6 +571,8 @@ def case_version():
     check(re.split(r"[\\/]", plugin.group(2))[-1] == plugin_name, "the plug-in's path: %r" % lines[1])
     check(re.fullmatch(r"encoder library: LAME \d+\.\d{2,}", lines[2]) is not None,
           "--version's encoder line: %r" % lines[2])
+    check(lines[3].startswith("Copyright (c) 2026 The Orvane developers; MIT licence"),
+          "--version's licence line: %r" % lines[3])
 
     # The plug-in's version is read from the module found, not the program's own: a copy
     # whose mark says another version is reported with that version.
@@ -598,7 +600,7 @@ def case_version():
     shutil.copy(ARGS.exe, bare)
     code, out, err = Program(folder, exe=os.path.join(bare, os.path.basename(ARGS.exe))).run("--version")
     lines = out.splitlines()
-    check(code == 0 and len(lines) == 3 and lines[0] == "orvane-encode " + version,
+    check(code == 0 and len(lines) == 4 and lines[0] == "orvane-encode " + version and "MIT licence" in lines[3],
           "--version without the plug-in: %d %r %r" % (code, out, err))
     check(re.fullmatch(r"plug-in: not found \(looked for .*%s: .*\)" % re.escape(plugin_name), lines[1])
           is not None, "the missing plug-in's line: %r" % lines[1])

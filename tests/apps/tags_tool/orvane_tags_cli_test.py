@@ -29,7 +29,8 @@ class OrvaneTagsCli(SongFileCase):
     def test_version(self):
         status, out, err = TOOL.run("--version")
         self.assertEqual((0, ""), (status, err))
-        self.assertRegex(out.replace("\r\n", "\n"), r"^orvane-tags \d+\.\d+\.\d+\n$")
+        self.assertRegex(out.replace("\r\n", "\n"),
+                         r"^orvane-tags \d+\.\d+\.\d+\nCopyright \(c\) 2026 The Orvane developers; MIT licence[^\n]*\n$")
         # Only as the command: an option of a command it is not.
         status, out, err = TOOL.run("show", "--version")
         self.assertEqual(2, status, err)

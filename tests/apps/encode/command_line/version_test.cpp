@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "apps/licence/licence_notice.h"
 #include "platform/utf8_path.h"
 #include "tests/support/temp_folder.h"
 
@@ -51,8 +52,9 @@ TEST(VersionText, SaysWhatIsFoundAndWhatIsMissing) {
   found.loaded = true;
   found.version = "1.2.3";
   found.encoder = "LAME 3.100";
+  const std::string notice = std::string(apps::kLicenceNotice) + "\n";
   EXPECT_EQ(std::string("orvane-encode ") + kProgramVersion +
-                "\nplug-in: orvane_mp3 1.2.3 (/x/orvane_mp3.so)\nencoder library: LAME 3.100\n",
+                "\nplug-in: orvane_mp3 1.2.3 (/x/orvane_mp3.so)\nencoder library: LAME 3.100\n" + notice,
             VersionText("/x/orvane_mp3.so", found));
 
   PluginFacts noEncoder = found;
@@ -66,8 +68,16 @@ TEST(VersionText, SaysWhatIsFoundAndWhatIsMissing) {
   missing.loadError = "plug-in /x/orvane_mp3.so not found";
   EXPECT_EQ(std::string("orvane-encode ") + kProgramVersion +
                 "\nplug-in: not found (looked for /x/orvane_mp3.so: plug-in /x/orvane_mp3.so not found)\n"
-                "encoder library: not known without the plug-in\n",
+                "encoder library: not known without the plug-in\n" + notice,
             VersionText("/x/orvane_mp3.so", missing));
+}
+
+// The terms a user may share the programs under, as LICENSE states them.
+TEST(VersionText, EndsWithTheCopyrightAndTheMitLicence) {
+  const std::string notice = apps::kLicenceNotice;
+  EXPECT_EQ(0u, notice.find("Copyright (c) 2026 The Orvane developers"));
+  EXPECT_NE(std::string::npos, notice.find("MIT licence"));
+  EXPECT_EQ(std::string::npos, notice.find('\n'));
 }
 
 }  // namespace
