@@ -724,7 +724,7 @@ def bench_tags_set(args, table, work, log):
 def encoded_sample(args, work):
     """The 60 s sample at row 25, as the encoding comparisons leave it; made
     here when they did not run (--only)."""
-    mp3 = encoded_sample(args, work)
+    mp3 = os.path.join(work, "enc", "ours25.mp3")
     if not os.path.exists(mp3):
         os.makedirs(os.path.dirname(mp3), exist_ok=True)
         encode = os.path.join(args.build, "bin", "orvane-encode")
