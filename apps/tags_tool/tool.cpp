@@ -185,7 +185,7 @@ std::string SetOutcomeText(SetOutcome outcome, tags::FileTags& tags, const std::
       return "cannot set '" + puts[failed].name + "': out of memory; nothing was changed";
     case SetOutcome::kCommitRefused:
       return "cannot replace the tags of '" + path +
-             "': the old tags could not be read or cut off, or memory ran out; "
+             "': the old tags could not be read or cut off (or no room for the edit's journal), or memory ran out; "
              "nothing was changed";
     case SetOutcome::kWriteFailed:
       return "writing the new tag to '" + path +
@@ -255,7 +255,7 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
     if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
+  if (const std::string why = FinishEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
@@ -361,7 +361,7 @@ int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::strin
     }
     if (gone) removed->push_back("ID3v2 tag");
   }
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) {
+  if (const std::string why = FinishEdit(file, path); !why.empty()) {
     removed->clear();
     return Failed(err, why);
   }
@@ -410,7 +410,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
     if (!changes.empty() && !id3v2::UpdateTag(&file, changes, id3v2::Version::k23, &problem)) {
       return Failed(err, problem);
     }
-    if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
+    if (const std::string why = FinishEdit(file, path); !why.empty()) return Failed(err, why);
     return kExitOk;
   }
   id3v2::TagRead read;
@@ -436,7 +436,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   if (tags.CommitKinds(true, tags.hasId3v1()) != 0) {
     return Failed(err, "writing the tags of '" + path + "' failed");
   }
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
+  if (const std::string why = FinishEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
