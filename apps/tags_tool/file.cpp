@@ -74,7 +74,11 @@ std::string OpenTagFile(platform::HandleFile* file, const std::string& path, boo
   if (file->JournalBeside()) {
     if (!forWriting) {
       file->Close();
-      if (std::string why = OpenLocked(file, path, true, waitMs); !why.empty()) return why;
+      if (std::string why = OpenLocked(file, path, true, waitMs); !why.empty()) {
+        return "cannot read the tags of '" + path +
+               "': an edit stopped part-way left its journal beside it, which only a program "
+               "that may write the file can undo (" + why + ")";
+      }
     }
     if (std::string why = Replay(file, path); !why.empty()) {
       file->Close();

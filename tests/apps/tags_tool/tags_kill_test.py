@@ -137,6 +137,12 @@ class KilledEdits(SongFileCase):
         before = self.audio + ape_tag([ape_item(b"Title", b"old")]) + id3v1(title=b"old")
         self.kill_each_call_in_place(before, ["strip", "--ape", self.file])
 
+    def test_a_sync_into_the_end_tags(self):
+        self.tag_with("from id3v2")
+        with open(self.file, "ab") as f:
+            f.write(ape_tag([ape_item(b"Title", b"old")]) + id3v1(title=b"old"))
+        self.kill_each_call_in_place(self.contents(), ["sync", "--to", "ape", self.file])
+
     def test_an_id3v2_set_that_fits_its_padding(self):
         before = self.tag_with("old")
         self.kill_each_call_in_place(before, ["set", self.file, "TITLE=new", "--id3v2"])
