@@ -207,6 +207,7 @@ void HandleFile::Swap(HandleFile& other) noexcept {
   std::swap(readOnly_, other.readOnly_);
   std::swap(locked_, other.locked_);
   RestartJournal();
+  other.RestartJournal();
 }
 
 }  // namespace orvane::platform

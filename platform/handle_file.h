@@ -83,7 +83,9 @@ class HandleFile final : public ByteFile {
   // Exchanges the open files with other: each handle, its lock, position
   // and what is kept of its size and end; the names stay. The one way a
   // handle that others hold (an editor's locked file) moves on to the file
-  // that was renamed over its name.
+  // that was renamed over its name. A journal that either keeps is removed,
+  // as the file it could undo was replaced whole, and starts anew with the
+  // next change.
   void Swap(HandleFile& other) noexcept;
 
   // Keeps the undo journal of one edit beside the file (undo_journal.h)
