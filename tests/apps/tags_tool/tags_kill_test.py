@@ -155,6 +155,15 @@ class KilledEdits(SongFileCase):
         self.assertEqual(0, status, err)
         self.kill_each_call_in_place(self.contents(), ["set", self.file, "TITLE=new"])
 
+    def test_both_ends_when_the_id3v2_tag_outgrows_its_padding(self):
+        # The APE tag changes in place, then the file is written anew beside
+        # itself for the grown ID3v2 tag: a kill before the rename undoes the
+        # APE change, one after it finds the journal of a file that is gone.
+        self.tag_with("old")
+        status, _, err = TOOL.run("set", self.file, "TITLE=old", "--ape")
+        self.assertEqual(0, status, err)
+        self.kill_each_call_in_place(self.contents(), ["set", self.file, "TITLE=" + "n" * 9000])
+
     def kill_each_call(self, before, args, old, new):
         """Runs args on a file of the bytes before, killed at each call in
         turn; every outcome must hold the audio once and title old or new."""
