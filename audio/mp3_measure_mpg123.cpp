@@ -1,58 +1,11 @@
 #include "audio/mp3_measure.h"
 
-#include <mpg123.h>
-
-#include <mutex>
 #include <vector>
+
+#include "audio/mpg123_decoder.h"
 
 namespace orvane::audio {
 namespace {
-
-struct HandleDeleter {
-  void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
-};
-using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
-
-// Libraries before 1.27 need it once per process; later ones ignore it.
-bool InitOnce() {
-  static std::once_flag once;
-  static int status = MPG123_ERR;
-  std::call_once(once, [] { status = mpg123_init(); });
-  return status == MPG123_OK;
-}
-
-// Float output, so that the decoder's overshoot above full scale reaches the
-// meter instead of being clipped to 16 bits.
-bool AskForFloat(mpg123_handle* handle) {
-  if (mpg123_format_none(handle) != MPG123_OK) return false;
-  const long* rates = nullptr;
-  size_t count = 0;
-  mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i) {
-    if (mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) !=
-        MPG123_OK) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A decoder over the file that gives float samples; null, with *error set,
-// when it cannot be set up or the file cannot be opened.
-Handle OpenDecoder(const std::string& utf8Path, std::string* problem) {
-  int status = MPG123_OK;
-  Handle handle(mpg123_new(nullptr, &status));
-  if (!handle || mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
-      !AskForFloat(handle.get())) {
-    *problem = "the MP3 decoder could not be set up";
-    return nullptr;
-  }
-  if (mpg123_open(handle.get(), utf8Path.c_str()) != MPG123_OK) {
-    *problem = "cannot be opened for decoding";
-    return nullptr;
-  }
-  return handle;
-}
 
 // The format that the decoder now reports: the meter is made for the first
 // one; a format that is not float, or that changes the rate or channels
@@ -84,11 +37,9 @@ bool TakeFormat(mpg123_handle* decoder, std::unique_ptr<LoudnessMeter>* meter, l
 }  // namespace
 
 std::unique_ptr<LoudnessMeter> MeasureMp3(const std::string& utf8Path, std::string* problem) {
-  if (!InitOnce()) {
-    *problem = "the MP3 decoder library could not be initialised";
-    return nullptr;
-  }
-  const Handle handle = OpenDecoder(utf8Path, problem);
+  // Float output, so that the decoder's overshoot above full scale reaches
+  // the meter instead of being clipped to 16 bits.
+  const Mpg123Handle handle = OpenMpg123(utf8Path, MPG123_ENC_FLOAT_32, 0, problem);
   if (!handle) return nullptr;
   std::unique_ptr<LoudnessMeter> meter;
   std::vector<float> buffer(16384);

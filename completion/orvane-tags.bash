@@ -20,7 +20,7 @@ _orvane_tags() {
             if [[ $prev == --tags ]]; then
                 COMPREPLY=($(compgen -W 'both ape id3v2' -- "$cur"))
             elif [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2 --tags' -- "$cur"))
+                COMPREPLY=($(compgen -W '--ape --id3v1 --id3v2 --tags --move-binary-to-id3v2' -- "$cur"))
             elif ((cword == 2)); then
                 _filedir "$tagged"
             elif [[ $cur != *=* ]]; then

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/set.h"
+#include "apps/tags_tool/set/set.h"
 #include "fuzz/file_tags_checks.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/code_page.h"

@@ -27,6 +27,16 @@ struct Picture {
   std::vector<uint8_t> data;
 };
 
+// A picture for an APIC frame of the given picture type (see
+// picture_type.h).
+struct TypedPicture {
+  int type = 0;
+  Picture picture;
+  // The description to give it when another APIC frame has
+  // picture.description already: a tag holds each description once.
+  std::string otherDescription;
+};
+
 struct Values {
   Properties properties;
   std::optional<Picture> frontCover;
@@ -84,6 +94,13 @@ bool WriteTag(platform::HandleFile* file, const Values& values, Version version,
 bool UpdateTag(platform::HandleFile* file, const Properties& changes, Version version,
                std::string* problem);
 bool StripTag(platform::HandleFile* file, bool* removed, std::string* problem);
+
+// UpdateTag on the open file that also adds pictures, all in one write: each
+// becomes an APIC frame of its type, unless an APIC frame of that type holds
+// its bytes already (it is there). Other frames stay. False with *problem as
+// UpdateTag.
+bool UpdateTag(platform::HandleFile* file, const Properties& changes,
+               const std::vector<TypedPicture>& pictures, Version version, std::string* problem);
 
 // The tags of a source file (FLAC, Ogg Vorbis/Opus, AIFF, WAV, MP3) and its
 // embedded front cover (or first picture). False with *problem when TagLib

@@ -341,7 +341,32 @@ bool WriteTag(std::optional<OpenedMpeg> mpeg, const Values& values, Version vers
   return SaveId3v2(*mpeg, version, path, problem);
 }
 
-bool UpdateTag(std::optional<OpenedMpeg> mpeg, const Properties& changes, Version version,
+// Adds the pictures that the tag lacks as APIC frames (see UpdateTag).
+void AddPictures(TagLib::ID3v2::Tag* tag, const std::vector<TypedPicture>& pictures) {
+  for (const TypedPicture& typed : pictures) {
+    const auto& data = typed.picture.data;
+    const TagLib::ByteVector bytes(reinterpret_cast<const char*>(data.data()),
+                                   static_cast<unsigned int>(data.size()));
+    bool there = false;
+    bool descriptionTaken = false;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
+      auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+      if (apic == nullptr) continue;
+      there = there || (static_cast<int>(apic->type()) == typed.type && apic->picture() == bytes);
+      descriptionTaken = descriptionTaken || ToUtf8(apic->description()) == typed.picture.description;
+    }
+    if (there) continue;
+    auto* apic = new TagLib::ID3v2::AttachedPictureFrame;
+    apic->setType(static_cast<TagLib::ID3v2::AttachedPictureFrame::Type>(typed.type));
+    apic->setMimeType(FromUtf8(typed.picture.mimeType));
+    apic->setDescription(FromUtf8(descriptionTaken ? typed.otherDescription : typed.picture.description));
+    apic->setPicture(bytes);
+    tag->addFrame(apic);  // the tag owns it from here
+  }
+}
+
+bool UpdateTag(std::optional<OpenedMpeg> mpeg, const Properties& changes,
+               const std::vector<TypedPicture>& pictures, Version version,
                const std::string& path, std::string* problem) {
   if (!mpeg) return false;
   TagLib::MPEG::File* file = mpeg->file.get();
@@ -359,6 +384,7 @@ bool UpdateTag(std::optional<OpenedMpeg> mpeg, const Properties& changes, Versio
   }
   // setProperties leaves the frames that no property names where they are.
   SetValues(tag, properties, version);
+  AddPictures(tag, pictures);
   SetEncoding(tag, version);
   return SaveId3v2(*mpeg, version, path, problem);
 }
@@ -406,12 +432,17 @@ bool WriteTag(platform::HandleFile* file, const Values& values, Version version,
 
 bool UpdateTag(const std::string& path, const Properties& changes, Version version,
                std::string* problem) {
-  return UpdateTag(OpenMpeg(path, problem), changes, version, path, problem);
+  return UpdateTag(OpenMpeg(path, problem), changes, {}, version, path, problem);
 }
 
 bool UpdateTag(platform::HandleFile* file, const Properties& changes, Version version,
                std::string* problem) {
-  return UpdateTag(OpenMpeg(file, problem), changes, version, NameOf(file), problem);
+  return UpdateTag(OpenMpeg(file, problem), changes, {}, version, NameOf(file), problem);
+}
+
+bool UpdateTag(platform::HandleFile* file, const Properties& changes,
+               const std::vector<TypedPicture>& pictures, Version version, std::string* problem) {
+  return UpdateTag(OpenMpeg(file, problem), changes, pictures, version, NameOf(file), problem);
 }
 
 bool StripTag(const std::string& path, bool* removed, std::string* problem) {

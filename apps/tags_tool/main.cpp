@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/tags_tool/tool.h"
+#include "apps/tags_tool/program/tool.h"
 #include "platform/args.h"
 
 int main(int argc, char** argv) {

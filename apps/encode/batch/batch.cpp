@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "apps/encode/finish/finish.h"
+#include "apps/encode/batch/completion.h"
 #include "apps/encode/finish/gain.h"
 #include "apps/encode/process/interrupt.h"
 #include "apps/encode/batch/messages.h"
@@ -17,7 +17,6 @@
 #include "apps/encode/batch/protocol.h"
 #include "apps/encode/command_line/quality.h"
 #include "apps/encode/process/run_store.h"
-#include "apps/encode/output/output_target.h"
 
 namespace orvane::encode {
 namespace {
@@ -41,147 +40,6 @@ EncodeJob MakeJob(const BatchInput& item, const BatchSettings& settings, const T
   return job;
 }
 
-std::string InterruptedLine(const EncodeResult& result, const std::string& target) {
-  return result.outputPath.empty()
-             ? "interrupted"
-             : "interrupted; removed the unfinished output, " + target + " is as it was";
-}
-
-// The file whose audio and tags are read for item: standard input's spool,
-// or the input itself.
-const std::string& SourceOf(const BatchInput& item) {
-  return item.readFrom.empty() ? item.input : item.readFrom;
-}
-
-// Takes each file as its run ends, on the main thread: finishes it at once
-// (FinishFile), or with --replaygain album holds it as a temporary until
-// every file is in and the album is measured.
-class Completion {
- public:
-  Completion(const BatchSettings& settings, const std::vector<BatchInput>& inputs,
-             BatchReport* report)
-      : settings_(settings), inputs_(inputs), report_(report), held_(inputs.size()),
-        album_(inputs.size()) {
-    for (size_t i = 0; i < inputs.size(); ++i) {
-      if (inputs[i].skip.empty()) {
-        if (inputs[i].copy) Copy(i);
-        continue;
-      }
-      if (inputs[i].refused) {
-        EncodeResult refused;
-        refused.error = inputs[i].input + ": not " + (inputs[i].copy ? "copied" : "encoded") +
-                        ": " + inputs[i].skip;
-        report->Finished(i, refused, 0);
-      } else {
-        report->Skipped(i, inputs[i].skip);
-      }
-    }
-  }
-
-  void Done(size_t index, EncodeResult result, int32_t row,
-            std::unique_ptr<audio::LoudnessMeter> meter) {
-    if (index >= inputs_.size()) return;
-    if (!result.ok) DiscardFile(inputs_[index].target, &result);
-    if (result.interrupted) {
-      interrupted_ = true;
-      report_->Finished(index, result, row);
-      report_->Error(InterruptedLine(result, inputs_[index].target));
-      return;
-    }
-    const bool album = settings_.replayGain == ReplayGainMode::kAlbum;
-    album_[index] = {result.ok, std::move(meter)};
-    if (result.ok && album) {
-      held_[index] = Held{true, std::move(result), row};
-      return;
-    }
-    GainItems gain;
-    if (settings_.replayGain == ReplayGainMode::kTrack) gain.track = TrackFigures(result);
-    FinishFile(settings_, gain, SourceOf(inputs_[index]), inputs_[index].target, &result);
-    report_->Finished(index, result, row);
-  }
-
-  // Whether an interrupted file was told of.
-  bool toldInterrupt() const { return interrupted_; }
-
-  // After the last file: the album, then the exit status.
-  int End(bool interrupted) {
-    interrupted = interrupted || interrupted_;
-    if (settings_.replayGain == ReplayGainMode::kAlbum) EndAlbum(interrupted);
-    if (interrupted) return kExitInterrupted;
-    return report_->failures() == 0 && albumOk_ ? kExitOk : kExitFailed;
-  }
-
- private:
-  struct Held {
-    bool waiting = false;
-    EncodeResult result;
-    int32_t row = 0;
-  };
-
-  // An MP3 or a cover, copied as it is; counted as copied or failed.
-  void Copy(size_t index) {
-    const BatchInput& item = inputs_[index];
-    if (const std::string why = OutputTarget(item.target).CommitCopyOf(item.input); !why.empty()) {
-      EncodeResult failed;
-      failed.error = item.target + ": not copied from " + item.input + ", " + why +
-                     "; any earlier file of that name is kept";
-      report_->Finished(index, failed, 0);
-      return;
-    }
-    report_->Copied(index, item.target);
-  }
-
-  void EndAlbum(bool interrupted) {
-    // Each album in the order its first file came: one for a list of
-    // files, one per folder when folders were given.
-    std::vector<std::string> albums;
-    for (const BatchInput& item : inputs_) {
-      if (std::find(albums.begin(), albums.end(), item.album) == albums.end()) {
-        albums.push_back(item.album);
-      }
-    }
-    for (const std::string& album : albums) EndOneAlbum(album, albums.size() > 1, interrupted);
-  }
-
-  void EndOneAlbum(const std::string& album, bool named, bool interrupted) {
-    std::vector<AlbumFile> measured;
-    for (size_t i = 0; i < inputs_.size(); ++i) {
-      if (inputs_[i].album != album || inputs_[i].copy || !inputs_[i].skip.empty()) continue;
-      measured.push_back(std::move(album_[i]));
-    }
-    if (measured.empty()) return;
-    // A stopped batch writes nothing more, and leaves no temporary.
-    std::optional<audio::GainFigures> figures;
-    bool ok = true;
-    if (!interrupted) figures = MeasureAlbum(measured, report_, &ok);
-    albumOk_ = albumOk_ && ok;
-    for (size_t i = 0; i < held_.size(); ++i) {
-      Held& held = held_[i];
-      if (!held.waiting || inputs_[i].album != album) continue;
-      if (interrupted) {
-        DiscardFile(inputs_[i].target, &held.result);
-        continue;
-      }
-      FinishFile(settings_, {TrackFigures(held.result), figures}, SourceOf(inputs_[i]), inputs_[i].target,
-                 &held.result);
-      report_->Finished(i, held.result, held.row);
-    }
-    if (figures) {
-      report_->Note("album" + (named ? " " + album : std::string()) + ": " +
-                    audio::FiguresText(*figures) + " (" + std::to_string(measured.size()) +
-                    (measured.size() == 1 ? " file)" : " files)"));
-    }
-  }
-
-  const BatchSettings& settings_;
-  const std::vector<BatchInput>& inputs_;
-  BatchReport* report_;
-  std::vector<Held> held_;
-  std::vector<AlbumFile> album_;
-  bool interrupted_ = false;
-  bool albumOk_ = true;
-};
-
 // The inputs to encode: those not skipped.
 std::deque<size_t> ToEncode(const std::vector<BatchInput>& inputs) {
   std::deque<size_t> indexes;
@@ -189,6 +47,19 @@ std::deque<size_t> ToEncode(const std::vector<BatchInput>& inputs) {
     if (inputs[i].skip.empty() && !inputs[i].copy) indexes.push_back(i);
   }
   return indexes;
+}
+
+// An input to encode in this process: its index and its job (no hooks yet).
+struct PendingJob {
+  size_t index = 0;
+  EncodeJob job;
+};
+
+std::vector<PendingJob> JobsToEncode(const std::vector<BatchInput>& inputs,
+                                     const BatchSettings& settings, const TrackInfo* track) {
+  std::vector<PendingJob> jobs;
+  for (const size_t i : ToEncode(inputs)) jobs.push_back({i, MakeJob(inputs[i], settings, track)});
+  return jobs;
 }
 
 // ------------------------------------------------------------ the parent
@@ -200,7 +71,7 @@ struct Event {
   uint32_t rate = 0;
   EncodeResult result;
   int32_t row = 0;
-  std::unique_ptr<audio::LoudnessMeter> meter;  // with --replaygain, the file's
+  FileMeter meter;  // with --replaygain, the file's samples
 };
 
 // What the worker threads and the main thread share.
@@ -313,9 +184,7 @@ std::string ServeFile(WorkerProcess* worker, LineReader& lines, size_t index,
       opened = fields[1];
     } else if (ParseDone(fields, &event.index, &event.result, &event.row)) {
       event.kind = Event::Kind::kDone;
-      if (event.result.ok && replayGain != ReplayGainMode::kOff) {
-        event.meter = meter.Finish(item.target, &event.result);
-      }
+      event.meter = std::move(meter);
       shared->Post(std::move(event));
       return {};
     } else {
@@ -373,24 +242,26 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
                   const BatchSettings& settings, BatchReport* report) {
   std::unique_ptr<RunQualityStore> store;
   if (settings.runQuality) {
-    std::string error;
-    store = RunQualityStore::Create(*settings.runQuality, &error);
+    std::string problem;
+    store = RunQualityStore::Create(*settings.runQuality, &problem);
     if (!store) {
-      report->Error(error);
+      report->Error(problem);
       return kExitFailed;
     }
   }
   const TrackInfo track = MakeTrackInfo(settings);
+  std::vector<PendingJob> jobs = JobsToEncode(inputs, settings, &track);
   Completion completion(settings, inputs, report);
   bool interrupted = false;
-  for (const size_t i : ToEncode(inputs)) {
+  for (PendingJob& pending : jobs) {
+    const size_t i = pending.index;
+    EncodeJob& job = pending.job;
     if (Interrupted()) {
       interrupted = true;
       report->Error("interrupted");
       break;
     }
     const int32_t row = settings.runQuality ? *settings.runQuality : StoredQualityRow();
-    EncodeJob job = MakeJob(inputs[i], settings, &track);
     job.progress = [&](uint64_t frames, uint32_t rate) { report->Progress(i, frames, rate); };
     FileMeter meter;
     if (settings.replayGain != ReplayGainMode::kOff) {
@@ -398,12 +269,8 @@ int RunSequential(const PluginApi& api, const std::vector<BatchInput>& inputs,
                              uint16_t channels) { meter.Add(samples, frames, rate, channels); };
     }
     EncodeResult result = EncodeFile(api, job);
-    std::unique_ptr<audio::LoudnessMeter> measured;
-    if (result.ok && settings.replayGain != ReplayGainMode::kOff) {
-      measured = meter.Finish(inputs[i].target, &result);
-    }
     interrupted = result.interrupted;
-    completion.Done(i, std::move(result), row, std::move(measured));
+    completion.Done(i, std::move(result), row, std::move(meter));
     if (interrupted) break;
   }
   return completion.End(interrupted);
@@ -488,7 +355,7 @@ int RunParallel(int workers, const std::vector<BatchInput>& inputs, const BatchS
     const std::string why = shared.lastWorkerError();
     for (const size_t index : shared.Untaken()) {
       completion.Done(index, Failed(inputs[index].input, why.empty() ? "not encoded" : why), 0,
-                      nullptr);
+                      FileMeter());
     }
   }
   return completion.End(interrupted);

@@ -29,6 +29,7 @@ struct EncodeOptions {
   bool skipExisting = false;  // --skip-existing
   bool noClobber = false;     // --no-clobber
   bool force = false;         // --force: replace a read-only output too
+  bool verify = false;        // --verify: decode each finished file and check it
   bool dither = false;        // --dither
   bool allowLossy = false;    // --allow-lossy
   // One line each for standard error: lame options taken in our own sense.

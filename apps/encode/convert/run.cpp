@@ -11,6 +11,7 @@
 
 #include "apps/encode/process/interrupt.h"
 #include "apps/encode/convert/mp3_header.h"
+#include "apps/encode/convert/pump.h"
 #include "apps/encode/plan/outputs.h"
 #include "apps/encode/output/output_target.h"
 #include "apps/encode/output/standard_streams.h"
@@ -72,17 +73,6 @@ std::string CreateFailure(const fs::path& path) {
   return {};
 }
 
-std::string Seconds(uint64_t frames, uint32_t rate) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / rate);
-  return text;
-}
-
-void RemoveFile(const std::string& utf8Path) {
-  std::error_code error;
-  fs::remove(platform::FromUtf8(utf8Path), error);
-}
-
 // Why OpenEx returned null, in the user's words.
 std::string OpenExFailure(const PluginApi& api, const std::string& base,
                           const audio::InputFormat& format) {
@@ -96,63 +86,8 @@ std::string OpenExFailure(const PluginApi& api, const std::string& base,
          std::to_string(format.channels) + " channel(s)";
 }
 
-// Hands the audio to the plug-in chunk by chunk; "" or why it stopped.
-std::string Pump(const PluginApi& api, const EncodeJob& job, audio::InputAudio& input,
-                 EncodeResult* result) {
-  const audio::InputFormat& format = input.format();
-  const size_t frameBytes = size_t{format.channels} * 2;
-  const size_t chunkFrames = AlignedChunkBytes(job.chunkBytes, frameBytes) / frameBytes;
-  std::vector<int16_t> buffer(chunkFrames * format.channels);
-  uint64_t done = 0;
-  std::string failure;
-  for (;;) {
-    if (Interrupted()) {
-      result->interrupted = true;
-      failure = "interrupted";
-      break;
-    }
-    const size_t got = input.Read(buffer.data(), chunkFrames);
-    if (got == 0) break;
-    if (api.write(buffer.data(), static_cast<uint32_t>(got * frameBytes)) == 0) {
-      failure = "the encoder rejected the audio, or the output could not be written (disk full?)";
-      break;
-    }
-    if (job.samples) job.samples(buffer.data(), got, format.sampleRate, format.channels);
-    done += got;
-    if (job.progress) job.progress(done, format.sampleRate);
-  }
-  if (failure.empty() && input.failed()) failure = "reading the audio data failed";
-  result->frames = done;
-  return failure;
-}
-
-// What the user should know about an input that was encoded whole.
-void AddInputWarnings(const EncodeJob& job, const audio::InputAudio& input, EncodeResult* result) {
-  const audio::InputFormat& format = input.format();
-  const std::string endProblem = input.endProblem();
-  if (format.promisedFrames > result->frames) {
-    result->warnings.push_back(job.input + ": the file is shorter than its header says (" +
-                               Seconds(result->frames, format.sampleRate) + " of " +
-                               Seconds(format.promisedFrames, format.sampleRate) +
-                               "); encoded what is there" +
-                               (endProblem.empty() ? "" : " (" + endProblem + ")"));
-  } else if (!endProblem.empty()) {
-    result->warnings.push_back(job.input + ": the audio ended on damage (" + endProblem +
-                               "); encoded what is there");
-  }
-  if (const uint64_t clipped = input.clippedSamples(); clipped != 0) {
-    result->warnings.push_back(job.input + ": " + std::to_string(clipped) +
-                               " sample(s) above full scale were clipped");
-  }
-}
 
 }  // namespace
-
-size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes) {
-  if (frameBytes == 0) return chunkBytes;
-  const size_t aligned = chunkBytes - chunkBytes % frameBytes;
-  return aligned == 0 ? frameBytes : aligned;
-}
 
 EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   EncodeResult result;
@@ -186,7 +121,7 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   // From OpenEx to Close the plug-in (and the encoder library, which
   // reopens the file by its name) works in the output's folder: a name of
   // any length reaches it as the short temporary name.
-  const OutputTarget output(job.target);
+  OutputTarget output(job.target);
   const std::string base = output.temporaryBase();
   bool entered = false;
   std::string failure;
@@ -213,7 +148,8 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   if (!folderProblem.empty()) return fail(folderProblem);
   if (!failure.empty()) {
     // A cut-short MP3 would pass for a whole one; do not leave it.
-    if (!result.outputPath.empty()) RemoveFile(result.outputPath);
+    // (outputPath stays: it says there was one, which the interrupt line tells.)
+    output.Discard();
     return fail(failure);
   }
   AddInputWarnings(job, *input, &result);

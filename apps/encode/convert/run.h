@@ -2,69 +2,15 @@
 // the file's format, Write chunk by chunk, Close.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
-
+#include "apps/encode/convert/job.h"
 #include "apps/encode/convert/plugin.h"
-#include "audio/loudness.h"
-#include "plugin/track_info.h"
 
 namespace orvane::encode {
-
-struct EncodeJob {
-  std::string input;   // UTF-8, as the messages name it
-  std::string readFrom;  // UTF-8, the file to read when not input itself ("-" spooled)
-  std::string target;  // UTF-8, the output's full name ("-" standard output); written under a temporary name
-  const TrackInfo* track = nullptr;  // null: no tag
-  bool dither = false;                // --dither: TPDF dither below 16 bits
-  bool allowLossy = false;            // encode lossy inputs (Vorbis, Opus, MP3) again
-  size_t chunkBytes = 8192;  // rounded down to whole frames
-  // Told the frames encoded so far (at the input's rate) after each chunk;
-  // may be empty.
-  std::function<void(uint64_t frames, uint32_t rate)> progress;
-  // Told the temporary output's name (UTF-8) once the plug-in has created
-  // it; may be empty.
-  std::function<void(const std::string& outputPath)> opened;
-  // Handed each chunk of interleaved samples once the plug-in has taken it,
-  // so that what is measured is what is encoded; may be empty.
-  std::function<void(const int16_t* samples, size_t frames, uint32_t rate, uint16_t channels)>
-      samples;
-};
-
-struct EncodeResult {
-  bool ok = false;
-  bool interrupted = false;           // stopped by Ctrl-C; the output is removed
-  std::string error;                  // one line, when !ok
-  std::vector<std::string> warnings;  // one line each, the input named first
-  // UTF-8: the temporary file the plug-in wrote until FinishFile renames it
-  // over the target, then the target.
-  std::string outputPath;
-  uint64_t frames = 0;                // frames encoded
-  uint32_t sampleRate = 0;            // the input's
-  uint32_t outputRate = 0;            // the MP3's (LAME may resample); 0 unknown
-  uint16_t channels = 0;
-  uint64_t outputBytes = 0;
-  uint64_t audioBytes = 0;            // the MPEG frames alone, which the bitrate counts
-  // With --replaygain, what the file measured (set by the batch, not by
-  // EncodeFile).
-  std::optional<audio::Measurement> measurement;
-};
-
-// The plug-in takes paths of at most this many bytes, in the ANSI code page.
-inline constexpr size_t kMaxOutputBaseBytes = 255;
 
 // Encodes job.input into a temporary file beside job.target (FinishFile
 // completes it). On a failure or an interrupt after the output was opened,
 // the run is still closed and the temporary removed; the target is never
 // touched here.
 EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job);
-
-// Bytes per Write for a frame size: chunkBytes rounded down to whole frames,
-// one frame at least.
-size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes);
 
 }  // namespace orvane::encode

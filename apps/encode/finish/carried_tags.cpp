@@ -7,6 +7,7 @@
 
 #include "apps/encode/finish/cover_image.h"
 #include "apps/encode/finish/tag_plan.h"
+#include "id3v2/picture_type.h"
 #include "id3v2/property_names.h"
 #include "platform/utf8_path.h"
 
@@ -23,19 +24,6 @@ std::string Lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
-}
-
-// The picture's type from its first bytes: JPEG and PNG are what every
-// player shows; "" for anything else, whatever the file's name says.
-std::string MimeTypeOf(const std::vector<uint8_t>& bytes) {
-  static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
-  static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  auto startsWith = [&](const uint8_t* mark, size_t n) {
-    return bytes.size() >= n && std::equal(mark, mark + n, bytes.begin());
-  };
-  if (startsWith(kJpeg, sizeof kJpeg)) return "image/jpeg";
-  if (startsWith(kPng, sizeof kPng)) return "image/png";
-  return {};
 }
 
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>* bytes) {
@@ -56,7 +44,7 @@ std::optional<id3v2::Picture> ReadCover(const fs::path& path, std::string* probl
     *problem = "the cover cannot be read";
     return std::nullopt;
   }
-  picture.mimeType = MimeTypeOf(picture.data);
+  picture.mimeType = id3v2::PictureMimeType(picture.data.data(), picture.data.size());
   if (picture.mimeType.empty()) {
     *problem = "the cover is not a JPEG or PNG image (players show no other kind)";
     return std::nullopt;

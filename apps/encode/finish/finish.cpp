@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/encode/finish/carried_tags.h"
+#include "apps/encode/finish/verify.h"
 #include "apps/encode/output/output_target.h"
 #include "apps/encode/output/standard_streams.h"
 #include "platform/utf8_path.h"
@@ -17,7 +18,15 @@ void DiscardFile(const std::string& target, EncodeResult* result) {
 
 void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& source,
                 const std::string& target, EncodeResult* result) {
-  if (!result->ok) return;
+  if (!result->ok) {
+    DiscardFile(target, result);
+    if (result->interrupted) {
+      result->error = result->outputPath.empty()
+                          ? "interrupted"
+                          : "interrupted; removed the unfinished output, " + target + " is as it was";
+    }
+    return;
+  }
   OutputTarget output(target, result->outputPath);
   // Everything the tags must hold is known before the file is touched.
   const id3v2::Values carried = ValuesForFile(settings, source, &result->warnings);
@@ -26,8 +35,11 @@ void FinishFile(const BatchSettings& settings, const GainItems& gain, const std:
   for (const std::string& warning : planWarnings) result->warnings.push_back(target + ": " + warning);
   const std::string bareName =
       platform::ToUtf8(platform::FromUtf8(output.temporary()).filename());
-  std::string why = output.InFolder(
-      [&] { return ApplyTagPlan(plan, bareName); });
+  std::string why = output.InFolder([&] {
+    std::string problem = ApplyTagPlan(plan, bareName, settings.verify);
+    if (problem.empty() && settings.verify) problem = VerifyAudio(bareName, *result);
+    return problem;
+  });
   uint64_t bytes = 0;
   if (why.empty()) {
     why = output.Commit(&bytes);

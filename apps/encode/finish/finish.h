@@ -19,7 +19,8 @@ namespace orvane::encode {
 // "-" the whole file is copied to standard output instead and removed; then
 // outputPath is "(standard output)". On a failure the temporary is removed,
 // target is as it was, result->ok is false and result->error names the file
-// and the reason. Does nothing to a result that is not ok.
+// and the reason. A result that is not ok is discarded (DiscardFile); an
+// interrupted one's error then says what became of its output.
 void FinishFile(const BatchSettings& settings, const GainItems& gain, const std::string& source,
                 const std::string& target, EncodeResult* result);
 

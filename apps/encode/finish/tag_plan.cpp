@@ -164,6 +164,33 @@ std::string CommitApe(tags::FileTags& tags, const TagPlan& plan) {
   return {};
 }
 
+// A property's values as a reader compares them: version 2.3 keeps several
+// values as one text joined by "/".
+std::vector<std::string> AsStored(const std::vector<std::string>& values, id3v2::Version version) {
+  if (version != id3v2::Version::k23 || values.size() < 2) return values;
+  std::string joined = values.front();
+  for (size_t i = 1; i < values.size(); ++i) joined += "/" + values[i];
+  return {joined};
+}
+
+// "" when the tag read back holds every value and the cover of planned.
+std::string CheckId3v2(const id3v2::TagRead& written, const id3v2::Values& planned,
+                       id3v2::Version version) {
+  if (!written.present) return "its ID3v2 tag is missing when read back";
+  for (const auto& [property, values] : planned.properties) {
+    const auto found = written.values.properties.find(property);
+    if (found == written.values.properties.end() ||
+        AsStored(found->second, version) != AsStored(values, version)) {
+      return "its ID3v2 tag does not hold " + property + " as written";
+    }
+  }
+  if (planned.frontCover && (!written.values.frontCover ||
+                             written.values.frontCover->data != planned.frontCover->data)) {
+    return "its ID3v2 tag does not hold the cover as written";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string TrackItemText(const BatchSettings& settings) {
@@ -218,7 +245,7 @@ TagPlan PlanTags(const BatchSettings& settings, const GainItems& gain,
   return plan;
 }
 
-std::string ApplyTagPlan(const TagPlan& plan, const std::string& path) {
+std::string ApplyTagPlan(const TagPlan& plan, const std::string& path, bool readBackId3v2) {
   if (plan.fromPlugin.empty() && !ChangesApe(plan) && !plan.id3v2) return {};
   const std::u16string wide = platform::Utf8NameToWide(path);
   // By its full name, as the ID3v2 write through this handle needs.
@@ -250,6 +277,13 @@ std::string ApplyTagPlan(const TagPlan& plan, const std::string& path) {
     std::string problem;
     if (!id3v2::WriteTag(&file, *plan.id3v2, plan.id3v2Version, &problem)) {
       return "the ID3v2 tag could not be written (disk full?)";
+    }
+    if (readBackId3v2) {
+      id3v2::TagRead written;
+      if (!id3v2::ReadTag(&file, &written, &problem)) return "its ID3v2 tag cannot be read back";
+      if (std::string why = CheckId3v2(written, *plan.id3v2, plan.id3v2Version); !why.empty()) {
+        return why;
+      }
     }
   }
   return {};

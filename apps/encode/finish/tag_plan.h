@@ -60,7 +60,9 @@ TagPlan PlanTags(const BatchSettings& settings, const GainItems& gain,
 // last write: checks the plug-in's items, puts and drops the APE items and
 // commits them once, reads the tag back and checks every planned item, then
 // writes the ID3v2 tag through the same handle. "" when every tag is as
-// planned; else the reason (the file is then not to be kept).
-std::string ApplyTagPlan(const TagPlan& plan, const std::string& path);
+// planned; else the reason (the file is then not to be kept). With
+// readBackId3v2 (--verify) the ID3v2 tag is read back as well, under the
+// same lock, and every planned value and the cover must be there as written.
+std::string ApplyTagPlan(const TagPlan& plan, const std::string& path, bool readBackId3v2 = false);
 
 }  // namespace orvane::encode

@@ -39,6 +39,9 @@ struct BatchSettings {
   bool dither = false;      // --dither
   bool allowLossy = false;  // --allow-lossy
   TagOutput tagOutput;  // what is added after Close (the parent process only)
+  // --verify: each finished file decoded and its tags read back before it
+  // takes its name (the parent process only).
+  bool verify = false;
 };
 
 // The plug-in's record for the settings' tag; it points into settings, which

@@ -89,6 +89,7 @@ BatchSettings SettingsFor(const EncodeOptions& options, TagOutput tagOutput,
   settings.tagOutput = std::move(tagOutput);
   settings.dither = options.dither;
   settings.allowLossy = options.allowLossy;
+  settings.verify = options.verify;
   settings.replayGain = options.replayGain;
   return settings;
 }

@@ -500,6 +500,41 @@ def case_converter(work):
     check(str(ape_items(out).get("Track")) == "3/12", "piped: APE Track")
 
 
+def case_verify(work):
+    """--verify decodes each finished file and reads its tags back before it takes
+    its name: a tagged FLAC with two artists, a cover and a track total passes in
+    both ID3v2 versions, in parallel and when the encoder resamples, and the file
+    is then what mpg123 and mutagen read."""
+    flac, png = make_flac(work)
+    runs = [
+        ("v23.mp3", []),
+        ("v24.mp3", ["--id3v2-version", "4"]),
+        ("resampled.mp3", ["-b", "32"]),
+        ("ape_only.mp3", ["--tags", "ape"]),
+    ]
+    for name, extra in runs:
+        out = os.path.join(work, name)
+        proc = encode("--verify", *extra, flac, out)
+        check(proc.stderr == "", "%s: %r" % (name, proc.stderr))
+        if name != "ape_only.mp3":
+            tag = id3_tag(out)
+            check(tag is not None and str(tag.get("TPE1")) in ("First/Second", "First\x00Second", "First"),
+                  "%s: TPE1 %r" % (name, tag and tag.get("TPE1")))
+            apic = tag.getall("APIC") if tag else []
+            check(apic and apic[0].data == png, "%s: the cover" % name)
+    check(mpg123_samples(os.path.join(work, "v23.mp3")) == 44100,
+          "v23.mp3 decodes to %d samples" % mpg123_samples(os.path.join(work, "v23.mp3")))
+    # Several files at once: the check runs in the finishing step of each.
+    copies = []
+    for i in range(3):
+        copy = os.path.join(work, "p%d.flac" % i)
+        shutil.copyfile(flac, copy)
+        copies.append(copy)
+    encode("--verify", "-j", "2", *copies)
+    for copy in copies:
+        check(os.path.exists(copy[:-5] + ".mp3"), "%s was not written" % copy)
+
+
 CASES = {
     "ape_header": case_ape_header,
     "both": case_both,
@@ -510,6 +545,7 @@ CASES = {
     "cover_option": case_cover_option,
     "big_cover": case_big_cover,
     "converter": case_converter,
+    "verify": case_verify,
 }
 
 

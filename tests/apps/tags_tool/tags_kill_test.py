@@ -18,6 +18,7 @@ cases are skipped with a message. The same file holds the full-disk case.
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -62,6 +63,24 @@ def id3v2_bytes(data):
     for b in data[6:10]:
         size = size * 128 + (b & 0x7F)
     return 10 + size
+
+
+def ape_items(tail):
+    """The items of the APE tag that is all of tail, name to value, or None
+    when tail is no such tag."""
+    if len(tail) < 32 or tail[-32:-24] != b"APETAGEX":
+        return None
+    size, count, flags = struct.unpack("<iiI", tail[-20:-8])
+    if len(tail) != size + (32 if flags & 0x80000000 else 0):
+        return None
+    body = tail[len(tail) - size:-32]
+    items = {}
+    for _ in range(count):
+        length, _flags = struct.unpack("<II", body[:8])
+        name_end = body.index(b"\0", 8)
+        items[body[8:name_end]] = body[name_end + 1:name_end + 1 + length]
+        body = body[name_end + 1 + length:]
+    return items
 
 
 @unittest.skipUnless(strace_works(), "strace is missing or cannot trace here")
@@ -167,6 +186,26 @@ class KilledEdits(SongFileCase):
     def kill_each_call(self, before, args, old, new):
         """Runs args on a file of the bytes before, killed at each call in
         turn; every outcome must hold the audio once and title old or new."""
+        def check(where, finished):
+            data = self.contents()
+            problems = []
+            try:
+                title = id3v2_title(self.file)
+            except Exception as error:  # a tag no reader takes
+                problems.append(f"{where}: the tag is damaged ({error})")
+                title = "?"
+            if title not in (old, new):
+                problems.append(f"{where}: the title is {title!r}")
+            if data[id3v2_bytes(data):] != self.audio:
+                problems.append(f"{where}: the audio is not whole and once")
+            if finished and title != new:
+                problems.append(f"{where}: the edit ran through without its change")
+            return problems
+        self.kill_each_call_checked(before, args, check)
+
+    def kill_each_call_checked(self, before, args, check):
+        """Runs args on a file of the bytes before, killed at each call in
+        turn; check(where, finished) lists what is wrong with the outcome."""
         mixed = []
         kills = 0
         for call in CALLS:
@@ -177,20 +216,8 @@ class KilledEdits(SongFileCase):
                     ["strace", "-f", "-o", os.devnull, "-e", "trace=" + call,
                      "-e", f"inject={call}:signal=SIGKILL:when={n}", TOOL.program,
                      *args], capture_output=True, timeout=60, env=traced_env())
-                data = self.contents()
-                where = f"{call} #{n}"
-                try:
-                    title = id3v2_title(self.file)
-                except Exception as error:  # a tag no reader takes
-                    mixed.append(f"{where}: the tag is damaged ({error})")
-                    title = "?"
-                if title not in (old, new):
-                    mixed.append(f"{where}: the title is {title!r}")
-                if data[id3v2_bytes(data):] != self.audio:
-                    mixed.append(f"{where}: the audio is not whole and once")
+                mixed += check(f"{call} #{n}", done.returncode == 0)
                 if done.returncode == 0:
-                    if title != new:
-                        mixed.append(f"{where}: the edit ran through without its change")
                     break
                 kills += 1
         self.assertGreater(kills, 0, "no kill point was reached")
@@ -204,6 +231,41 @@ class KilledEdits(SongFileCase):
     def test_a_removal(self):
         before = self.tag_with("old")
         self.kill_each_call(before, ["strip", "--id3v2", self.file], "old", None)
+
+    def test_moving_a_cover_out_of_the_ape_tag(self):
+        """The ID3v2 tag is written first: at every stop the cover is in one
+        kind at least, the APE tag's text is whole, the audio once."""
+        cover = b"\xff\xd8\xff\xe0" + bytes(range(256)) * 12
+        text = ape_item(b"Title", b"Song")
+        before = self.audio + ape_tag([text, ape_item(b"Cover Art (Front)", b"cover.jpg\0" + cover, 2)])
+
+        def check(where, finished):
+            data = self.contents()
+            try:
+                id3 = mutagen.id3.ID3(self.file)
+                in_id3v2 = [f.data for f in id3.getall("APIC")] == [cover]
+            except mutagen.id3.ID3NoHeaderError:
+                in_id3v2 = False
+            except Exception as error:  # a tag no reader takes
+                return [f"{where}: the ID3v2 tag is damaged ({error})"]
+            end = data[id3v2_bytes(data):]
+            tail = end[len(self.audio):]
+            problems = []
+            if not end.startswith(self.audio):
+                problems.append(f"{where}: the audio is not whole")
+            items = ape_items(tail)
+            if items is None:
+                problems.append(f"{where}: the audio is followed by what is no APE tag alone")
+                items = {}
+            if items.get(b"Title") != b"Song":
+                problems.append(f"{where}: the APE tag lost its text")
+            in_ape = items.get(b"Cover Art (Front)") == b"cover.jpg\0" + cover
+            if not (in_id3v2 or in_ape):
+                problems.append(f"{where}: the cover is lost")
+            if finished and (in_ape or not in_id3v2):
+                problems.append(f"{where}: the edit ran through without its change")
+            return problems
+        self.kill_each_call_checked(before, ["set", self.file, "--move-binary-to-id3v2"], check)
 
 
 class FullDisk(SongFileCase):

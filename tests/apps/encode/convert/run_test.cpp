@@ -1,5 +1,6 @@
 // The encoding run against a plug-in double that records every call.
 #include "apps/encode/convert/run.h"
+#include "apps/encode/convert/pump.h"
 
 #include <gtest/gtest.h>
 
