@@ -85,7 +85,9 @@ void HandleStream::insert(const TagLib::ByteVector& data, unsigned long start,
     Rewrite(begin, data.data(), size, begin + static_cast<int64_t>(replace));
     return;
   }
-  // The same size: one write over the old bytes, which a kill cannot split.
+  // The same size: written over the old bytes. A kill can still stop a
+  // write part-way, so an editor's handle keeps their old bytes in its
+  // journal first (HandleFile::StartJournal).
   WriteAt(begin, data.data(), size);
 }
 

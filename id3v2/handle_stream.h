@@ -10,7 +10,10 @@
 // where a kill or a full disk would leave part of it twice: the whole file
 // is written anew beside itself, flushed, and renamed over the name, so
 // that the name leads to the old file or to the whole new one at every
-// moment. The handle then moves on to the new file, its lock with it.
+// moment. The handle then moves on to the new file, its lock with it (and
+// the journal of the edit, if it keeps one, starts anew on the new file).
+// A tag of the same size is written in place, through the handle's journal
+// when the editor keeps one.
 #pragma once
 
 #include <taglib/tiostream.h>

@@ -48,6 +48,13 @@ bool RemoveFull(const char16_t* name);
 // system cannot.
 bool Flush(intptr_t handle);
 
+// Makes the entries of the folder that holds path (a name just created in
+// it) reach the disk; false when the system cannot. Windows has no such
+// call for a program without backup rights, and NTFS logs a new entry
+// before the data written through it: true there.
+bool FlushFolderOf(const std::string& path);
+bool FlushFolderOfFull(const char16_t* name);
+
 // One attempt at the advisory lock of file_lock.h on handle, without waiting:
 // kLocked, kBusy while another holds it, kFailed when the system cannot lock.
 FileLockResult TryLock(intptr_t handle, FileLockMode mode);

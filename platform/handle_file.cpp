@@ -12,6 +12,7 @@
 #include "platform/file_name.h"
 #include "platform/file_name_code_page.h"
 #include "platform/file_position.h"
+#include "platform/handle_file_journal.h"
 
 namespace orvane::platform {
 
@@ -41,6 +42,9 @@ int32_t HandleFile::Open(const char16_t* name) {
 }
 
 int32_t HandleFile::Close() {
+  // An edit that ends without its commit (a failure, an early return) keeps
+  // what it did, as it would have without a journal.
+  CommitJournal();
   if (handle_ != file_calls::kNoHandle) {
     if (locked_) file_calls::Unlock(handle_);
     locked_ = false;
@@ -92,6 +96,8 @@ int32_t HandleFile::Read(void* buffer, int32_t count, int32_t* bytesRead) {
 
 int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritten) {
   ForgetTail();
+  if (bytesWritten != nullptr) *bytesWritten = 0;
+  if (count > 0 && !SaveBeforeChange(position_, position_ + count)) return kWriteShort;
   int32_t written = 0;
   const int32_t result = WriteAt(position_, buffer, count, &written);
   position_ += written;
@@ -102,7 +108,7 @@ int32_t HandleFile::Write(const void* buffer, int32_t count, int32_t* bytesWritt
 
 int32_t HandleFile::Truncate() {
   ForgetTail();
-  if (!EndAt(position_)) {
+  if (!SaveBeforeChange(position_, INT64_MAX) || !EndAt(position_)) {
     size_ = -1;  // measured again when asked
     return -1;
   }
@@ -200,6 +206,8 @@ void HandleFile::Swap(HandleFile& other) noexcept {
   std::swap(tail_, other.tail_);
   std::swap(readOnly_, other.readOnly_);
   std::swap(locked_, other.locked_);
+  RestartJournal();
+  other.RestartJournal();
 }
 
 }  // namespace orvane::platform

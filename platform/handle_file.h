@@ -11,9 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/byte_file.h"
 #include "platform/file_lock.h"
+#include "platform/undo_journal.h"
 
 namespace orvane::platform {
 
@@ -80,8 +83,29 @@ class HandleFile final : public ByteFile {
   // Exchanges the open files with other: each handle, its lock, position
   // and what is kept of its size and end; the names stay. The one way a
   // handle that others hold (an editor's locked file) moves on to the file
-  // that was renamed over its name.
+  // that was renamed over its name. A journal that either keeps is removed,
+  // as the file it could undo was replaced whole, and starts anew with the
+  // next change.
   void Swap(HandleFile& other) noexcept;
+
+  // Keeps the undo journal of one edit beside the file (undo_journal.h)
+  // from now until CommitJournal, Close or a Swap: before a Write or a
+  // Truncate first changes bytes the file had, or its size, they are saved
+  // there and flushed; a change whose bytes cannot be saved is not made (the
+  // write or truncation fails, the file untouched). 0, or -1 when no file
+  // is open.
+  int32_t StartJournal();
+  // Ends the journal: the file is flushed, then the journal removed, and
+  // the edit's changes stand. 0 (also when none was kept), or -1 when the
+  // flush or the removal failed: the journal then stays, and the next
+  // ReplayJournal undoes the edit.
+  int32_t CommitJournal();
+  // True when a journal file stands beside the open file.
+  bool JournalBeside();
+  // Undoes the edit whose journal stands beside the open file (one that was
+  // killed part-way), as undo_journal.h says; the file must be open to
+  // write and held under the exclusive lock. Moves nothing of the position.
+  JournalReplay ReplayJournal();
 
   // The end of the file that small reads are served from.
   static constexpr int32_t kTailBytes = 8192;
@@ -103,6 +127,17 @@ class HandleFile final : public ByteFile {
   int32_t WriteAt(int64_t position, const void* buffer, int32_t count, int32_t* written);
   // Ends the file at position; false when the system refused.
   bool EndAt(int64_t position);
+
+  // The journal's side (handle_file_journal.cpp). Saves what a change of
+  // the bytes from `from` to `to` would lose (to beyond the old size: its
+  // size too); true when nothing is kept or all is saved and flushed.
+  bool SaveBeforeChange(int64_t from, int64_t to);
+  // The journal's name beside the file, "" when it would not fit.
+  std::u16string JournalName() const;
+  // After a Swap: the file the journal kept is no longer the name's.
+  void RestartJournal() noexcept;
+  struct Journal;
+  std::unique_ptr<Journal> journal_;
 
   // A HANDLE on Windows, a descriptor on POSIX; -1 while closed.
   intptr_t handle_ = -1;

@@ -15,6 +15,9 @@ inline uint32_t ReadLE32(const uint8_t* p) {
 inline int32_t ReadLE32Signed(const uint8_t* p) {
   return static_cast<int32_t>(ReadLE32(p));
 }
+inline uint64_t ReadLE64(const uint8_t* p) {
+  return static_cast<uint64_t>(ReadLE32(p)) | (static_cast<uint64_t>(ReadLE32(p + 4)) << 32);
+}
 inline void WriteLE16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -24,6 +27,10 @@ inline void WriteLE32(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
   p[2] = static_cast<uint8_t>(v >> 16);
   p[3] = static_cast<uint8_t>(v >> 24);
+}
+inline void WriteLE64(uint8_t* p, uint64_t v) {
+  WriteLE32(p, static_cast<uint32_t>(v));
+  WriteLE32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
 }  // namespace orvane::platform

@@ -124,6 +124,24 @@ bool Flush(intptr_t handle) {
   return rc == 0;
 }
 
+bool FlushFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  // Some file systems take no fsync of a folder (EINVAL): their entries
+  // are where they will be.
+  const bool flushed = rc == 0 || errno == EINVAL;
+  ::close(fd);
+  return flushed;
+}
+
+bool FlushFolderOfFull(const char16_t* name) { return FlushFolderOf(WideNameToUtf8(name)); }
+
 FileLockResult TryLock(intptr_t handle, FileLockMode mode) {
   const int operation = (mode == FileLockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   int rc;

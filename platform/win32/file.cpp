@@ -94,6 +94,10 @@ void Release(intptr_t handle) { CloseHandle(AsHandle(handle)); }
 
 bool Flush(intptr_t handle) { return FlushFileBuffers(AsHandle(handle)) != 0; }
 
+bool FlushFolderOf(const std::string&) { return true; }
+
+bool FlushFolderOfFull(const char16_t*) { return true; }
+
 int64_t Size(intptr_t handle) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(AsHandle(handle), &size)) return -1;

@@ -15,6 +15,9 @@ namespace orvane::tags_tool {
 // waits for this one's scan and commit, else shared. Waits up to waitMs for
 // another holder. A file that the name no longer leads to once locked
 // (renamed over meanwhile) is let go and the name's file opened again.
+// A journal that an edit killed part-way left beside the file is replayed
+// first (platform/undo_journal.h); for writing, the edit's own journal then
+// starts, and FinishEdit (or closing file) ends it.
 // Empty on success, else the reason, naming the file.
 std::string OpenTagFile(platform::HandleFile* file, const std::string& path, bool forWriting,
                         int32_t waitMs = platform::kEditorLockWaitMs);
@@ -23,5 +26,9 @@ std::string OpenTagFile(platform::HandleFile* file, const std::string& path, boo
 // file edited, else the reason (another program renamed a file over it, so
 // the edit went to a file no name shows). The caller then fails the edit.
 std::string ReplacedDuringEdit(platform::HandleFile& file, const std::string& path);
+
+// Ends an edit through file: its changes are flushed and its journal
+// removed, then ReplacedDuringEdit. "" when done, else the reason.
+std::string FinishEdit(platform::HandleFile& file, const std::string& path);
 
 }  // namespace orvane::tags_tool

@@ -65,7 +65,7 @@ std::string Write(const std::string& path, const std::optional<audio::GainFigure
   if (!id3v2::UpdateTag(&file, frames, id3v2::Version::k23, &problem)) {
     return "the gain was written to the APE tag only: " + problem;
   }
-  return ReplacedDuringEdit(file, path);
+  return FinishEdit(file, path);
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ std::string SetOutcomeText(SetOutcome outcome, tags::FileTags& tags, const std::
       return "cannot set '" + puts[failed].name + "': out of memory; nothing was changed";
     case SetOutcome::kCommitRefused:
       return "cannot replace the tags of '" + path +
-             "': the old tags could not be read or cut off, or memory ran out; "
+             "': the old tags could not be read or cut off (or no room for the edit's journal), or memory ran out; "
              "nothing was changed";
     case SetOutcome::kWriteFailed:
       return "writing the new tag to '" + path +
@@ -209,7 +209,7 @@ int MoveBinaryItems(platform::HandleFile* file, const std::string& path, std::st
   const std::string failure = MoveBinaryToId3v2(file, path, &warnings, &notes);
   for (const std::string& warning : warnings) *err += "orvane-tags: warning: " + warning + "\n";
   for (const std::string& note : notes) *err += "orvane-tags: note: " + note + "\n";
-  if (const std::string why = ReplacedDuringEdit(*file, path); !why.empty()) return Failed(err, why);
+  if (const std::string why = FinishEdit(*file, path); !why.empty()) return Failed(err, why);
   if (!failure.empty()) return Failed(err, failure);
   return kExitOk;
 }
@@ -262,7 +262,7 @@ int SetOne(const std::string& path, const std::vector<ItemPut>& puts, KindChoice
     return Failed(err, "the ID3v2 tag was not changed: " + problem);
   }
   if (moveBinary) return MoveBinaryItems(&file, path, err);
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
+  if (const std::string why = FinishEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
@@ -375,7 +375,7 @@ int StripKinds(const std::string& path, KindChoice kinds, std::vector<std::strin
     }
     if (gone) removed->push_back("ID3v2 tag");
   }
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) {
+  if (const std::string why = FinishEdit(file, path); !why.empty()) {
     removed->clear();
     return Failed(err, why);
   }
@@ -450,7 +450,7 @@ int SyncOne(const std::string& path, bool toId3v2, std::string* err) {
   if (tags.CommitKinds(true, tags.hasId3v1()) != 0) {
     return Failed(err, "writing the tags of '" + path + "' failed");
   }
-  if (const std::string why = ReplacedDuringEdit(file, path); !why.empty()) return Failed(err, why);
+  if (const std::string why = FinishEdit(file, path); !why.empty()) return Failed(err, why);
   return kExitOk;
 }
 
