@@ -46,7 +46,7 @@ _orvane_encode() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
-            -o --output --skip-existing --no-clobber --force --verify --allow-lossy -j --jobs
+            -o --output --skip-existing --no-clobber --force --verify --allow-lossy --allow-damaged --no-downmix -j --jobs
             --title --tt --track --tn --artist --ta --album --tl --genre --tg
             --year --ty --comment --tc --cover --ti --ape-cover --cover-max-size --cover-max-bytes
             --no-source-tags --no-tags

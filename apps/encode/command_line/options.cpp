@@ -56,6 +56,7 @@ constexpr KnownOption kOptions[] = {
     {"album", 0, Kind::kValue},          {"genre", 0, Kind::kValue},
     {"year", 0, Kind::kValue},           {"comment", 0, Kind::kValue},
     {"track", 0, Kind::kValue},          {"replaygain", 0, Kind::kValue},
+    {"allow-damaged", 0, Kind::kFlag},  {"no-downmix", 0, Kind::kFlag},
 };
 
 // lame options that this program cannot honour, and what it offers instead.
@@ -192,6 +193,8 @@ bool ApplyFlag(const std::string& name, EncodeOptions* o) {
       {"verify", &EncodeOptions::verify},
       {"dither", &EncodeOptions::dither},
       {"allow-lossy", &EncodeOptions::allowLossy},
+      {"allow-damaged", &EncodeOptions::allowDamaged},
+      {"no-downmix", &EncodeOptions::noDownmix},
       {"version", &EncodeOptions::version},
       {"list-qualities", &EncodeOptions::listQualities},
       {"configure", &EncodeOptions::configure},

@@ -89,6 +89,8 @@ BatchSettings SettingsFor(const EncodeOptions& options, TagOutput tagOutput,
   settings.tagOutput = std::move(tagOutput);
   settings.dither = options.dither;
   settings.allowLossy = options.allowLossy;
+  settings.allowDamaged = options.allowDamaged;
+  settings.downmix = !options.noDownmix;
   settings.verify = options.verify;
   settings.replayGain = options.replayGain;
   return settings;

@@ -57,6 +57,8 @@ std::string FormatSummary(const std::string& input, const EncodeResult& result, 
   return input + " -> " + result.outputPath + ": " + Duration(seconds) + ", " +
          Size(result.outputBytes) + ", " + bitrate + ", " + QualityRowName(row, true) + ", " + rate +
          (result.channels == 1 ? " mono" : " stereo") +
+         (result.downmixedFrom.empty() ? std::string()
+                                       : " (mixed down from " + result.downmixedFrom + ")") +
          (result.measurement ? MeasurementText(*result.measurement) : std::string());
 }
 

@@ -15,7 +15,7 @@ namespace orvane::encode {
 
 // "in.wav -> out.mp3: 0:02.50, 41.2 kB, 131 kbps average, row 25 (Preset
 // Standard), 44100 Hz stereo"; a resampled run ends "96000 Hz -> 48000 Hz
-// stereo". The bitrate is the audio frames' bytes (the tags left out) over the audio's duration.
+// stereo", a downmixed one "44100 Hz stereo (mixed down from 5.1)". The bitrate is the audio frames' bytes (the tags left out) over the audio's duration.
 // A measured file adds ", gain -6.48 dB, peak 0.988525".
 std::string FormatSummary(const std::string& input, const EncodeResult& result, int32_t row);
 

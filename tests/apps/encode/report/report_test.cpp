@@ -60,6 +60,15 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
       {Done(0, 44100, 0, 2, 417), 21,
        "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2, as lame -q 2 -V 2), 44100 Hz stereo",
        "nothing to divide by"},
+      {[] {
+         EncodeResult r = Done(110250, 44100, 44100, 2, 41250);
+         r.downmixedFrom = "5.1";
+         return r;
+       }(),
+       25,
+       "in.wav -> out.mp3: 0:02.50, 41.2 kB, 132 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
+       "44100 Hz stereo (mixed down from 5.1)",
+       "more channels mixed down: said once per file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
