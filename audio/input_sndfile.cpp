@@ -113,6 +113,26 @@ uint64_t PromisedWavFrames(const std::string& utf8Path) {
   return info.dataSizeField / info.format.blockAlign;
 }
 
+// What a file of a lossless format that libsndfile does not decode holds,
+// told by its extension ("WavPack audio"); null for any other.
+const char* UndecodedKind(const std::string& utf8Path) {
+  static const struct {
+    const char* extension;
+    const char* kind;
+  } kKinds[] = {{".m4a", "MP4 audio (ALAC or AAC)"}, {".wv", "WavPack audio"},
+                {".ape", "Monkey's Audio"},           {".wma", "Windows Media audio"},
+                {".dsf", "DSD audio"},                {".dff", "DSD audio"},
+                {".tta", "TTA audio"}};
+  std::string extension = platform::ToUtf8(platform::FromUtf8(utf8Path).extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const auto& k : kKinds) {
+    if (extension == k.extension) return k.kind;
+  }
+  return nullptr;
+}
+
 // libsndfile's message as a reason inside our line: "Error : flac decoder
 // lost sync." becomes "flac decoder lost sync".
 std::string Reason(std::string text) {
@@ -269,7 +289,10 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
   SF_INFO info{};
   SndfileHandle file(OpenSndfileForReading(utf8Path, &info));
   if (!file) {
-    *problem = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
+    const std::string why = sf_strerror(nullptr);
+    const char* kind = UndecodedKind(utf8Path);
+    *problem = kind != nullptr ? std::string(kind) + ", which libsndfile does not decode (" + why + ")"
+                               : "not an audio file that can be read (" + why + ")";
     return nullptr;
   }
   const int major = info.format & SF_FORMAT_TYPEMASK;

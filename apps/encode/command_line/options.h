@@ -34,6 +34,7 @@ struct EncodeOptions {
   bool allowLossy = false;    // --allow-lossy
   bool allowDamaged = false;  // --allow-damaged
   bool noDownmix = false;     // --no-downmix
+  std::string logFile;        // --log FILE; "" for none
   // One line each for standard error: lame options taken in our own sense.
   std::vector<std::string> notes;  bool help = false;
   bool version = false;

@@ -1609,6 +1609,55 @@ def case_downmix():
     check(not os.path.exists(mp3) and not temporaries(folder), "--no-downmix left an output")
 
 
+def case_accounted():
+    """Every file under a folder is accounted for: in the counts, on the output and in --log, one line per
+    file; an ALAC .m4a and a WavPack .wv, which libsndfile does not decode, fail with a reason; text and a
+    cue sheet are left out with their extension."""
+    folder = new_folder("accounted")
+    p = Program(folder)
+    music = os.path.join(folder, "music")
+    os.makedirs(os.path.join(music, "disc"))
+    wav = write_wav(os.path.join(music, "01.wav"), 22050, 2)
+    subprocess.run(["flac", "-s", "-f", "-o", os.path.join(music, "disc", "02.flac"), wav], check=True, timeout=120)
+    for codec, name in (("alac", "03.m4a"), ("wavpack", "04.wv")):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-i", wav, "-c:a", codec, os.path.join(music, name)],
+                       check=True, timeout=120)
+    with open(os.path.join(music, "notes.txt"), "w") as f:
+        f.write("liner notes\n")
+    with open(os.path.join(music, "disc", "album.cue"), "w") as f:
+        f.write('FILE "02.flac" WAVE\n')
+    with open(os.path.join(music, "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    out = os.path.join(folder, "mp3")
+    log = os.path.join(folder, "run.log")
+    code, text, err = p.run("--log", program_path(log), program_path(music), "-o", program_path(out))
+    check(code == 1, "the tree: exit %d, %r" % (code, err))
+    check("2 encoded, 0 skipped, 1 copied, 2 failed, 2 left out" in text, "the counts: %r" % text)
+    for name, ext in (("notes.txt", ".txt"), ("album.cue", ".cue")):
+        check(re.search(re.escape(name) + r": left out, not audio \(" + re.escape(ext) + r"\)", text),
+              "%s is not named as left out: %r" % (name, text))
+    check(re.search(r"03\.m4a: MP4 audio \(ALAC or AAC\), which libsndfile does not decode", err)
+          and re.search(r"04\.wv: WavPack audio, which libsndfile does not decode", err),
+          "the undecoded formats' reasons: %r" % err)
+    with open(log, encoding="utf-8") as f:
+        lines = [l.split("\t") for l in f.read().splitlines()]
+    logged = {os.path.relpath(os.path.normpath(l[1].replace("\\", "/").replace("Z:", "")), music): l for l in lines}
+    found = sorted(os.path.relpath(os.path.join(d, n), music) for d, _, names in os.walk(music) for n in names)
+    check(len(lines) == len(found) and sorted(logged) == found, "the log does not name every file once: %r %r"
+          % (lines, found))
+    want = {"01.wav": "encoded", "disc/02.flac": "encoded", "03.m4a": "failed", "04.wv": "failed",
+            "notes.txt": "left out", "disc/album.cue": "left out", "cover.jpg": "copied"}
+    for name, status in want.items():
+        line = logged.get(name)
+        check(line is not None and line[0] == status and len(line) == 3 and line[2],
+              "%s: %r in the log, %s expected" % (name, line, status))
+    check(not os.path.exists(os.path.join(out, "notes.txt")) and not os.path.exists(os.path.join(out, "03.mp3")),
+          "a file left out or failed has an output")
+    code, _, err = p.run("--log", program_path(os.path.join(folder, "nowhere", "run.log")), program_path(wav),
+                         "-o", program_path(os.path.join(folder, "one.mp3")))
+    check(code == 1 and "the log" in err and "cannot be written" in err, "an unwritable log: %d %r" % (code, err))
+
+
 def case_codecs():
     """Codecs that libsndfile decodes (A-law, u-law, IMA and MS ADPCM in WAV, u-law AIFF-C) are
     encoded; each MP3 decodes to the input's length."""
@@ -1824,6 +1873,7 @@ CASES = {
     "existing": case_existing,
     "codecs": case_codecs,
     "downmix": case_downmix,
+    "accounted": case_accounted,
     "long_names": case_long_names,
     "special_outputs": case_special_outputs,
     "pipes": case_pipes,
