@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvane::audio {
 
 struct InputFormat {
   uint32_t sampleRate = 0;
-  uint16_t channels = 0;     // 1 or 2
+  uint16_t channels = 0;     // 1 or 2, as read (after a downmix)
+  std::string downmixedFrom;  // "5.1" when more channels were mixed to stereo; "" otherwise
   uint64_t frames = 0;       // what the file holds, as far as it tells; 0 unknown
   uint64_t promisedFrames = 0;  // what its header promises; 0 unknown
   std::string description;   // "24-bit PCM FLAC"
@@ -21,6 +23,7 @@ struct InputFormat {
 struct InputOptions {
   bool dither = false;      // TPDF dither when reducing to 16 bits (else rounding)
   bool allowLossy = false;  // decode lossy codecs (Vorbis, Opus, MPEG) to encode again
+  bool downmix = true;      // mix more than two channels to stereo (else refuse them)
 };
 
 // What this build reads, for --help: a sentence or two, lines ending in "\n".
@@ -31,8 +34,8 @@ class InputAudio {
   virtual ~InputAudio() = default;
 
   // Opens the file that utf8Path names. Null with one sentence in *error: not
-  // an audio file, a codec or channel count that cannot be encoded, a read
-  // failure.
+  // an audio file, a codec or channel count that cannot be encoded (more
+  // than two without options.downmix, or no known speakers), a read failure.
   static std::unique_ptr<InputAudio> Open(const std::string& utf8Path,
                                           const InputOptions& options, std::string* problem);
   static std::unique_ptr<InputAudio> Open(const std::string& utf8Path, std::string* problem) {
@@ -46,9 +49,13 @@ class InputAudio {
   virtual bool failed() const = 0;
   // Samples so far that lay beyond full scale and were clipped.
   virtual uint64_t clippedSamples() const = 0;
-  // Why the audio ended where it did, when a reader that goes on past damage
-  // tells ("flac decoder lost sync"); "" for a plain end.
+  // The damage the decoder named, on the way or at the end ("flac decoder
+  // lost sync"); "" when it named none.
   virtual std::string endProblem() const { return {}; }
+  // Where the decoder first named damage and went on past it: the frames
+  // read before the read that crossed it (so within one read of the spot);
+  // none when it named none before the end.
+  virtual std::optional<uint64_t> damageAt() const { return std::nullopt; }
 
  protected:
   InputFormat format_;

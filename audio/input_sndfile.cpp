@@ -5,9 +5,11 @@
 #include <sndfile.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/downmix.h"
 #include "audio/input.h"
 #include "audio/samples.h"
 #include "audio/sndfile_open.h"
@@ -111,6 +113,26 @@ uint64_t PromisedWavFrames(const std::string& utf8Path) {
   return info.dataSizeField / info.format.blockAlign;
 }
 
+// What a file of a lossless format that libsndfile does not decode holds,
+// told by its extension ("WavPack audio"); null for any other.
+const char* UndecodedKind(const std::string& utf8Path) {
+  static const struct {
+    const char* extension;
+    const char* kind;
+  } kKinds[] = {{".m4a", "MP4 audio (ALAC or AAC)"}, {".wv", "WavPack audio"},
+                {".ape", "Monkey's Audio"},           {".wma", "Windows Media audio"},
+                {".dsf", "DSD audio"},                {".dff", "DSD audio"},
+                {".tta", "TTA audio"}};
+  std::string extension = platform::ToUtf8(platform::FromUtf8(utf8Path).extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const auto& k : kKinds) {
+    if (extension == k.extension) return k.kind;
+  }
+  return nullptr;
+}
+
 // libsndfile's message as a reason inside our line: "Error : flac decoder
 // lost sync." becomes "flac decoder lost sync".
 std::string Reason(std::string text) {
@@ -120,10 +142,43 @@ std::string Reason(std::string text) {
   return text;
 }
 
+// The speakers libsndfile names for the file's channels (WAVE_FORMAT_
+// EXTENSIBLE's mask, CAF), else the usual ones for their count; empty when
+// neither is known.
+std::vector<Speaker> Speakers(SNDFILE* file, int channels) {
+  std::vector<int> map(static_cast<size_t>(channels));
+  if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                 static_cast<int>(map.size() * sizeof(int))) != SF_TRUE) {
+    return DefaultSpeakers(static_cast<uint16_t>(channels));
+  }
+  std::vector<Speaker> speakers;
+  for (int position : map) {
+    switch (position) {
+      case SF_CHANNEL_MAP_LEFT: case SF_CHANNEL_MAP_FRONT_LEFT: speakers.push_back(Speaker::kFrontLeft); break;
+      case SF_CHANNEL_MAP_RIGHT: case SF_CHANNEL_MAP_FRONT_RIGHT: speakers.push_back(Speaker::kFrontRight); break;
+      case SF_CHANNEL_MAP_MONO: case SF_CHANNEL_MAP_CENTER: case SF_CHANNEL_MAP_FRONT_CENTER:
+        speakers.push_back(Speaker::kFrontCenter); break;
+      case SF_CHANNEL_MAP_LFE: speakers.push_back(Speaker::kLowFrequency); break;
+      case SF_CHANNEL_MAP_REAR_LEFT: speakers.push_back(Speaker::kBackLeft); break;
+      case SF_CHANNEL_MAP_REAR_RIGHT: speakers.push_back(Speaker::kBackRight); break;
+      case SF_CHANNEL_MAP_REAR_CENTER: speakers.push_back(Speaker::kBackCenter); break;
+      case SF_CHANNEL_MAP_SIDE_LEFT: speakers.push_back(Speaker::kSideLeft); break;
+      case SF_CHANNEL_MAP_SIDE_RIGHT: speakers.push_back(Speaker::kSideRight); break;
+      case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER: speakers.push_back(Speaker::kFrontLeftOfCenter); break;
+      case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER: speakers.push_back(Speaker::kFrontRightOfCenter); break;
+      case SF_CHANNEL_MAP_INVALID: case SF_CHANNEL_MAP_AMBISONIC_B_W: case SF_CHANNEL_MAP_AMBISONIC_B_X:
+      case SF_CHANNEL_MAP_AMBISONIC_B_Y: case SF_CHANNEL_MAP_AMBISONIC_B_Z:
+        return DefaultSpeakers(static_cast<uint16_t>(channels));
+      default: speakers.push_back(Speaker::kOther); break;
+    }
+  }
+  return speakers;
+}
+
 class SndfileInput final : public InputAudio {
  public:
   SndfileInput(SndfileHandle file, const SF_INFO& info, Depth depth, bool dither)
-      : file_(std::move(file)), depth_(depth), reduce_(dither) {
+      : file_(std::move(file)), depth_(depth), reduce_(dither), sourceChannels_(info.channels) {
     format_.sampleRate = static_cast<uint32_t>(info.samplerate);
     format_.channels = static_cast<uint16_t>(info.channels);
     // A stream written without its length reads as "as many as there are".
@@ -134,10 +189,29 @@ class SndfileInput final : public InputAudio {
     format_.dithered = dither && depth != Depth::kShort;
   }
 
+  // Reads are mixed to stereo from here on; reads in float, whatever
+  // the depth, since the mix is rounded to 16 bits once.
+  void Downmix(const std::vector<Speaker>& speakers) {
+    downmix_ = std::make_unique<StereoDownmix>(speakers);
+    format_.channels = 2;
+    format_.downmixedFrom = LayoutName(speakers);
+    format_.dithered = reduce_.dither();
+  }
+
   size_t Read(int16_t* out, size_t maxFrames) override {
     const auto frames = static_cast<sf_count_t>(maxFrames);
     const size_t samples = maxFrames * format_.channels;
     sf_count_t got = 0;
+    if (downmix_) {
+      floats_.resize(maxFrames * static_cast<size_t>(sourceChannels_));
+      mixed_.resize(samples);
+      got = sf_readf_float(file_.get(), floats_.data(), frames);
+      if (got > 0) {
+        downmix_->Mix(floats_.data(), mixed_.data(), static_cast<size_t>(got));
+        reduce_.FromFloat(mixed_.data(), out, static_cast<size_t>(got) * 2);
+      }
+      return Ended(got);
+    }
     switch (depth_) {
       case Depth::kShort:
         got = sf_readf_short(file_.get(), out, frames);
@@ -155,6 +229,18 @@ class SndfileInput final : public InputAudio {
         }
         break;
     }
+    return Ended(got);
+  }
+  bool failed() const override { return failed_; }
+  std::string endProblem() const override { return endProblem_; }
+  std::optional<uint64_t> damageAt() const override { return damageAt_; }
+  uint64_t clippedSamples() const override { return reduce_.clipped(); }
+
+  InputFormat& mutableFormat() { return format_; }
+
+ private:
+  // What a read that got frames returns.
+  size_t Ended(sf_count_t got) {
     // libsndfile ends a cut or damaged file where its good data ends; the
     // caller compares the frames it got with the promise. Whether it also
     // names the damage depends on where the reads fall, so the damage is
@@ -166,20 +252,26 @@ class SndfileInput final : public InputAudio {
       }
       return 0;
     }
+    // A decoder that resynchronises past damage names it on the read that
+    // crossed it, and only there.
+    if (!damageAt_ && sf_error(file_.get()) != SF_ERR_NO_ERROR) {
+      damageAt_ = read_;
+      if (endProblem_.empty()) endProblem_ = Reason(sf_strerror(file_.get()));
+    }
+    read_ += static_cast<uint64_t>(got);
     return static_cast<size_t>(got);
   }
-  bool failed() const override { return failed_; }
-  std::string endProblem() const override { return endProblem_; }
-  uint64_t clippedSamples() const override { return reduce_.clipped(); }
 
-  InputFormat& mutableFormat() { return format_; }
-
- private:
   SndfileHandle file_;
   Depth depth_;
   DepthTo16 reduce_;
+  int sourceChannels_;
+  std::unique_ptr<StereoDownmix> downmix_;
+  std::vector<float> mixed_;
   bool failed_ = false;
   std::string endProblem_;
+  uint64_t read_ = 0;
+  std::optional<uint64_t> damageAt_;
   std::vector<int32_t> ints_;
   std::vector<float> floats_;
 };
@@ -189,15 +281,18 @@ class SndfileInput final : public InputAudio {
 const char kInputFormatsText[] =
     "Reads WAV (any PCM or float depth, extensible, RF64, W64), AIFF and FLAC,\n"
     "A-law, u-law and ADPCM in WAV or AIFF-C, ALAC, and the other codecs libsndfile\n"
-    "decodes, mono or stereo; depths above 16 bits are rounded to 16 (--dither adds\n"
-    "TPDF dither first).\n";
+    "decodes; more than two channels are mixed down to stereo (--no-downmix refuses\n"
+    "them); depths above 16 bits are rounded to 16 (--dither adds TPDF dither first).\n";
 
 std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
                                              const InputOptions& options, std::string* problem) {
   SF_INFO info{};
   SndfileHandle file(OpenSndfileForReading(utf8Path, &info));
   if (!file) {
-    *problem = std::string("not an audio file that can be read (") + sf_strerror(nullptr) + ")";
+    const std::string why = sf_strerror(nullptr);
+    const char* kind = UndecodedKind(utf8Path);
+    *problem = kind != nullptr ? std::string(kind) + ", which libsndfile does not decode (" + why + ")"
+                               : "not an audio file that can be read (" + why + ")";
     return nullptr;
   }
   const int major = info.format & SF_FORMAT_TYPEMASK;
@@ -220,9 +315,12 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
              " file";
     return nullptr;
   }
-  if (info.channels != 1 && info.channels != 2) {
+  std::vector<Speaker> speakers;
+  if (info.channels > 2 && options.downmix) speakers = Speakers(file.get(), info.channels);
+  if (info.channels < 1 || (info.channels > 2 && speakers.empty())) {
     *problem = "unsupported channel count: " + std::to_string(info.channels) +
-             " (only mono or stereo can be encoded)";
+             (options.downmix ? " (no known speaker layout to mix down to stereo)"
+                              : " (only mono or stereo can be encoded)");
     return nullptr;
   }
   if (info.samplerate <= 0) {
@@ -230,6 +328,7 @@ std::unique_ptr<InputAudio> InputAudio::Open(const std::string& utf8Path,
     return nullptr;
   }
   auto input = std::make_unique<SndfileInput>(std::move(file), info, codec->depth, options.dither);
+  if (!speakers.empty()) input->Downmix(speakers);
   InputFormat& format = input->mutableFormat();
   format.description = std::string(codec->name) + " " + ContainerName(major);
   if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {

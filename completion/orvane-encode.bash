@@ -31,6 +31,9 @@ _orvane_encode() {
             --comment | --tt | --ta | --tl | --ty | --tc | --tn | --tg | --cover-max-size | \
             --cover-max-bytes)
             return ;;
+        --log)
+            _filedir
+            return ;;
         -o | --output)
             # A file for one input, a folder for several.
             _filedir mp3
@@ -46,7 +49,7 @@ _orvane_encode() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
-            -o --output --skip-existing --no-clobber --force --verify --allow-lossy -j --jobs
+            -o --output --skip-existing --no-clobber --force --verify --allow-lossy --allow-damaged --no-downmix --log -j --jobs
             --title --tt --track --tn --artist --ta --album --tl --genre --tg
             --year --ty --comment --tc --cover --ti --ape-cover --cover-max-size --cover-max-bytes
             --no-source-tags --no-tags

@@ -1,5 +1,6 @@
 // orvane-encode: our stand-in for the player. Loads the MP3 plug-in and drives
 // it as the player does, to turn audio files into MP3 files.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -49,7 +50,8 @@ int Run(const std::vector<std::string>& args) {
   bool stop = false;
   const int status = RunActions(options, &plugin, &stop);
   if (stop || options.inputs.empty()) return status;
-  if (work.empty()) {
+  if (std::none_of(work.begin(), work.end(),
+                   [](const TreeFile& file) { return file.action != TreeAction::kLeaveOut; })) {
     SayError("the folders hold no audio file to encode");
     return kExitFailed;
   }

@@ -13,6 +13,7 @@
 
 #include "audio/input.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wav_builder.h"
 
 namespace orvane::audio {
 namespace {
@@ -174,6 +175,12 @@ TEST_F(InputSndfileTest, AFlacDamagedInTheMiddleEndsEarlyWhateverTheReadSize) {
     EXPECT_EQ(input->format().promisedFrames, static_cast<uint64_t>(kFrames));
     EXPECT_FALSE(input->failed());
     named = named || !input->endProblem().empty();
+    // The damage lies a third of the way in: where it is named, it is
+    // placed there (within the read that crossed it), not at the end.
+    if (const auto at = input->damageAt()) {
+      EXPECT_LT(*at, static_cast<uint64_t>(kFrames) / 2);
+      EXPECT_GT(*at + 2 * frames, static_cast<uint64_t>(kFrames) / 5);
+    }
   }
   EXPECT_TRUE(named) << "libsndfile named the damage at neither read size";
 }
@@ -187,8 +194,8 @@ TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
     const char* why;
   } cases[] = {
       {text, "not an audio file that can be read", "text, not audio"},
-      {Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), "unsupported channel count: 3",
-       "three channels"},
+      {Write("nine.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 9), "unsupported channel count: 9",
+       "nine channels: no speakers known to mix down (three are mixed since)"},
       {Write("lossy.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS), "Vorbis audio is lossy",
        "a lossy input without --allow-lossy"},
   };
@@ -199,6 +206,100 @@ TEST_F(InputSndfileTest, WhatCannotBeEncodedIsRefusedInOneSentence) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// A 16-bit WAVE_FORMAT_EXTENSIBLE file whose channel mask names its speakers.
+std::string WriteMaskedWav(const fs::path& path, const std::vector<int16_t>& levels, uint32_t mask) {
+  namespace t = test_support;
+  const auto channels = static_cast<uint16_t>(levels.size());
+  t::Bytes fmt;
+  t::AppendLE16(&fmt, 0xFFFE);
+  t::AppendLE16(&fmt, channels);
+  t::AppendLE32(&fmt, kRate);
+  t::AppendLE32(&fmt, kRate * 2u * channels);
+  t::AppendLE16(&fmt, static_cast<uint16_t>(2 * channels));
+  t::AppendLE16(&fmt, 16);
+  t::AppendLE16(&fmt, 22);
+  t::AppendLE16(&fmt, 16);
+  t::AppendLE32(&fmt, mask);
+  t::AppendLE32(&fmt, 1);  // PCM, then the rest of the GUID
+  const uint8_t guid[] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  fmt.insert(fmt.end(), std::begin(guid), std::end(guid));
+  t::Bytes data;
+  for (int f = 0; f < 1000; ++f) {
+    for (int16_t level : levels) t::AppendLE16(&data, static_cast<uint16_t>(level));
+  }
+  const t::Bytes bytes = t::Riff({t::Chunk("fmt ", fmt), t::Chunk("data", data)});
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// Each channel a constant of its own, so that the mix of each can be told.
+std::string WriteLevels(const fs::path& path, int format, const std::vector<int16_t>& levels,
+                        uint32_t mask = 0) {
+  if (mask != 0) return WriteMaskedWav(path, levels, mask);
+  SF_INFO info{};
+  info.samplerate = kRate;
+  info.channels = static_cast<int>(levels.size());
+  info.format = format;
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+  if (file == nullptr) return path.string();
+  std::vector<int16_t> samples;
+  for (int f = 0; f < 1000; ++f) samples.insert(samples.end(), levels.begin(), levels.end());
+  sf_writef_short(file, samples.data(), 1000);
+  sf_close(file);
+  return path.string();
+}
+
+TEST_F(InputSndfileTest, MoreThanTwoChannelsAreMixedDownToStereo) {
+  const double r = std::sqrt(0.5), scale = 1 + 2 * r;
+  const struct Row {
+    std::string name;
+    int format;
+    std::vector<int16_t> levels;
+    uint32_t mask;  // the WAVE_FORMAT_EXTENSIBLE speaker mask; 0: none written
+    double left, right;
+    const char* from;
+    const char* why;
+  } rows[] = {
+      {"six.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, {1000, 2000, 3000, 4000, 5000, 6000}, 0,
+       (1000 + r * 3000 + r * 5000) / scale, (2000 + r * 3000 + r * 6000) / scale, "5.1",
+       "FLAC's 5.1 order: FL FR FC LFE BL BR, the LFE left out"},
+      {"six.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, {1000, 2000, 3000, 4000, 5000, 6000}, 0,
+       (1000 + r * 3000 + r * 5000) / scale, (2000 + r * 3000 + r * 6000) / scale, "5.1",
+       "a plain WAV in the same order, deeper"},
+      {"twoone.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, {1000, 2000, 9000},
+       0x1 | 0x2 | 0x8, 1000, 2000,
+       "3-channel", "the speakers the file names: 2.1, not 3.0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string error;
+    auto input = InputAudio::Open(WriteLevels(folder_.path() / row.name, row.format, row.levels, row.mask),
+                                  &error);
+    ASSERT_NE(input, nullptr) << error;
+    EXPECT_EQ(input->format().channels, 2);
+    EXPECT_EQ(input->format().downmixedFrom, row.from);
+    const std::vector<int16_t> all = ReadAll(*input);
+    ASSERT_EQ(all.size(), 2000u);
+    EXPECT_NEAR(all[500], row.left, 1.0);
+    EXPECT_NEAR(all[501], row.right, 1.0);
+  }
+}
+
+TEST_F(InputSndfileTest, WithoutDownmixMoreThanTwoChannelsAreRefused) {
+  InputOptions options;
+  options.downmix = false;
+  std::string error;
+  EXPECT_EQ(InputAudio::Open(Write("three.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3), options, &error),
+            nullptr);
+  EXPECT_EQ(error, "unsupported channel count: 3 (only mono or stereo can be encoded)");
+  std::string none;
+  auto stereo = InputAudio::Open(Write("two.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2), options, &none);
+  ASSERT_NE(stereo, nullptr) << none;
+  EXPECT_EQ(stereo->format().downmixedFrom, "");
 }
 
 TEST_F(InputSndfileTest, EveryCodecLibsndfileDecodesIsRead) {

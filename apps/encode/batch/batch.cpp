@@ -37,6 +37,8 @@ EncodeJob MakeJob(const BatchInput& item, const BatchSettings& settings, const T
   job.chunkBytes = settings.chunkBytes;
   job.dither = settings.dither;
   job.allowLossy = settings.allowLossy;
+  job.allowDamaged = settings.allowDamaged;
+  job.downmix = settings.downmix;
   return job;
 }
 

@@ -62,11 +62,12 @@ std::string SetupMessage(const BatchSettings& s) {
                         Optional(s.texts.comment),
                         kReplayGainWords[static_cast<size_t>(s.replayGain)],
                         s.texts.trackTotal ? std::to_string(*s.texts.trackTotal) : "", s.dither ? "1" : "0",
-                        s.allowLossy ? "1" : "0"});
+                        s.allowLossy ? "1" : "0", s.allowDamaged ? "1" : "0",
+                        s.downmix ? "1" : "0"});
 }
 
 bool ParseSetup(const Fields& f, BatchSettings* s) {
-  if (!Is(f, "setup", 16)) return false;
+  if (!Is(f, "setup", 18)) return false;
   *s = BatchSettings{};
   s->pluginPath = f[1];
   if (!Number(f[2], &s->chunkBytes)) return false;
@@ -90,6 +91,9 @@ bool ParseSetup(const Fields& f, BatchSettings* s) {
   if ((f[14] != "0" && f[14] != "1") || (f[15] != "0" && f[15] != "1")) return false;
   s->dither = f[14] == "1";
   s->allowLossy = f[15] == "1";
+  if ((f[16] != "0" && f[16] != "1") || (f[17] != "0" && f[17] != "1")) return false;
+  s->allowDamaged = f[16] == "1";
+  s->downmix = f[17] == "1";
   return ParseOptional(f[6], &s->texts.title) && ParseOptional(f[7], &s->texts.artist) &&
          ParseOptional(f[8], &s->texts.album) && ParseOptional(f[9], &s->texts.genre) &&
          ParseOptional(f[10], &s->texts.year) && ParseOptional(f[11], &s->texts.comment) &&

@@ -56,6 +56,8 @@ constexpr KnownOption kOptions[] = {
     {"album", 0, Kind::kValue},          {"genre", 0, Kind::kValue},
     {"year", 0, Kind::kValue},           {"comment", 0, Kind::kValue},
     {"track", 0, Kind::kValue},          {"replaygain", 0, Kind::kValue},
+    {"allow-damaged", 0, Kind::kFlag},  {"no-downmix", 0, Kind::kFlag},
+    {"log", 0, Kind::kValue},
 };
 
 // lame options that this program cannot honour, and what it offers instead.
@@ -192,6 +194,8 @@ bool ApplyFlag(const std::string& name, EncodeOptions* o) {
       {"verify", &EncodeOptions::verify},
       {"dither", &EncodeOptions::dither},
       {"allow-lossy", &EncodeOptions::allowLossy},
+      {"allow-damaged", &EncodeOptions::allowDamaged},
+      {"no-downmix", &EncodeOptions::noDownmix},
       {"version", &EncodeOptions::version},
       {"list-qualities", &EncodeOptions::listQualities},
       {"configure", &EncodeOptions::configure},
@@ -292,6 +296,9 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
   if (name == "output") {
     if (value.empty()) return "-o needs a non-empty name";
     o->output = value;
+  } else if (name == "log") {
+    if (value.empty()) return "--log needs a file name";
+    o->logFile = value;
   } else if (name == "plugin") {
     if (value.empty()) return "--plugin needs a path";
     o->pluginPath = value;

@@ -32,6 +32,9 @@ struct EncodeOptions {
   bool verify = false;        // --verify: decode each finished file and check it
   bool dither = false;        // --dither
   bool allowLossy = false;    // --allow-lossy
+  bool allowDamaged = false;  // --allow-damaged
+  bool noDownmix = false;     // --no-downmix
+  std::string logFile;        // --log FILE; "" for none
   // One line each for standard error: lame options taken in our own sense.
   std::vector<std::string> notes;  bool help = false;
   bool version = false;

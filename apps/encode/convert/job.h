@@ -21,6 +21,8 @@ struct EncodeJob {
   const TrackInfo* track = nullptr;  // null: no tag
   bool dither = false;                // --dither: TPDF dither below 16 bits
   bool allowLossy = false;            // encode lossy inputs (Vorbis, Opus, MP3) again
+  bool allowDamaged = false;          // encode what decodes of a damaged or cut-short input
+  bool downmix = true;                // mix more than two channels to stereo (else refuse)
   size_t chunkBytes = 8192;  // rounded down to whole frames
   // Told the frames encoded so far (at the input's rate) after each chunk;
   // may be empty.
@@ -46,6 +48,7 @@ struct EncodeResult {
   uint32_t sampleRate = 0;            // the input's
   uint32_t outputRate = 0;            // the MP3's (LAME may resample); 0 unknown
   uint16_t channels = 0;
+  std::string downmixedFrom;          // "5.1" when the input's channels were mixed to stereo
   uint64_t outputBytes = 0;
   uint64_t audioBytes = 0;            // the MPEG frames alone, which the bitrate counts
   // With --replaygain, what the file measured (set by the batch, not by

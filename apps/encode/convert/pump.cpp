@@ -1,6 +1,7 @@
 #include "apps/encode/convert/pump.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "apps/encode/process/interrupt.h"
@@ -46,24 +47,42 @@ std::string Pump(const PluginApi& api, const EncodeJob& job, audio::InputAudio& 
     done += got;
     if (job.progress) job.progress(done, format.sampleRate);
   }
-  if (failure.empty() && input.failed()) failure = "reading the audio data failed";
   result->frames = done;
   return failure;
 }
 
-void AddInputWarnings(const EncodeJob& job, const audio::InputAudio& input, EncodeResult* result) {
+std::string InputDamage(const audio::InputAudio& input, uint64_t frames) {
   const audio::InputFormat& format = input.format();
-  const std::string endProblem = input.endProblem();
+  std::string reason = input.endProblem();
+  if (reason.empty() && input.failed()) reason = "reading the audio data failed";
+  const bool cutShort = format.promisedFrames > frames;
+  const std::string stops = "the audio stops at " + Seconds(frames, format.sampleRate) + " of the " +
+                            Seconds(format.promisedFrames, format.sampleRate) +
+                            " its header promises";
+  // Where the damage is, when the decoder said: the stop may lie far after it.
+  std::optional<uint64_t> at = input.damageAt();
+  if (!at && !reason.empty()) at = frames;
+  if (!at) return cutShort ? stops : std::string();
+  return "damaged audio at " + Seconds(*at, format.sampleRate) +
+         (reason.empty() ? std::string() : " (" + reason + ")") +
+         (cutShort ? "; " + stops : std::string());
+}
+
+std::string DamageFailure(const EncodeJob& job, const audio::InputAudio& input,
+                          EncodeResult* result) {
+  const std::string damage = InputDamage(input, result->frames);
+  if (damage.empty()) return {};
+  if (!job.allowDamaged) return damage + "; --allow-damaged encodes what decodes";
+  const audio::InputFormat& format = input.format();
+  std::string lost = "; encoded what decodes";
   if (format.promisedFrames > result->frames) {
-    result->warnings.push_back(job.input + ": the file is shorter than its header says (" +
-                               Seconds(result->frames, format.sampleRate) + " of " +
-                               Seconds(format.promisedFrames, format.sampleRate) +
-                               "); encoded what is there" +
-                               (endProblem.empty() ? "" : " (" + endProblem + ")"));
-  } else if (!endProblem.empty()) {
-    result->warnings.push_back(job.input + ": the audio ended on damage (" + endProblem +
-                               "); encoded what is there");
+    lost += ", " + Seconds(format.promisedFrames - result->frames, format.sampleRate) + " lost";
   }
+  result->warnings.push_back(job.input + ": " + damage + lost);
+  return {};
+}
+
+void AddInputWarnings(const EncodeJob& job, const audio::InputAudio& input, EncodeResult* result) {
   if (const uint64_t clipped = input.clippedSamples(); clipped != 0) {
     result->warnings.push_back(job.input + ": " + std::to_string(clipped) +
                                " sample(s) above full scale were clipped");

@@ -21,8 +21,19 @@ size_t AlignedChunkBytes(size_t chunkBytes, size_t frameBytes);
 std::string Pump(const PluginApi& api, const EncodeJob& job, audio::InputAudio& input,
                  EncodeResult* result);
 
-// Adds to result the warnings of an input that was encoded whole: shorter
-// than its header said, ended on damage, clipped samples.
+// What went wrong with input's audio once frames of it were read to its
+// end: "the audio stops at 1.00 s of the 5.00 s its header promises",
+// "damaged audio at 1.00 s (flac decoder lost sync)", or both ("damaged
+// audio at 1.00 s (...); the audio stops at ..."); "" when it ended whole.
+std::string InputDamage(const audio::InputAudio& input, uint64_t frames);
+
+// The failure of damaged input (see InputDamage), or "" when it is whole or
+// job allows damage, in which case result gets a warning of what was lost.
+std::string DamageFailure(const EncodeJob& job, const audio::InputAudio& input,
+                          EncodeResult* result);
+
+// Adds to result the warnings of an input that was encoded whole: clipped
+// samples.
 void AddInputWarnings(const EncodeJob& job, const audio::InputAudio& input, EncodeResult* result);
 
 }  // namespace orvane::encode

@@ -103,12 +103,14 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
   audio::InputOptions inputOptions;
   inputOptions.dither = job.dither;
   inputOptions.allowLossy = job.allowLossy;
+  inputOptions.downmix = job.downmix;
   std::unique_ptr<audio::InputAudio> input =
       audio::InputAudio::Open(source, inputOptions, &problem);
   if (!input) return fail(problem);
   const audio::InputFormat& format = input->format();
   result.sampleRate = format.sampleRate;
   result.channels = format.channels;
+  result.downmixedFrom = format.downmixedFrom;
 
   if (OutputIsInput(job.input, job.target)) {
     return fail("the output " + job.target + " is the input itself; choose another with -o");
@@ -137,6 +139,9 @@ EncodeResult EncodeFile(const PluginApi& api, const EncodeJob& job) {
     OpenRun run(api.close);
     if (job.opened) job.opened(result.outputPath);
     failure = Pump(api, job, *input, &result);
+    // Damage found at the end fails the file like any other failure: the
+    // output so far is discarded and the user's older file stays.
+    if (failure.empty()) failure = DamageFailure(job, *input, &result);
     return std::string();
   });
   if (!entered) {

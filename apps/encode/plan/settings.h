@@ -38,6 +38,8 @@ struct BatchSettings {
   ReplayGainMode replayGain = ReplayGainMode::kOff;
   bool dither = false;      // --dither
   bool allowLossy = false;  // --allow-lossy
+  bool allowDamaged = false;  // --allow-damaged
+  bool downmix = true;        // not --no-downmix
   TagOutput tagOutput;  // what is added after Close (the parent process only)
   // --verify: each finished file decoded and its tags read back before it
   // takes its name (the parent process only).

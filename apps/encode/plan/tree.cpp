@@ -23,8 +23,12 @@ std::string Lower(std::string text) {
 // Extensions that only audio has: such a file that cannot be read is an
 // input that failed (a damaged FLAC), not a file to pass over.
 bool HasAudioExtension(const fs::path& path) {
+  // The second line: formats libsndfile does not decode (ALAC in MP4,
+  // WavPack, Monkey's Audio, WMA, DSD, TTA), which fail with its reason
+  // rather than pass unseen.
   static const char* const kAudio[] = {".wav", ".wave", ".flac", ".aif", ".aiff", ".aifc", ".w64",
-                                       ".rf64", ".caf", ".au", ".snd", ".ogg", ".oga", ".opus"};
+                                       ".rf64", ".caf", ".au", ".snd", ".ogg", ".oga", ".opus",
+                                       ".m4a", ".wv", ".ape", ".wma", ".dsf", ".dff", ".tta"};
   const std::string extension = Lower(platform::ToUtf8(path.extension()));
   return std::find_if(std::begin(kAudio), std::end(kAudio),
                       [&](const char* e) { return extension == e; }) != std::end(kAudio);
@@ -36,29 +40,19 @@ bool IsHidden(const fs::path& name) {
 }
 
 // What becomes of one file found in a folder.
-bool Classify(const fs::path& file, bool allowLossy, TreeAction* action) {
+TreeAction Classify(const fs::path& file, bool allowLossy) {
   const std::string name = platform::ToUtf8(file.filename());
-  if (HasMp3Extension(name) || IsCoverImage(name)) {
-    *action = TreeAction::kCopy;
-    return true;
-  }
+  if (HasMp3Extension(name) || IsCoverImage(name)) return TreeAction::kCopy;
   std::string ignored;
   audio::InputOptions options;
   options.allowLossy = allowLossy;
   const std::string utf8 = platform::ToUtf8(file);
-  if (audio::InputAudio::Open(utf8, options, &ignored) != nullptr) {
-    *action = TreeAction::kEncode;
-    return true;
-  }
+  if (audio::InputAudio::Open(utf8, options, &ignored) != nullptr) return TreeAction::kEncode;
   if (!allowLossy) {
     options.allowLossy = true;
-    if (audio::InputAudio::Open(utf8, options, &ignored) != nullptr) {
-      *action = TreeAction::kSkipLossy;
-      return true;
-    }
+    if (audio::InputAudio::Open(utf8, options, &ignored) != nullptr) return TreeAction::kSkipLossy;
   }
-  *action = TreeAction::kEncode;
-  return HasAudioExtension(file);
+  return HasAudioExtension(file) ? TreeAction::kEncode : TreeAction::kLeaveOut;
 }
 
 std::string Walk(const fs::path& root, const fs::path& outputFolder, bool allowLossy,
@@ -79,12 +73,12 @@ std::string Walk(const fs::path& root, const fs::path& outputFolder, bool allowL
   std::sort(found.begin(), found.end());
   for (const fs::path& file : found) {
     TreeFile item;
-    if (!Classify(file, allowLossy, &item.action)) continue;
+    item.action = Classify(file, allowLossy);
     const fs::path relative = file.lexically_relative(root);
     fs::path target = outputFolder / relative;
     if (item.action != TreeAction::kCopy) target.replace_extension(".mp3");
     item.input = platform::ToUtf8(file);
-    item.target = platform::ToUtf8(target);
+    if (item.action != TreeAction::kLeaveOut) item.target = platform::ToUtf8(target);
     item.album = platform::ToUtf8(file.parent_path());
     files->push_back(std::move(item));
   }

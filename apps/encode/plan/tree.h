@@ -1,7 +1,7 @@
 // Folders as inputs: each walked to its depth and mirrored under the output
 // folder. Audio that can be read is encoded, MP3 files and cover images are
 // copied as they are, other lossy audio is left out with a note (unless
-// --allow-lossy), and anything else is not the program's business.
+// --allow-lossy), and anything else is left out and accounted for.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ enum class TreeAction {
   kEncode,     // into the same place under the output folder, named .mp3
   kCopy,       // an MP3 or a cover image, copied under the same name
   kSkipLossy,  // lossy audio other than MP3, without --allow-lossy
+  kLeaveOut,   // not audio: named in the counts and the log, never touched (no target)
 };
 
 struct TreeFile {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <thread>
@@ -89,12 +90,29 @@ BatchSettings SettingsFor(const EncodeOptions& options, TagOutput tagOutput,
   settings.tagOutput = std::move(tagOutput);
   settings.dither = options.dither;
   settings.allowLossy = options.allowLossy;
+  settings.allowDamaged = options.allowDamaged;
+  settings.downmix = !options.noDownmix;
   settings.verify = options.verify;
   settings.replayGain = options.replayGain;
   return settings;
 }
 
 // "" when standard output may carry the MP3, else why not.
+// Why a file under a folder is left out: "not audio (.txt)".
+std::string LeaveOutReason(const std::string& input) {
+  const std::string extension = platform::ToUtf8(platform::FromUtf8(input).extension());
+  return "not audio (" + (extension.empty() ? std::string("no extension") : extension) + ")";
+}
+
+// Writes text to the file that utf8Path names, replacing it; "" or why not.
+std::string WriteLog(const std::string& utf8Path, const std::string& text) {
+  std::ofstream out(platform::FromUtf8(utf8Path), std::ios::binary | std::ios::trunc);
+  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (out) out.close();
+  if (!out) return "the log " + utf8Path + " cannot be written";
+  return {};
+}
+
 std::string StandardOutputProblem() {
   if (platform::IsTerminal(stdout)) return "standard output is a terminal: redirect it to a file or a pipe";
   if (!platform::SetBinaryMode(stdout)) return "standard output cannot carry binary data";
@@ -125,6 +143,7 @@ std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) 
   if (!problem.empty()) return problem;
   std::set<std::filesystem::path> seen;
   for (const TreeFile& file : *work) {
+    if (file.action == TreeAction::kLeaveOut) continue;  // no output
     if (!seen.insert(platform::FromUtf8(file.target).lexically_normal()).second) {
       return "two inputs would both be written to " + file.target;
     }
@@ -133,7 +152,16 @@ std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) 
 }
 
 int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
-               const std::vector<TreeFile>& work, PluginSlot* plugin) {
+               const std::vector<TreeFile>& plan, PluginSlot* plugin) {
+  std::vector<TreeFile> work;
+  std::vector<const TreeFile*> leftOut;
+  for (const TreeFile& file : plan) {
+    if (file.action == TreeAction::kLeaveOut) {
+      leftOut.push_back(&file);
+    } else {
+      work.push_back(file);
+    }
+  }
   std::vector<std::string> targets;
   std::vector<std::string> names;
   for (const TreeFile& file : work) {
@@ -182,7 +210,14 @@ int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
   if (const std::string failed = report.FailureLine(); !failed.empty() && status == kExitFailed) {
     report.Error(failed);
   }
-  if (inputs.size() > 1) report.Note(report.CountsLine());
+  for (const TreeFile* file : leftOut) report.LeftOut(file->input, LeaveOutReason(file->input));
+  if (inputs.size() + leftOut.size() > 1) report.Note(report.CountsLine());
+  if (!options.logFile.empty()) {
+    if (std::string why = WriteLog(options.logFile, report.LogText(Interrupted())); !why.empty()) {
+      report.Error(why);
+      return status == kExitOk ? kExitFailed : status;
+    }
+  }
   return status;
 }
 

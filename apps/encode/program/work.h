@@ -17,7 +17,9 @@ namespace orvane::encode {
 std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work);
 
 // Encodes (copies, skips) the planned work with the plug-in and reports on
-// it; the exit status: 0, 1 when a file failed, 130 when interrupted.
+// it, files left out (not audio) named and counted, and with --log writes
+// a line per input to the log; the exit status: 0, 1 when a file failed
+// or the log cannot be written, 130 when interrupted.
 int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
                const std::vector<TreeFile>& work, PluginSlot* plugin);
 

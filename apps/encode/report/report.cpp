@@ -57,6 +57,8 @@ std::string FormatSummary(const std::string& input, const EncodeResult& result, 
   return input + " -> " + result.outputPath + ": " + Duration(seconds) + ", " +
          Size(result.outputBytes) + ", " + bitrate + ", " + QualityRowName(row, true) + ", " + rate +
          (result.channels == 1 ? " mono" : " stereo") +
+         (result.downmixedFrom.empty() ? std::string()
+                                       : " (mixed down from " + result.downmixedFrom + ")") +
          (result.measurement ? MeasurementText(*result.measurement) : std::string());
 }
 
@@ -70,6 +72,7 @@ BatchReport::BatchReport(std::vector<std::string> inputs, std::vector<double> se
       err_(err),
       line_(err, progress && !quiet) {
   seconds_.resize(inputs_.size(), 0.0);
+  outcomes_.resize(inputs_.size());
 }
 
 ProgressState BatchReport::State() const {
@@ -98,6 +101,16 @@ void BatchReport::Finished(size_t index, const EncodeResult& result, int32_t row
   for (const std::string& warning : result.warnings) {
     std::fprintf(err_, "orvane-encode: warning: %s\n", warning.c_str());
   }
+  const std::string& name = inputs_[index];
+  if (!result.ok) {
+    // The error names the input first; the log has it in a column of its own.
+    const std::string prefix = name + ": ";
+    const std::string why =
+        result.error.compare(0, prefix.size(), prefix) == 0 ? result.error.substr(prefix.size()) : result.error;
+    outcomes_[index] = result.interrupted ? "interrupted\t" + name : "failed\t" + name + "\t" + why;
+  } else {
+    outcomes_[index] = "encoded\t" + name + "\t" + result.outputPath;
+  }
   if (!result.ok) {
     failed_.push_back(inputs_[index]);
     if (!result.interrupted) std::fprintf(err_, "orvane-encode: %s\n", result.error.c_str());
@@ -117,6 +130,7 @@ void BatchReport::Skipped(size_t index, const std::string& why) {
   ++finished_;
   ++skipped_;
   done_[index] = seconds_[index];
+  outcomes_[index] = "skipped\t" + inputs_[index] + "\t" + why;
   Note(inputs_[index] + ": skipped, " + why);
 }
 
@@ -125,12 +139,30 @@ void BatchReport::Copied(size_t index, const std::string& target) {
   ++finished_;
   ++copied_;
   done_[index] = seconds_[index];
+  outcomes_[index] = "copied\t" + inputs_[index] + "\t" + target;
   Note(inputs_[index] + " -> " + target + ": copied");
+}
+
+void BatchReport::LeftOut(const std::string& input, const std::string& why) {
+  leftOut_.push_back("left out\t" + input + "\t" + why);
+  Note(input + ": left out, " + why);
 }
 
 std::string BatchReport::CountsLine() const {
   return std::to_string(encoded_) + " encoded, " + std::to_string(skipped_) + " skipped, " +
-         std::to_string(copied_) + " copied, " + std::to_string(failed_.size()) + " failed";
+         std::to_string(copied_) + " copied, " + std::to_string(failed_.size()) + " failed" +
+         (leftOut_.empty() ? std::string() : ", " + std::to_string(leftOut_.size()) + " left out");
+}
+
+std::string BatchReport::LogText(bool interrupted) const {
+  std::string text;
+  for (size_t i = 0; i < inputs_.size(); ++i) {
+    text += outcomes_[i].empty() ? (interrupted ? "interrupted\t" : "not done\t") + inputs_[i]
+                                 : outcomes_[i];
+    text += "\n";
+  }
+  for (const std::string& line : leftOut_) text += line + "\n";
+  return text;
 }
 
 void BatchReport::Error(const std::string& message) {

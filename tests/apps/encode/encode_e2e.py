@@ -510,7 +510,7 @@ def case_errors():
 
     expect_exit(p, 1, r"missing\.wav: no such file", pp("missing.wav"))
     expect_exit(p, 1, r"not an audio file that can be read", pp("notes.wav"))
-    expect_exit(p, 1, r"channel count: 3", pp("three.wav"))
+    expect_exit(p, 1, r"channel count: 3", "--no-downmix", pp("three.wav"))
     refused = ["missing.wav", "notes.wav", "three.wav"]
     with open(os.path.join(folder, "ulaw.wav"), "wb") as f:
         fmt = struct.pack("<HHIIHH", 7, 1, 8000, 8000, 1, 8)
@@ -1010,34 +1010,59 @@ def case_interrupt():
 
 
 def case_damage():
-    """A WAV shorter than its header: encoded with one warning. A resampled run says so."""
+    """Damaged input fails with where its audio stops, the older output kept and no temporary left;
+    --allow-damaged encodes what decodes and says what was lost. A resampled run says so."""
     folder = new_folder("damage")
     p = Program(folder)
+    old = b"an older file of the user's"
     short = write_wav(os.path.join(folder, "short.wav"), 44100, 2)
     with open(short, "r+b") as f:
         f.seek(40)
         f.write(struct.pack("<I", 5 * 44100 * 4))  # the header promises 5 s
+    short_mp3 = os.path.join(folder, "short.mp3")
+    with open(short_mp3, "wb") as f:
+        f.write(old)
     code, out, err = p.run(program_path(short))
+    check(code == 1 and re.search(r"short\.wav: the audio stops at 1\.00 s of the 5\.00 s its header promises; "
+                                  r"--allow-damaged encodes what decodes", err),
+          "short WAV: exit %d %r" % (code, err))
+    check(file_bytes(short_mp3) == old, "the short WAV replaced the older output")
+    check(not temporaries(folder), "the short WAV left a temporary: %r" % temporaries(folder))
+    code, out, err = p.run("--allow-damaged", program_path(short))
     warnings = [l for l in err.splitlines() if l]
-    check(code == 0, "short WAV: exit %d %r" % (code, err))
-    check(len(warnings) == 1 and re.search(r"warning: .*short\.wav: the file is shorter than its header says "
-                                           r"\(1\.00 s of 5\.00 s\)", warnings[0]),
+    check(code == 0, "short WAV, --allow-damaged: exit %d %r" % (code, err))
+    check(len(warnings) == 1 and re.search(r"warning: .*short\.wav: the audio stops at 1\.00 s of the 5\.00 s its "
+                                           r"header promises; encoded what decodes, 4\.00 s lost", warnings[0]),
           "short WAV warning: %r" % err)
-    check(decoded_frames(os.path.join(folder, "short.mp3")) == 44100, "the short WAV does not decode to what it holds")
-    # A FLAC damaged in its middle: what decodes before the damage, and one warning.
+    check(decoded_frames(short_mp3) == 44100, "the short WAV does not decode to what it holds")
+    # A FLAC made by flac, with eight zero bytes in its middle.
     whole = write_wav(os.path.join(folder, "whole.wav"), 88200, 2)
     damaged = os.path.join(folder, "damaged.flac")
     subprocess.run(["flac", "-s", "-f", "-o", damaged, whole], check=True, timeout=120, stderr=subprocess.DEVNULL)
     with open(damaged, "r+b") as f:
         f.seek(os.path.getsize(damaged) // 2)
-        f.write(b"\xff" * 2000)
+        f.write(b"\0" * 8)
+    check(subprocess.run(["flac", "-s", "-t", damaged], stderr=subprocess.DEVNULL).returncode != 0,
+          "flac finds no damage in the damaged FLAC")
+    damaged_mp3 = os.path.join(folder, "damaged.mp3")
+    with open(damaged_mp3, "wb") as f:
+        f.write(old)
     code, out, err = p.run(program_path(damaged))
+    check(code == 1 and re.search(r"damaged\.flac: (the audio stops at [\d.]+ s of the 2\.00 s its header promises|"
+                                  r"damaged audio at [\d.]+ s)", err), "damaged FLAC: %d %r" % (code, err))
+    check(file_bytes(damaged_mp3) == old, "the damaged FLAC replaced the older output")
+    check(not temporaries(folder), "the damaged FLAC left a temporary: %r" % temporaries(folder))
+    code, out, err = p.run("--allow-damaged", program_path(damaged))
     warnings = [l for l in err.splitlines() if l]
     check(code == 0 and len(warnings) == 1
-          and re.search(r"warning: .*damaged\.flac: the file is shorter than its header says \([\d.]+ s of 2\.00 s\)",
-                        warnings[0]), "damaged FLAC: %d %r" % (code, err))
-    frames = decoded_frames(os.path.join(folder, "damaged.mp3"))
+          and re.search(r"warning: .*damaged\.flac: .*; encoded what decodes", warnings[0]),
+          "damaged FLAC, --allow-damaged: %d %r" % (code, err))
+    lost = re.search(r"stops at ([\d.]+) s of the 2\.00 s .*, ([\d.]+) s lost", err)
+    frames = decoded_frames(damaged_mp3)
     check(0 < frames < 88200, "the damaged FLAC decodes to %d frames" % frames)
+    if lost:
+        check(abs(float(lost.group(1)) + float(lost.group(2)) - 2.0) < 0.011, "the loss does not add up: %r" % err)
+        check(abs(frames / 44100 - float(lost.group(1))) < 0.011, "%d frames decoded, %r said" % (frames, err))
     hi = write_wav(os.path.join(folder, "hi.wav"), 96000, 2, rate=96000)
     out = p.ok(program_path(hi))
     check("96000 Hz -> 48000 Hz stereo" in out, "the resampling is not said: %r" % out)
@@ -1529,6 +1554,112 @@ def case_existing():
           "a folder where a file goes is not refused before any work: %d %r" % (code, err))
 
 
+def write_surround_flac(folder, name, parts, seconds=2, rate=44100):
+    """A FLAC made by flac from a WAVE_FORMAT_EXTENSIBLE WAV (flac takes no plain WAV of more than two
+    channels), one sine per channel, parts = [(peak, Hz), ...] in 5.1 order (FL FR FC LFE BL BR)."""
+    channels = len(parts)
+    data = bytearray()
+    for n in range(int(seconds * rate)):
+        for peak, hz in parts:
+            data += struct.pack("<h", int(peak * 32767 * math.sin(2 * math.pi * hz * n / rate)))
+    mask = (1 << channels) - 1
+    fmt = struct.pack("<HHIIHH", 0xFFFE, channels, rate, rate * 2 * channels, 2 * channels, 16)
+    fmt += struct.pack("<HHI", 22, 16, mask) + struct.pack("<I", 1)
+    fmt += bytes([0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71])
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + bytes(data)
+    wav = os.path.join(folder, name + ".wav")
+    with open(wav, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", len(body)) + body)
+    flac = os.path.join(folder, name + ".flac")
+    subprocess.run(["flac", "-s", "-f", "-o", flac, wav], check=True, timeout=120)
+    os.remove(wav)
+    return flac
+
+
+def channel_levels(samples, channels=2):
+    """RMS of each channel of interleaved 16-bit samples, in dBFS."""
+    levels = []
+    for c in range(channels):
+        part = samples[c::channels]
+        rms = math.sqrt(sum(v * v for v in part) / max(1, len(part)))
+        levels.append(20 * math.log10(max(rms, 1e-9) / 32768))
+    return levels
+
+
+def case_downmix():
+    """A 5.1 FLAC is mixed down to stereo at the levels of ffmpeg -ac 2, with a note; --no-downmix refuses it."""
+    folder = new_folder("downmix")
+    p = Program(folder)
+    # Every channel its own tone and level, the LFE loud, so that a wrong weight shows.
+    surround = write_surround_flac(folder, "surround", [(0.3, 440), (0.2, 550), (0.25, 660), (0.3, 50),
+                                                        (0.15, 770), (0.1, 880)])
+    reference = subprocess.run(["ffmpeg", "-loglevel", "error", "-i", surround, "-ac", "2", "-f", "s16le", "-"],
+                               stdout=subprocess.PIPE, check=True, timeout=120).stdout
+    theirs = channel_levels(struct.unpack("<%dh" % (len(reference) // 2), reference))
+    out = p.ok(program_path(surround))
+    check("44100 Hz stereo (mixed down from 5.1)" in out, "no note of the downmix: %r" % out)
+    mp3 = os.path.join(folder, "surround.mp3")
+    check(mutagen.mp3.MP3(mp3).info.channels == 2, "the MP3 is not stereo")
+    ours = channel_levels(decoded_samples(mp3))
+    print("downmix levels, ours %r, ffmpeg -ac 2 %r (dBFS)" % (ours, theirs))
+    for side, (a, b) in enumerate(zip(ours, theirs)):
+        check(abs(a - b) <= 0.5, "channel %d: %.2f dBFS, ffmpeg -ac 2 gives %.2f" % (side, a, b))
+    check(abs((ours[0] - ours[1]) - (theirs[0] - theirs[1])) <= 0.5, "the balance differs: %r %r" % (ours, theirs))
+    os.remove(mp3)
+    expect_exit(p, 1, r"surround\.flac: unsupported channel count: 6 \(only mono or stereo can be encoded\)",
+                "--no-downmix", program_path(surround))
+    check(not os.path.exists(mp3) and not temporaries(folder), "--no-downmix left an output")
+
+
+def case_accounted():
+    """Every file under a folder is accounted for: in the counts, on the output and in --log, one line per
+    file; an ALAC .m4a and a WavPack .wv, which libsndfile does not decode, fail with a reason; text and a
+    cue sheet are left out with their extension."""
+    folder = new_folder("accounted")
+    p = Program(folder)
+    music = os.path.join(folder, "music")
+    os.makedirs(os.path.join(music, "disc"))
+    wav = write_wav(os.path.join(music, "01.wav"), 22050, 2)
+    subprocess.run(["flac", "-s", "-f", "-o", os.path.join(music, "disc", "02.flac"), wav], check=True, timeout=120)
+    for codec, name in (("alac", "03.m4a"), ("wavpack", "04.wv")):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-i", wav, "-c:a", codec, os.path.join(music, name)],
+                       check=True, timeout=120)
+    with open(os.path.join(music, "notes.txt"), "w") as f:
+        f.write("liner notes\n")
+    with open(os.path.join(music, "disc", "album.cue"), "w") as f:
+        f.write('FILE "02.flac" WAVE\n')
+    with open(os.path.join(music, "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    out = os.path.join(folder, "mp3")
+    log = os.path.join(folder, "run.log")
+    code, text, err = p.run("--log", program_path(log), program_path(music), "-o", program_path(out))
+    check(code == 1, "the tree: exit %d, %r" % (code, err))
+    check("2 encoded, 0 skipped, 1 copied, 2 failed, 2 left out" in text, "the counts: %r" % text)
+    for name, ext in (("notes.txt", ".txt"), ("album.cue", ".cue")):
+        check(re.search(re.escape(name) + r": left out, not audio \(" + re.escape(ext) + r"\)", text),
+              "%s is not named as left out: %r" % (name, text))
+    check(re.search(r"03\.m4a: MP4 audio \(ALAC or AAC\), which libsndfile does not decode", err)
+          and re.search(r"04\.wv: WavPack audio, which libsndfile does not decode", err),
+          "the undecoded formats' reasons: %r" % err)
+    with open(log, encoding="utf-8") as f:
+        lines = [l.split("\t") for l in f.read().splitlines()]
+    logged = {os.path.relpath(os.path.normpath(l[1].replace("\\", "/").replace("Z:", "")), music): l for l in lines}
+    found = sorted(os.path.relpath(os.path.join(d, n), music) for d, _, names in os.walk(music) for n in names)
+    check(len(lines) == len(found) and sorted(logged) == found, "the log does not name every file once: %r %r"
+          % (lines, found))
+    want = {"01.wav": "encoded", "disc/02.flac": "encoded", "03.m4a": "failed", "04.wv": "failed",
+            "notes.txt": "left out", "disc/album.cue": "left out", "cover.jpg": "copied"}
+    for name, status in want.items():
+        line = logged.get(name)
+        check(line is not None and line[0] == status and len(line) == 3 and line[2],
+              "%s: %r in the log, %s expected" % (name, line, status))
+    check(not os.path.exists(os.path.join(out, "notes.txt")) and not os.path.exists(os.path.join(out, "03.mp3")),
+          "a file left out or failed has an output")
+    code, _, err = p.run("--log", program_path(os.path.join(folder, "nowhere", "run.log")), program_path(wav),
+                         "-o", program_path(os.path.join(folder, "one.mp3")))
+    check(code == 1 and "the log" in err and "cannot be written" in err, "an unwritable log: %d %r" % (code, err))
+
+
 def case_codecs():
     """Codecs that libsndfile decodes (A-law, u-law, IMA and MS ADPCM in WAV, u-law AIFF-C) are
     encoded; each MP3 decodes to the input's length."""
@@ -1640,7 +1771,7 @@ def case_pipes():
         mp3 = os.path.join(folder, "%s.mp3" % fmt)
         with open(mp3, "wb") as f:
             f.write(out)
-        check(code == 0 and "shorter than its header" not in err and "warning" not in err.lower(),
+        check(code == 0 and "header promises" not in err and "warning" not in err.lower(),
               "%s from a pipe: exit %d, %r" % (fmt, code, err))
         if code == 0:
             check(decoded_frames(mp3) == 44100, "%s from a pipe: %d frames decoded" % (fmt, decoded_frames(mp3)))
@@ -1743,6 +1874,8 @@ CASES = {
     "depth": case_depth,
     "existing": case_existing,
     "codecs": case_codecs,
+    "downmix": case_downmix,
+    "accounted": case_accounted,
     "long_names": case_long_names,
     "special_outputs": case_special_outputs,
     "pipes": case_pipes,

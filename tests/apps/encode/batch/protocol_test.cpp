@@ -68,6 +68,8 @@ TEST(Messages, SetupRoundTrip) {
   in.texts.trackTotal = 12;
   in.dither = true;
   in.allowLossy = true;
+  in.allowDamaged = true;
+  in.downmix = false;
   BatchSettings out;
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
   EXPECT_EQ(out.pluginPath, in.pluginPath);
@@ -82,6 +84,8 @@ TEST(Messages, SetupRoundTrip) {
   EXPECT_EQ(out.texts.trackTotal, 12);
   EXPECT_TRUE(out.dither);
   EXPECT_TRUE(out.allowLossy);
+  EXPECT_TRUE(out.allowDamaged);
+  EXPECT_FALSE(out.downmix);
   in.replayGain = ReplayGainMode::kTrack;
   ASSERT_TRUE(ParseSetup(DecodeMessage(Line(SetupMessage(in))), &out));
   EXPECT_EQ(out.replayGain, ReplayGainMode::kTrack);
@@ -184,13 +188,17 @@ TEST(Messages, MalformedLinesAreRefused) {
   int32_t row = 0;
   EXPECT_FALSE(ParseSetup({"setup", "p"}, &settings));
   EXPECT_TRUE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0", "0", "1"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
+      ParseSetup({"setup", "p", "x", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0", "0", "1"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-", "off", "", "0", "0"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "?", "-", "-", "-", "-", "-", "off", "", "0", "0", "0", "1"}, &settings));
   EXPECT_FALSE(
-      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "loud", "", "0", "0"}, &settings));
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "loud", "", "0", "0", "0", "1"}, &settings));
+  EXPECT_FALSE(
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0", "2", "1"}, &settings));
+  EXPECT_FALSE(
+      ParseSetup({"setup", "p", "1", "", "0", "", "-", "-", "-", "-", "-", "-", "off", "", "0", "0", "0", ""}, &settings));
   std::vector<int16_t> samples;
   uint16_t channels = 0;
   const struct {

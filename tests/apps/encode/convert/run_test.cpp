@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -235,20 +236,41 @@ TEST_F(EncodeRunTest, AnInterruptBeforeTheStartTouchesNothing) {
   EXPECT_EQ(fs::file_size(folder_ / "out.mp3"), 27u);
 }
 
+// A cut-short file fails by default (see ACutShortFileFailsAndKeepsTheOlderOutput);
+// only --allow-damaged encodes it, with a warning of what was lost.
 TEST_F(EncodeRunTest, AFileShorterThanItsHeaderIsEncodedWithAWarning) {
   // The data chunk promises 44100 frames; 4410 are there.
   const Bytes data = test_support::Samples(4410, 2);
   const std::string input = WriteFile(
       "short.wav", test_support::Riff({test_support::Chunk("fmt ", test_support::FmtBody(1, 2, 44100, 16)),
                                   test_support::Chunk("data", data, 44100 * 4)}));
-  const EncodeResult result = EncodeFile(kFake, Job(input));
+  EncodeJob job = Job(input);
+  job.allowDamaged = true;
+  const EncodeResult result = EncodeFile(kFake, job);
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(result.frames, 4410u);
   EXPECT_EQ(recorder_.written, data);
   ASSERT_EQ(result.warnings.size(), 1u);
   EXPECT_EQ(result.warnings[0],
-            input + ": the file is shorter than its header says (0.10 s of 1.00 s); encoded what is "
-                    "there");
+            input + ": the audio stops at 0.10 s of the 1.00 s its header promises; encoded what "
+                    "decodes, 0.90 s lost");
+}
+
+TEST_F(EncodeRunTest, ACutShortFileFailsAndKeepsTheOlderOutput) {
+  const Bytes data = test_support::Samples(4410, 2);
+  const std::string input = WriteFile(
+      "short.wav", test_support::Riff({test_support::Chunk("fmt ", test_support::FmtBody(1, 2, 44100, 16)),
+                                  test_support::Chunk("data", data, 44100 * 4)}));
+  std::ofstream(folder_ / "out.mp3") << "an older file of the user's";
+  const EncodeResult result = EncodeFile(kFake, Job(input));
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.interrupted);
+  EXPECT_EQ(result.error, input + ": the audio stops at 0.10 s of the 1.00 s its header promises; "
+                                  "--allow-damaged encodes what decodes");
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ(recorder_.calls.back(), "Close");
+  EXPECT_FALSE(fs::exists(platform::FromUtf8(result.outputPath)));  // the temporary is gone
+  EXPECT_EQ(fs::file_size(folder_ / "out.mp3"), 27u);
 }
 
 TEST_F(EncodeRunTest, OddChunkSizesAreCutToWholeFrames) {
@@ -257,6 +279,93 @@ TEST_F(EncodeRunTest, OddChunkSizesAreCutToWholeFrames) {
   ASSERT_FALSE(recorder_.writeSizes.empty());
   EXPECT_EQ(recorder_.writeSizes.front(), 4096u);
   EXPECT_EQ(recorder_.written, test_support::Samples(3000, 2));
+}
+
+// An input that has ended as a row says.
+class EndedInput final : public audio::InputAudio {
+ public:
+  EndedInput(uint64_t promised, bool failed, std::string problem, std::optional<uint64_t> damageAt)
+      : failed_(failed), problem_(std::move(problem)), damageAt_(damageAt) {
+    format_.sampleRate = 1000;
+    format_.channels = 2;
+    format_.promisedFrames = promised;
+  }
+  size_t Read(int16_t*, size_t) override { return 0; }
+  bool failed() const override { return failed_; }
+  uint64_t clippedSamples() const override { return 0; }
+  std::string endProblem() const override { return problem_; }
+  std::optional<uint64_t> damageAt() const override { return damageAt_; }
+
+ private:
+  bool failed_;
+  std::string problem_;
+  std::optional<uint64_t> damageAt_;
+};
+
+TEST(DamageFailure, Table) {
+  constexpr std::optional<uint64_t> kNone;
+  const struct Row {
+    uint64_t promised, read;
+    bool failed;
+    const char* problem;
+    std::optional<uint64_t> damageAt;
+    bool allow;
+    const char* failure;  // "" when the file is encoded
+    const char* warning;  // "" when none
+    const char* why;
+  } rows[] = {
+      {2000, 2000, false, "", kNone, false, "", "", "whole"},
+      {0, 1500, false, "", kNone, false, "", "", "no promise, a plain end"},
+      {2500, 3000, false, "", kNone, false, "", "", "more than promised is not damage"},
+      {2000, 1000, false, "", kNone, false,
+       "the audio stops at 1.00 s of the 2.00 s its header promises; --allow-damaged encodes what decodes",
+       "", "cut short"},
+      {2000, 1250, false, "flac decoder lost sync", kNone, false,
+       "damaged audio at 1.25 s (flac decoder lost sync); the audio stops at 1.25 s of the 2.00 s its "
+       "header promises; --allow-damaged encodes what decodes",
+       "", "cut short on damage named at the end"},
+      {2000, 1950, false, "flac decoder lost sync", 500, false,
+       "damaged audio at 0.50 s (flac decoder lost sync); the audio stops at 1.95 s of the 2.00 s its "
+       "header promises; --allow-damaged encodes what decodes",
+       "", "damage in the middle, gone past: its place, not the end's"},
+      {2000, 2000, false, "flac decoder lost sync", 500, false,
+       "damaged audio at 0.50 s (flac decoder lost sync); --allow-damaged encodes what decodes", "",
+       "a decoding error fails even when the length comes out whole"},
+      {0, 500, false, "flac decoder lost sync", kNone, false,
+       "damaged audio at 0.50 s (flac decoder lost sync); --allow-damaged encodes what decodes", "",
+       "damage with no length to compare"},
+      {2000, 2000, true, "", kNone, false,
+       "damaged audio at 2.00 s (reading the audio data failed); --allow-damaged encodes what decodes",
+       "", "a failed read after every promised frame"},
+      {2000, 1000, false, "", kNone, true, "",
+       "in.flac: the audio stops at 1.00 s of the 2.00 s its header promises; encoded what decodes, "
+       "1.00 s lost",
+       "allowed: what was lost is said"},
+      {2000, 1950, false, "flac decoder lost sync", 500, true, "",
+       "in.flac: damaged audio at 0.50 s (flac decoder lost sync); the audio stops at 1.95 s of the "
+       "2.00 s its header promises; encoded what decodes, 0.05 s lost",
+       "allowed, damage in the middle"},
+      {0, 500, true, "", kNone, true, "",
+       "in.flac: damaged audio at 0.50 s (reading the audio data failed); encoded what decodes",
+       "allowed, no length: the position only"},
+      {2000, 2000, false, "", kNone, true, "", "", "allowed and whole: nothing said"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    const EndedInput input(row.promised, row.failed, row.problem, row.damageAt);
+    EncodeJob job;
+    job.input = "in.flac";
+    job.allowDamaged = row.allow;
+    EncodeResult result;
+    result.frames = row.read;
+    EXPECT_EQ(DamageFailure(job, input, &result), row.failure);
+    if (*row.warning == '\0') {
+      EXPECT_TRUE(result.warnings.empty());
+    } else {
+      ASSERT_EQ(result.warnings.size(), 1u);
+      EXPECT_EQ(result.warnings[0], row.warning);
+    }
+  }
 }
 
 TEST(AlignedChunkBytes, Table) {
@@ -301,10 +410,11 @@ TEST_F(EncodeRunTest, BadInputsNeverReachThePlugIn) {
       {"missing.wav", {}, "no such file"},
       // "not a WAVE file" from the Windows reader, "not an audio file" from libsndfile.
       {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "not a"},
-      {"three.wav",
-       test_support::Riff({test_support::Chunk("fmt ", test_support::FmtBody(1, 3, 44100, 16)),
-                      test_support::Chunk("data", Bytes(60, 0))}),
-       "channel count: 3"},
+      // Nine: no speakers known to mix down (three and up to eight are mixed).
+      {"nine.wav",
+       test_support::Riff({test_support::Chunk("fmt ", test_support::FmtBody(1, 9, 44100, 16)),
+                      test_support::Chunk("data", Bytes(180, 0))}),
+       "channel count: 9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,6 +60,7 @@ TEST(PlanTree, MirrorsEveryFolderUnderTheOutput) {
   Write(music / "B" / "old.MP3", std::string("an mp3"));
   Write(music / "B" / "damaged.flac", std::string("fLaC but nothing after"));
   Write(music / "B" / "notes.txt", std::string("not music"));
+  Write(music / "B" / "song.m4a", std::string("ALAC in MP4, which libsndfile does not read"));
   Write(music / ".hidden" / "03.wav", test_support::PcmWav(100, 1));
   Write(music / "B" / ".orvane-encode-1-0.mp3", std::string("a temporary"));
   Write(out / "A" / "one" / "01.mp3", std::string("last run's output"));
@@ -79,7 +80,11 @@ TEST(PlanTree, MirrorsEveryFolderUnderTheOutput) {
       {music / "B" / "02.wav", out / "B" / "02.mp3", TreeAction::kEncode},
       // Not readable, but audio by its name: an input that will fail, and say so.
       {music / "B" / "damaged.flac", out / "B" / "damaged.mp3", TreeAction::kEncode},
+      // Not audio: in the plan, so that it is named and counted, with no output.
+      {music / "B" / "notes.txt", fs::path(), TreeAction::kLeaveOut},
       {music / "B" / "old.MP3", out / "B" / "old.MP3", TreeAction::kCopy},
+      // Audio by its name that libsndfile cannot read: fails with the reason.
+      {music / "B" / "song.m4a", out / "B" / "song.mp3", TreeAction::kEncode},
       {temp.path() / "single.wav", out / "single.mp3", TreeAction::kEncode},
   };
   ASSERT_EQ(files.size(), std::size(expected));

@@ -60,6 +60,15 @@ TEST(FormatSummary, NamesTheOutputLengthSizeBitrateRowAndRates) {
       {Done(0, 44100, 0, 2, 417), 21,
        "in.wav -> out.mp3: 0:00.00, 417 bytes, no audio, row 21 (VBR Quality 2, as lame -q 2 -V 2), 44100 Hz stereo",
        "nothing to divide by"},
+      {[] {
+         EncodeResult r = Done(110250, 44100, 44100, 2, 41250);
+         r.downmixedFrom = "5.1";
+         return r;
+       }(),
+       25,
+       "in.wav -> out.mp3: 0:02.50, 41.2 kB, 132 kbps average, row 25 (Preset Standard, as lame -q 2 --preset standard), "
+       "44100 Hz stereo (mixed down from 5.1)",
+       "more channels mixed down: said once per file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -146,6 +155,52 @@ TEST_F(BatchReportTest, AnInterruptedFileIsCountedButNotReportedAsAnError) {
   report.Finished(0, stopped, 25);
   EXPECT_EQ(report.failures(), 1u);
   EXPECT_EQ(Contents(err_.get()), "");  // the caller says "interrupted" once
+}
+
+TEST_F(BatchReportTest, EveryInputHasOneLineInTheLogAndLeftOutFilesAreCounted) {
+  ASSERT_TRUE(out_ && err_);
+  BatchReport report({"a.flac", "b.flac", "c.mp3", "d.flac", "e.flac", "f.flac"}, {}, false, false,
+                     out_.get(), err_.get());
+  EncodeResult ok = Done(44100, 44100, 44100, 2, 16000);
+  ok.outputPath = "out/a.mp3";
+  report.Finished(0, ok, 25);
+  EncodeResult failed;
+  failed.error = "b.flac: damaged audio at 1.00 s (flac decoder lost sync)";
+  report.Finished(1, failed, 25);
+  report.Copied(2, "out/c.mp3");
+  report.Skipped(3, "out/d.mp3 is newer than its input");
+  EncodeResult stopped;
+  stopped.interrupted = true;
+  stopped.error = "e.flac: interrupted";
+  report.Finished(4, stopped, 25);
+  report.LeftOut("notes.txt", "not audio (.txt)");
+  EXPECT_EQ(report.CountsLine(), "1 encoded, 1 skipped, 1 copied, 2 failed, 1 left out");
+  const struct Row {
+    bool interrupted;
+    const char* last;  // the line of the input that never finished
+    const char* why;
+  } rows[] = {
+      {true, "interrupted\tf.flac", "never started: the run was interrupted"},
+      {false, "not done\tf.flac", "never started, without an interrupt"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    EXPECT_EQ(report.LogText(row.interrupted),
+              std::string("encoded\ta.flac\tout/a.mp3\n"
+                          "failed\tb.flac\tdamaged audio at 1.00 s (flac decoder lost sync)\n"
+                          "copied\tc.mp3\tout/c.mp3\n"
+                          "skipped\td.flac\tout/d.mp3 is newer than its input\n"
+                          "interrupted\te.flac\n") +
+                  row.last + "\nleft out\tnotes.txt\tnot audio (.txt)\n");
+  }
+  EXPECT_NE(Contents(out_.get()).find("notes.txt: left out, not audio (.txt)\n"), std::string::npos);
+}
+
+TEST_F(BatchReportTest, NothingLeftOutKeepsTheCountsLineAsItWas) {
+  ASSERT_TRUE(out_ && err_);
+  BatchReport report({"a.wav"}, {}, false, false, out_.get(), err_.get());
+  report.Finished(0, Done(44100, 44100, 44100, 2, 16000), 8);
+  EXPECT_EQ(report.CountsLine(), "1 encoded, 0 skipped, 0 copied, 0 failed");
 }
 
 }  // namespace
