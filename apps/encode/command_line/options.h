@@ -32,6 +32,10 @@ struct EncodeOptions {
   bool verify = false;        // --verify: decode each finished file and check it
   bool dither = false;        // --dither
   bool allowLossy = false;    // --allow-lossy
+  // --name-format: outputs named from their tags under the output folder;
+  // "" keeps the inputs' names.
+  std::string nameFormat;
+  bool dryRun = false;  // --dry-run: the plan shown, nothing written
   // One line each for standard error: lame options taken in our own sense.
   std::vector<std::string> notes;  bool help = false;
   bool version = false;

@@ -85,7 +85,8 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
   return {};
 }
 
-std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders) {
+std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders,
+                           bool change) {
   std::set<fs::path> folders;
   for (const std::string& target : targets) {
     if (IsStandardStream(target)) {
@@ -114,12 +115,14 @@ std::string PrepareTargets(const std::vector<std::string>& targets, bool createF
         return "the folder " + platform::ToUtf8(folder) + " for " + target +
                " does not exist (with -o FOLDER/ it is created)";
       }
+      if (!change) continue;
       fs::create_directories(folder, error);
       if (error) return "the folder " + platform::ToUtf8(folder) + " cannot be made: " + error.message();
     } else if (status.type() != fs::file_type::directory) {
       return platform::ToUtf8(folder) + " is not a folder, so " + target + " cannot be written";
     }
   }
+  if (!change) return {};
   for (const fs::path& folder : folders) RemoveStaleTemporaries(platform::ToUtf8(folder));
   return {};
 }

@@ -34,8 +34,10 @@ bool NamesFolder(const std::string& output);
 // missing folder is created when createFolders (-o DIR/) and refused
 // otherwise; then removes the temporaries that killed runs left in those
 // folders (for "-", the temporary folder). "" or the first problem, naming
-// the file.
-std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders);
+// the file. With change false (--dry-run) the same checks are made and
+// nothing is made or removed: a folder that would be made is taken as made.
+std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders,
+                           bool change = true);
 
 // What to do with an output that exists already.
 enum class ExistingOutput {

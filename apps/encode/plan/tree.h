@@ -22,6 +22,9 @@ struct TreeFile {
   // The folder the input is in, as the album it belongs to with
   // --replaygain album.
   std::string album;
+  // Why the input is refused before any work (counted as failed); "" to go
+  // on.
+  std::string refusal;
 };
 
 // True when name (without its folder) is a cover image that travels with
