@@ -52,10 +52,13 @@ bool NamesFolder(const std::string& output) {
 std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
                         bool exact, std::vector<std::string>* targets) {
   targets->clear();
-  const bool toFolder = NamesFolder(output);
+  // Several inputs make -o a folder (made when missing), unless it names an
+  // MP3 file or standard output, which take one.
+  const bool toFolder = NamesFolder(output) || (inputs.size() > 1 && !output.empty() &&
+                                                !HasMp3Extension(output) && !IsStandardStream(output));
   if (!output.empty() && !toFolder && inputs.size() > 1) {
     return "-o names one output, but " + std::to_string(inputs.size()) +
-           " inputs were given (use a folder with several inputs)";
+           " inputs were given (name a folder, without .mp3, for several inputs)";
   }
   std::set<fs::path> seen;
   for (const std::string& input : inputs) {

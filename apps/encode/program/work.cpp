@@ -110,7 +110,7 @@ std::string StandardOutputProblem() {
 
 // Whether missing folders for the outputs are made.
 bool CreatesFolders(const EncodeOptions& options) {
-  return HasFolderInput(options.inputs) || !options.nameFormat.empty() ||
+  return HasFolderInput(options.inputs) || !options.nameFormat.empty() || options.inputs.size() > 1 ||
          (!options.output.empty() && NamesFolder(options.output));
 }
 

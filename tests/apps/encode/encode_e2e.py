@@ -1678,7 +1678,8 @@ def case_folders():
     with open(os.path.join(two, "notes.txt"), "w") as f:
         f.write("liner notes\n")
     out = os.path.join(folder, "mp3")
-    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music), "-o", program_path(out))
+    # The README's form: with its trailing slash, the folder's contents are mirrored.
+    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music) + "/", "-o", program_path(out))
     check(code == 1 and "bad.flac" in err, "the tree: exit %d, %r" % (code, err))
     check("3 encoded, 1 skipped, 2 copied, 1 failed" in text, "the tree's counts: %r" % text)
     check("lossy.ogg: skipped, lossy audio" in text, "the Vorbis file is not named as skipped: %r" % text)
@@ -1710,7 +1711,7 @@ def case_folders():
     other = ape_texts(os.path.join(out, "Other", "03.mp3")) if os.path.exists(os.path.join(out, "Other", "03.mp3")) else {}
     check("REPLAYGAIN_TRACK_GAIN" in other and "REPLAYGAIN_ALBUM_GAIN" not in other, "the other folder: %r" % other)
     before = {n: os.path.getmtime(os.path.join(out, n)) for n in found}
-    code, text, err = p.run("--skip-existing", program_path(music), "-o", program_path(out))
+    code, text, err = p.run("--skip-existing", program_path(music) + "/", "-o", program_path(out))
     check("0 encoded, 6 skipped, 0 copied, 1 failed" in text, "the second run's counts: %r %r" % (text, err))
     check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in found}, "the second run touched a file")
     code, _, err = p.run(program_path(music))
@@ -1842,6 +1843,42 @@ def case_dry_run():
     check(snapshot(folder) == before, "a dry run with names from tags changed the tree")
 
 
+def case_folder_names():
+    """A folder argument as cp -r and rsync take it: without a trailing slash mirrored under its own name below
+    -o, with one its contents; -o naming a missing folder is made for several inputs or a folder."""
+    folder = new_folder("folder_names")
+    p = Program(folder)
+    artist = os.path.join(folder, "lib", "Alpha Artist")
+    os.makedirs(os.path.join(artist, "2001 - Album Alpha"))
+    write_wav(os.path.join(artist, "2001 - Album Alpha", "01.wav"), 22050, 2)
+    out = os.path.join(folder, "out")
+
+    def listing(top):
+        return sorted(os.path.relpath(os.path.join(d, n), top) for d, _, names in os.walk(top) for n in names)
+
+    code, _, err = p.run("-q", program_path(artist), "-o", program_path(out))
+    check(code == 0 and listing(out) == ["Alpha Artist/2001 - Album Alpha/01.mp3"],
+          "without a slash: %d %r %r" % (code, err, listing(out) if os.path.isdir(out) else None))
+    # Updating one artist again lands on the same files rather than a second tree.
+    code, _, err = p.run("-q", "--skip-existing", program_path(artist), "-o", program_path(out))
+    check(code == 0 and listing(out) == ["Alpha Artist/2001 - Album Alpha/01.mp3"], "a second run: %r" % err)
+    out2 = os.path.join(folder, "out2")
+    code, _, err = p.run("-q", program_path(artist) + "/", "-o", program_path(out2))
+    check(code == 0 and listing(out2) == ["2001 - Album Alpha/01.mp3"],
+          "with a slash: %d %r %r" % (code, err, listing(out2) if os.path.isdir(out2) else None))
+    a = os.path.join(folder, "a.wav")
+    b = os.path.join(folder, "b.wav")
+    write_wav(a, 22050, 2)
+    write_wav(b, 22050, 2)
+    newdir = os.path.join(folder, "newdir")
+    code, _, err = p.run("-q", program_path(a), program_path(b), "-o", program_path(newdir))
+    check(code == 0 and os.path.isdir(newdir) and listing(newdir) == ["a.mp3", "b.mp3"],
+          "-o newdir with several inputs: %d %r" % (code, err))
+    # An MP3 name still names one file, and is refused for several inputs.
+    expect_exit(p, 2, r"names one output, but 2 inputs", "-o", program_path(os.path.join(folder, "x.mp3")),
+                program_path(a), program_path(b))
+
+
 CASES = {
     "decode": case_decode,
     "quality": case_quality,
@@ -1872,6 +1909,7 @@ CASES = {
     "emoji_names": case_emoji_names,
     "name_format": case_name_format,
     "dry_run": case_dry_run,
+    "folder_names": case_folder_names,
 }
 
 
