@@ -162,8 +162,13 @@ int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
     targets.push_back(file.target);
     names.push_back(file.input);
   }
-  // Before any work: a name that cannot be written stops the run here.
-  if (std::string problem = PrepareTargets(targets, CreatesFolders(options)); !problem.empty()) {
+  // Before any work: a name that cannot be written stops the run here. A
+  // refused input gets no folder made for it.
+  std::vector<std::string> toPrepare;
+  for (const TreeFile& file : work) {
+    if (file.refusal.empty()) toPrepare.push_back(file.target);
+  }
+  if (std::string problem = PrepareTargets(toPrepare, CreatesFolders(options)); !problem.empty()) {
     SayError(problem);
     return kExitFailed;
   }

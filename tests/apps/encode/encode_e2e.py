@@ -1757,6 +1757,8 @@ def case_name_format():
     found = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, names in os.walk(out) for n in names)
     want = ["Alpha Artist/Album Alpha/01 Dawn_ Part 1.mp3", "Alpha Artist/Album Alpha/02 AC_DC_.mp3"]
     check(found == want, "the named tree: %r" % found)
+    # Nothing at all for the refused pair: not even their folder.
+    check(sorted(os.listdir(out)) == ["Alpha Artist"], "the refused inputs left %r" % os.listdir(out))
     for name in want:
         mp3 = os.path.join(out, name)
         if os.path.exists(mp3):
@@ -1820,7 +1822,8 @@ def case_dry_run():
     check(code == 1, "the damaged FLAC is foreseen: %d %r %r" % (code, text, err))
     for line in ("encode ", "copy ", "fail "):
         check(any(l.startswith(line) for l in text.splitlines()), "no %r line: %r" % (line, text))
-    check(os.path.join("Album", "01.mp3") in text and os.path.join("Album", "cover.jpg") in text,
+    # Either separator: under wine the names are the program's own.
+    check(re.search(r"Album[/\\]01\.mp3", text) and re.search(r"Album[/\\]cover\.jpg", text),
           "the output names are not shown: %r" % text)
     os.remove(os.path.join(music, "Album", "03.flac"))
     # As the run itself, an existing output refused by --no-clobber is a failure, a newer one skipped is not.
