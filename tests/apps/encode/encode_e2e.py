@@ -1747,6 +1747,8 @@ def case_name_format():
                                                   ("TRACKNUMBER", "1"), ("TITLE", "Same")])
     tagged_flac(os.path.join(lib, "y", "d.flac"), [("ALBUMARTIST", "BETA"), ("ALBUM", "twins"),
                                                   ("TRACKNUMBER", "01"), ("TITLE", "same")])
+    with open(os.path.join(lib, "x", "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
     out = os.path.join(folder, "out")
     code, text, err = p.run("--name-format", "{albumartist|artist}/{album}/{track:02} {title}", program_path(lib),
                             "-o", program_path(out))
@@ -1756,7 +1758,8 @@ def case_name_format():
               "%s is not refused with the collision: %r %r" % (name, text, err))
     found = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, names in os.walk(out) for n in names)
     want = ["Alpha Artist/Album Alpha/01 Dawn_ Part 1.mp3", "Alpha Artist/Album Alpha/02 AC_DC_.mp3"]
-    check(found == want, "the named tree: %r" % found)
+    # The folder's cover goes with its music.
+    check(found == sorted(want + ["Alpha Artist/Album Alpha/cover.jpg"]), "the named tree: %r" % found)
     # Nothing at all for the refused pair: not even their folder.
     check(sorted(os.listdir(out)) == ["Alpha Artist"], "the refused inputs left %r" % os.listdir(out))
     for name in want:
