@@ -8,7 +8,7 @@ same 60 s WAV. Tagging: Close's tagging (orvane_tagging_loop) on sparse
 MP3-like files from 1 MiB to 1.9 GiB, against mutagen's APEv2 load, seven
 puts and save. Batches: -j 1 against -j 2 on four files, and -j N on sixteen
 against N lame processes under xargs -P N. A folder tree: orvane-encode
-DIR -o OUT -j 2 against find | xargs -P 2 lame into the same mirrored
+DIR/ -o OUT -j 2 against find | xargs -P 2 lame into the same mirrored
 folders, a second run with --skip-existing over a converted library, and the
 rename and stale-temporary scan of writing through a temporary, timed inside
 the program by a preload module (bench/posix/step_timer.cpp). Tag kinds:
@@ -518,7 +518,8 @@ def bench_tree(args, table, work, env, log):
                    'find . -name "*.wav" | sed "s/\\.wav$//" | '
                    'xargs -P %d -I{} lame --quiet %s {}.wav "$2"/{}.mp3' % (jobs, lame_options))
     commands = {
-        "ours": [encode, "-q", "-j", str(jobs), src, "-o", ours_out],
+        # src/: its contents mirrored, as the lame script mirrors them.
+        "ours": [encode, "-q", "-j", str(jobs), src + os.sep, "-o", ours_out],
         "lame": ["bash", "-c", lame_script, "lame-tree", src, lame_out],
     }
     timed(commands["ours"], tree_env)  # warm the page cache and the loader
@@ -533,7 +534,7 @@ def bench_tree(args, table, work, env, log):
     sample = os.path.relpath(inputs[-1], src)[:-4] + ".mp3"
     same = same_bytes(os.path.join(ours_out, sample), os.path.join(lame_out, sample))
     made = sum(len([n for n in names if n.endswith(".mp3")]) for _, _, names in os.walk(ours_out))
-    table.add("tree: %d files of %d s in %d folders, orvane-encode DIR -o OUT -j %d vs find | xargs -P %d lame %s, "
+    table.add("tree: %d files of %d s in %d folders, orvane-encode DIR/ -o OUT -j %d vs find | xargs -P %d lame %s, "
               "wall (best of %d)" % (files, seconds, folders, jobs, jobs, lame_options, args.rounds),
               min(r[0] for r in runs["ours"]), min(r[0] for r in runs["lame"]), "s", 1.02,
               note="%d of %d outputs; %s" % (made, files, "same bytes" if same else "OUTPUT DIFFERS"))
@@ -584,11 +585,12 @@ def bench_tree(args, table, work, env, log):
     encode_parallel.write_wav(lib_wav, 1)
     lib_src, lib_out = os.path.join(work, "lib-src"), os.path.join(work, "lib-out")
     make_tree(lib_src, lib_wav, count // 50, 50)
-    first = timed([encode, "-j", str(jobs), lib_src, "-o", lib_out], tree_env)[0]
+    first = timed([encode, "-j", str(jobs), lib_src + os.sep, "-o", lib_out], tree_env)[0]
     skip_runs = []
     summary = ""
     for _ in range(max(3, args.rounds)):
-        wall2, _, proc = timed([encode, "-j", str(jobs), "--skip-existing", lib_src, "-o", lib_out], tree_env)
+        wall2, _, proc = timed([encode, "-j", str(jobs), "--skip-existing", lib_src + os.sep, "-o", lib_out],
+                               tree_env)
         skip_runs.append(wall2)
         summary = (proc.stdout + proc.stderr).decode(errors="replace").strip().splitlines()[-1]
     table.add_limit("--skip-existing: second run over %d converted files of 1 s, wall (median of %d; peer: the "

@@ -29,7 +29,7 @@ _orvane_encode() {
             return ;;
         -j | --jobs | --chunk-bytes | --track | --title | --artist | --album | --genre | --year | \
             --comment | --tt | --ta | --tl | --ty | --tc | --tn | --tg | --cover-max-size | \
-            --cover-max-bytes)
+            --cover-max-bytes | --name-format)
             return ;;
         --log)
             _filedir
@@ -49,7 +49,7 @@ _orvane_encode() {
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-V --vbr -b --bitrate --preset --quality --dither
-            -o --output --skip-existing --no-clobber --force --verify --allow-lossy --allow-damaged --no-downmix --log -j --jobs
+            -o --output --skip-existing --no-clobber --force --verify --allow-lossy --allow-damaged --no-downmix --log -j --jobs --name-format --dry-run
             --title --tt --track --tn --artist --ta --album --tl --genre --tg
             --year --ty --comment --tc --cover --ti --ape-cover --cover-max-size --cover-max-bytes
             --no-source-tags --no-tags

@@ -45,6 +45,13 @@ int Run(const std::vector<std::string>& args) {
   std::vector<TreeFile> work;
   problem = PlanWork(options, &work);
   if (!problem.empty()) return UsageError(problem);
+  if (options.dryRun) {
+    if (work.empty()) {
+      SayError("the folders hold no audio file to encode");
+      return kExitFailed;
+    }
+    return ShowPlan(options, work);
+  }
 
   PluginSlot plugin(options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath);
   bool stop = false;

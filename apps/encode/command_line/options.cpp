@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "apps/encode/plan/name_format.h"
 #include "apps/encode/plan/outputs.h"
 #include "apps/encode/command_line/quality.h"
 #include "apps/encode/output/standard_streams.h"
@@ -58,6 +59,7 @@ constexpr KnownOption kOptions[] = {
     {"track", 0, Kind::kValue},          {"replaygain", 0, Kind::kValue},
     {"allow-damaged", 0, Kind::kFlag},  {"no-downmix", 0, Kind::kFlag},
     {"log", 0, Kind::kValue},
+    {"name-format", 0, Kind::kValue},    {"dry-run", 0, Kind::kFlag},
 };
 
 // lame options that this program cannot honour, and what it offers instead.
@@ -201,6 +203,7 @@ bool ApplyFlag(const std::string& name, EncodeOptions* o) {
       {"configure", &EncodeOptions::configure},
       {"no-tags", &EncodeOptions::noTags},
       {"worker", &EncodeOptions::worker},
+      {"dry-run", &EncodeOptions::dryRun},
   };
   // lame's histogram: there is none to turn off.
   if (name == "nohist") return true;
@@ -311,6 +314,9 @@ std::string Apply(const KnownOption& option, const std::string& shown, const std
       return "--replaygain takes track or album, not \"" + value + "\"";
     }
     o->replayGain = value == "track" ? ReplayGainMode::kTrack : ReplayGainMode::kAlbum;
+  } else if (name == "name-format") {
+    if (std::string problem = CheckNameFormat(value); !problem.empty()) return problem;
+    o->nameFormat = value;
   } else {
     return ApplyTagText(name, value, o);
   }
@@ -446,6 +452,15 @@ std::string CheckCombinations(const EncodeOptions& options) {
   if (options.noTags && options.HasTags()) return "--no-tags cannot be combined with tag options";
   if (options.noTags && options.replayGain != ReplayGainMode::kOff) {
     return "--no-tags cannot be combined with --replaygain, which writes its items into a tag";
+  }
+  if (!options.nameFormat.empty() &&
+      (IsStandardStream(options.output) || options.outputExact ||
+       (options.inputs.size() == 1 && IsStandardStream(options.inputs.front())))) {
+    return "--name-format names files under a folder: give -o FOLDER (not a file name or -)";
+  }
+  if (options.dryRun && options.HasAction()) {
+    return "--dry-run shows what encoding would do; it takes no --set-quality, --configure, "
+           "--list-qualities or --version";
   }
   if (options.skipExisting && options.noClobber) {
     return "--skip-existing and --no-clobber ask different things of an existing output; give one";

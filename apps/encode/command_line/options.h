@@ -35,6 +35,10 @@ struct EncodeOptions {
   bool allowDamaged = false;  // --allow-damaged
   bool noDownmix = false;     // --no-downmix
   std::string logFile;        // --log FILE; "" for none
+  // --name-format: outputs named from their tags under the output folder;
+  // "" keeps the inputs' names.
+  std::string nameFormat;
+  bool dryRun = false;  // --dry-run: the plan shown, nothing written
   // One line each for standard error: lame options taken in our own sense.
   std::vector<std::string> notes;  bool help = false;
   bool version = false;

@@ -52,10 +52,13 @@ bool NamesFolder(const std::string& output) {
 std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
                         bool exact, std::vector<std::string>* targets) {
   targets->clear();
-  const bool toFolder = NamesFolder(output);
+  // Several inputs make -o a folder (made when missing), unless it names an
+  // MP3 file or standard output, which take one.
+  const bool toFolder = NamesFolder(output) || (inputs.size() > 1 && !output.empty() &&
+                                                !HasMp3Extension(output) && !IsStandardStream(output));
   if (!output.empty() && !toFolder && inputs.size() > 1) {
     return "-o names one output, but " + std::to_string(inputs.size()) +
-           " inputs were given (use a folder with several inputs)";
+           " inputs were given (name a folder, without .mp3, for several inputs)";
   }
   std::set<fs::path> seen;
   for (const std::string& input : inputs) {
@@ -85,7 +88,8 @@ std::string PlanOutputs(const std::vector<std::string>& inputs, const std::strin
   return {};
 }
 
-std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders) {
+std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders,
+                           bool change) {
   std::set<fs::path> folders;
   for (const std::string& target : targets) {
     if (IsStandardStream(target)) {
@@ -114,12 +118,14 @@ std::string PrepareTargets(const std::vector<std::string>& targets, bool createF
         return "the folder " + platform::ToUtf8(folder) + " for " + target +
                " does not exist (with -o FOLDER/ it is created)";
       }
+      if (!change) continue;
       fs::create_directories(folder, error);
       if (error) return "the folder " + platform::ToUtf8(folder) + " cannot be made: " + error.message();
     } else if (status.type() != fs::file_type::directory) {
       return platform::ToUtf8(folder) + " is not a folder, so " + target + " cannot be written";
     }
   }
+  if (!change) return {};
   for (const fs::path& folder : folders) RemoveStaleTemporaries(platform::ToUtf8(folder));
   return {};
 }

@@ -16,12 +16,14 @@ std::string DefaultOutputBase(const std::string& input);
 
 // Fills *targets with one output name per input. output is the -o value or
 // the second name: "" for the default (the input's name with ".mp3"); an
-// existing folder (or a name ending in a separator) puts every output in it
-// under the input's name; "-" is standard output; anything else names the
-// output of a single input:
+// existing folder (or a name ending in a separator, or, with several
+// inputs, any name but "-" and one ending in ".mp3": a folder then made)
+// puts every output in it under the input's name; "-" is standard output;
+// anything else names the output of a single input:
 // exactly as given when exact (lame's second name), else with ".mp3" added
-// unless it ends so already (-o). Returns "" or a usage error: a file name
-// with several inputs, or two inputs that would write the same output.
+// unless it ends so already (-o). Returns "" or a usage error: an MP3 name
+// or "-" with several inputs, or two inputs that would write the same
+// output.
 std::string PlanOutputs(const std::vector<std::string>& inputs, const std::string& output,
                         bool exact, std::vector<std::string>* targets);
 
@@ -34,8 +36,10 @@ bool NamesFolder(const std::string& output);
 // missing folder is created when createFolders (-o DIR/) and refused
 // otherwise; then removes the temporaries that killed runs left in those
 // folders (for "-", the temporary folder). "" or the first problem, naming
-// the file.
-std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders);
+// the file. With change false (--dry-run) the same checks are made and
+// nothing is made or removed: a folder that would be made is taken as made.
+std::string PrepareTargets(const std::vector<std::string>& targets, bool createFolders,
+                           bool change = true);
 
 // What to do with an output that exists already.
 enum class ExistingOutput {

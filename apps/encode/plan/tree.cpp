@@ -55,8 +55,8 @@ TreeAction Classify(const fs::path& file, bool allowLossy) {
   return HasAudioExtension(file) ? TreeAction::kEncode : TreeAction::kLeaveOut;
 }
 
-std::string Walk(const fs::path& root, const fs::path& outputFolder, bool allowLossy,
-                 std::vector<TreeFile>* files) {
+std::string Walk(const fs::path& root, const fs::path& mirror, const fs::path& outputFolder,
+                 bool allowLossy, std::vector<TreeFile>* files) {
   std::error_code error;
   std::vector<fs::path> found;
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
@@ -75,7 +75,7 @@ std::string Walk(const fs::path& root, const fs::path& outputFolder, bool allowL
     TreeFile item;
     item.action = Classify(file, allowLossy);
     const fs::path relative = file.lexically_relative(root);
-    fs::path target = outputFolder / relative;
+    fs::path target = mirror / relative;
     if (item.action != TreeAction::kCopy) target.replace_extension(".mp3");
     item.input = platform::ToUtf8(file);
     if (item.action != TreeAction::kLeaveOut) item.target = platform::ToUtf8(target);
@@ -83,6 +83,22 @@ std::string Walk(const fs::path& root, const fs::path& outputFolder, bool allowL
     files->push_back(std::move(item));
   }
   return {};
+}
+
+bool EndsWithSeparator(const std::string& text) {
+  return !text.empty() &&
+         (text.back() == '/' || (text.back() == '\\' && fs::path::preferred_separator == '\\'));
+}
+
+// Where a folder given as input is mirrored, as cp -r and rsync do: under
+// its own name below the output folder, or, written with a trailing
+// separator, its contents right there. "." and ".." (and names ending in
+// them) have no name of their own and give their contents.
+fs::path MirrorOf(const std::string& input, const fs::path& out) {
+  if (EndsWithSeparator(input)) return out;
+  const fs::path name = platform::FromUtf8(input).lexically_normal().filename();
+  if (name.empty() || name == "." || name == "..") return out;
+  return out / name;
 }
 
 }  // namespace
@@ -113,7 +129,9 @@ std::string PlanTree(const std::vector<std::string>& inputs, const std::string& 
     const fs::path path = platform::FromUtf8(input);
     std::error_code error;
     if (fs::is_directory(path, error)) {
-      if (std::string why = Walk(path, out, allowLossy, files); !why.empty()) return why;
+      if (std::string why = Walk(path, MirrorOf(input, out), out, allowLossy, files); !why.empty()) {
+        return why;
+      }
       continue;
     }
     TreeFile item;

@@ -23,6 +23,9 @@ struct TreeFile {
   // The folder the input is in, as the album it belongs to with
   // --replaygain album.
   std::string album;
+  // Why the input is refused before any work (counted as failed); "" to go
+  // on.
+  std::string refusal;
 };
 
 // True when name (without its folder) is a cover image that travels with
@@ -31,8 +34,11 @@ struct TreeFile {
 bool IsCoverImage(const std::string& name);
 
 // The work for inputs (files and folders, UTF-8) with outputFolder (UTF-8):
-// a folder's files at any depth, in name order, each under outputFolder at
-// its path inside that folder; a file under outputFolder by its name.
+// a folder's files at any depth, in name order, each at its path inside
+// that folder below outputFolder/NAME, NAME being the folder's own name
+// (as cp -r and rsync), or below outputFolder itself when the input ends
+// with a separator ("music/") or is "." or ".."; a file under outputFolder
+// by its name.
 // Hidden files and folders (a leading dot, as the temporaries have) and the
 // output folder itself, when it lies inside an input, are passed over.
 // Returns "" or why a folder cannot be walked.

@@ -9,6 +9,7 @@
 
 #include "apps/encode/batch/batch.h"
 #include "apps/encode/output/standard_streams.h"
+#include "apps/encode/plan/named_outputs.h"
 #include "apps/encode/plan/outputs.h"
 #include "apps/encode/process/interrupt.h"
 #include "apps/encode/report/report.h"
@@ -63,6 +64,12 @@ std::vector<BatchInput> BatchInputs(const EncodeOptions& options,
     item.copy = file.action == TreeAction::kCopy;
     item.album = file.album;
     if (IsStandardStream(item.input)) item.readFrom = standardInput;
+    if (!file.refusal.empty()) {
+      item.skip = file.refusal;
+      item.refused = true;
+      inputs.push_back(std::move(item));
+      continue;
+    }
     if (file.action == TreeAction::kSkipLossy) {
       item.skip = "lossy audio: encoding it again loses more (--allow-lossy encodes it)";
     } else {
@@ -119,25 +126,40 @@ std::string StandardOutputProblem() {
   return {};
 }
 
+// Whether missing folders for the outputs are made.
+bool CreatesFolders(const EncodeOptions& options) {
+  return HasFolderInput(options.inputs) || !options.nameFormat.empty() || options.inputs.size() > 1 ||
+         (!options.output.empty() && NamesFolder(options.output));
+}
+
 }  // namespace
 
 std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work) {
   work->clear();
+  if (HasFolderInput(options.inputs) && (options.texts.title || options.texts.track)) {
+    return std::string(options.texts.title ? "--title" : "--track") +
+           " names one track, but a folder holds many";
+  }
+  if (!options.nameFormat.empty()) {
+    if (std::string problem = PlanTree(options.inputs, options.output.empty() ? "." : options.output,
+                                       options.allowLossy, work);
+        !problem.empty()) {
+      return problem;
+    }
+    NameFromTags(options.nameFormat, options.output.empty() ? "." : options.output, options.texts, work);
+    return {};
+  }
   if (!HasFolderInput(options.inputs)) {
     std::vector<std::string> targets;
     std::string problem = PlanOutputs(options.inputs, options.output, options.outputExact, &targets);
     if (!problem.empty()) return problem;
     for (size_t i = 0; i < targets.size(); ++i) {
-      work->push_back({options.inputs[i], targets[i], TreeAction::kEncode, {}});
+      work->push_back({options.inputs[i], targets[i], TreeAction::kEncode, {}, {}});
     }
     return {};
   }
   if (options.output.empty() || IsStandardStream(options.output)) {
     return "a folder as an input needs -o FOLDER, under which its tree is mirrored";
-  }
-  if (options.texts.title || options.texts.track) {
-    return std::string(options.texts.title ? "--title" : "--track") +
-           " names one track, but a folder holds many";
   }
   std::string problem = PlanTree(options.inputs, options.output, options.allowLossy, work);
   if (!problem.empty()) return problem;
@@ -168,11 +190,13 @@ int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
     targets.push_back(file.target);
     names.push_back(file.input);
   }
-  // Before any work: a name that cannot be written stops the run here.
-  const bool folders = HasFolderInput(options.inputs);
-  if (std::string problem = PrepareTargets(
-          targets, folders || (!options.output.empty() && NamesFolder(options.output)));
-      !problem.empty()) {
+  // Before any work: a name that cannot be written stops the run here. A
+  // refused input gets no folder made for it.
+  std::vector<std::string> toPrepare;
+  for (const TreeFile& file : work) {
+    if (file.refusal.empty()) toPrepare.push_back(file.target);
+  }
+  if (std::string problem = PrepareTargets(toPrepare, CreatesFolders(options)); !problem.empty()) {
     SayError(problem);
     return kExitFailed;
   }
@@ -219,6 +243,38 @@ int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
     }
   }
   return status;
+}
+
+int ShowPlan(const EncodeOptions& options, const std::vector<TreeFile>& work) {
+  std::vector<std::string> targets;
+  for (const TreeFile& file : work) targets.push_back(file.target);
+  if (std::string problem = PrepareTargets(targets, CreatesFolders(options), false); !problem.empty()) {
+    SayError(problem);
+    return kExitFailed;
+  }
+  bool failed = false;
+  for (const BatchInput& item : BatchInputs(options, work, std::string())) {
+    std::string what = item.copy ? "copy" : "encode";
+    std::string why = item.skip;
+    if (!why.empty()) {
+      what = item.refused ? "refuse" : "skip";
+    } else if (!item.copy && !IsStandardStream(item.input)) {
+      // A file the run would fail on at its start is foreseen here too.
+      audio::InputOptions readOptions;
+      readOptions.allowLossy = options.allowLossy;
+      if (audio::InputAudio::Open(item.input, readOptions, &why) == nullptr) {
+        what = "fail";
+      } else if (OutputIsInput(item.input, item.target)) {
+        what = "fail";
+        why = "the output is the input itself";
+      }
+    }
+    failed = failed || what == "refuse" || what == "fail";
+    std::printf("%-7s %s -> %s%s\n", what.c_str(), item.input.c_str(), item.target.c_str(),
+                why.empty() ? "" : ("  (" + why + ")").c_str());
+  }
+  std::printf("dry run: nothing was written\n");
+  return failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace orvane::encode

@@ -23,4 +23,10 @@ std::string PlanWork(const EncodeOptions& options, std::vector<TreeFile>* work);
 int EncodeWork(const EncodeOptions& options, const TagOutput& tagOutput,
                const std::vector<TreeFile>& work, PluginSlot* plugin);
 
+// --dry-run: prints each file of the planned work with what the run would
+// do with it (encode, copy, skip, refuse, fail) and why, and its output
+// name, writing nothing; the exit status the run would have for the
+// refusals and failures foreseen here (0 or 1).
+int ShowPlan(const EncodeOptions& options, const std::vector<TreeFile>& work);
+
 }  // namespace orvane::encode

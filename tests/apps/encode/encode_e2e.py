@@ -1811,7 +1811,8 @@ def case_folders():
     with open(os.path.join(two, "notes.txt"), "w") as f:
         f.write("liner notes\n")
     out = os.path.join(folder, "mp3")
-    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music), "-o", program_path(out))
+    # The README's form: with its trailing slash, the folder's contents are mirrored.
+    code, text, err = p.run("-j", "2", "--replaygain", "album", program_path(music) + "/", "-o", program_path(out))
     check(code == 1 and "bad.flac" in err, "the tree: exit %d, %r" % (code, err))
     check("3 encoded, 1 skipped, 2 copied, 1 failed" in text, "the tree's counts: %r" % text)
     check("lossy.ogg: skipped, lossy audio" in text, "the Vorbis file is not named as skipped: %r" % text)
@@ -1843,12 +1844,178 @@ def case_folders():
     other = ape_texts(os.path.join(out, "Other", "03.mp3")) if os.path.exists(os.path.join(out, "Other", "03.mp3")) else {}
     check("REPLAYGAIN_TRACK_GAIN" in other and "REPLAYGAIN_ALBUM_GAIN" not in other, "the other folder: %r" % other)
     before = {n: os.path.getmtime(os.path.join(out, n)) for n in found}
-    code, text, err = p.run("--skip-existing", program_path(music), "-o", program_path(out))
+    code, text, err = p.run("--skip-existing", program_path(music) + "/", "-o", program_path(out))
     check("0 encoded, 6 skipped, 0 copied, 1 failed" in text, "the second run's counts: %r %r" % (text, err))
     check(before == {n: os.path.getmtime(os.path.join(out, n)) for n in found}, "the second run touched a file")
     code, _, err = p.run(program_path(music))
     check(code == 2 and "needs -o FOLDER" in err, "a folder without -o: %d %r" % (code, err))
     check(not temporaries(os.path.join(out, "Other")), "a temporary was left")
+
+
+def tagged_flac(path, tags, frames=44100):
+    """A FLAC made with flac and tagged with metaflac."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    wav = path + ".wav"
+    write_wav(wav, frames, 2)
+    subprocess.run(["flac", "-s", "-f", "-o", path, wav], check=True, timeout=120, stderr=subprocess.DEVNULL)
+    os.remove(wav)
+    subprocess.run(["metaflac", "--remove-all-tags"] + ["--set-tag=%s=%s" % kv for kv in tags] + [path],
+                   check=True, timeout=120)
+    return path
+
+
+def case_name_format():
+    """--name-format names outputs from the sources' tags, safe names, folders made; two inputs that would
+    share a name are both refused before any work and nothing is written for them."""
+    folder = new_folder("name_format")
+    p = Program(folder)
+    lib = os.path.join(folder, "lib")
+    tagged_flac(os.path.join(lib, "x", "a.flac"),
+                [("ALBUMARTIST", "Alpha Artist"), ("ARTIST", "Guest"), ("ALBUM", "Album Alpha"),
+                 ("TRACKNUMBER", "1"), ("TITLE", "Dawn: Part 1")])
+    tagged_flac(os.path.join(lib, "x", "b.flac"),
+                [("ARTIST", "Alpha Artist"), ("ALBUM", "Album Alpha"), ("TRACKNUMBER", "2/9"),
+                 ("TITLE", "AC/DC?")])
+    tagged_flac(os.path.join(lib, "y", "c.flac"), [("ALBUMARTIST", "Beta"), ("ALBUM", "Twins"),
+                                                  ("TRACKNUMBER", "1"), ("TITLE", "Same")])
+    tagged_flac(os.path.join(lib, "y", "d.flac"), [("ALBUMARTIST", "BETA"), ("ALBUM", "twins"),
+                                                  ("TRACKNUMBER", "01"), ("TITLE", "same")])
+    with open(os.path.join(lib, "x", "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    out = os.path.join(folder, "out")
+    code, text, err = p.run("--name-format", "{albumartist|artist}/{album}/{track:02} {title}", program_path(lib),
+                            "-o", program_path(out))
+    check(code == 1, "a collision is a failure: %d %r %r" % (code, text, err))
+    for name in ("c.flac", "d.flac"):
+        check(name in text + err and "would both be written to" in text + err,
+              "%s is not refused with the collision: %r %r" % (name, text, err))
+    found = sorted(os.path.relpath(os.path.join(d, n), out) for d, _, names in os.walk(out) for n in names)
+    want = ["Alpha Artist/Album Alpha/01 Dawn_ Part 1.mp3", "Alpha Artist/Album Alpha/02 AC_DC_.mp3"]
+    # The folder's cover goes with its music.
+    check(found == sorted(want + ["Alpha Artist/Album Alpha/cover.jpg"]), "the named tree: %r" % found)
+    # Nothing at all for the refused pair: not even their folder.
+    check(sorted(os.listdir(out)) == ["Alpha Artist"], "the refused inputs left %r" % os.listdir(out))
+    for name in want:
+        mp3 = os.path.join(out, name)
+        if os.path.exists(mp3):
+            check(decoded_frames(mp3) == 44100, "%s does not decode whole" % name)
+    # The format the beets user types, with the tags carried over read back.
+    out2 = os.path.join(folder, "out2")
+    code, text, err = p.run("--name-format", "{albumartist}/{album}/{track:02} {title}",
+                            program_path(os.path.join(lib, "x", "a.flac")), "-o", program_path(out2))
+    mp3 = os.path.join(out2, "Alpha Artist", "Album Alpha", "01 Dawn_ Part 1.mp3")
+    check(code == 0 and os.path.exists(mp3), "one input named: %d %r" % (code, err))
+    if os.path.exists(mp3):
+        tags = mutagen.File(mp3)
+        check(str(tags.get("TIT2")) == "Dawn: Part 1" and str(tags.get("TPE2")) == "Alpha Artist",
+              "the named file's tags: %r" % tags)
+    if shutil.which("beet"):
+        beets = os.path.join(folder, "beets")
+        os.makedirs(beets)
+        with open(os.path.join(beets, "config.yaml"), "w") as f:
+            f.write("directory: %s\nlibrary: %s\nimport:\n  copy: no\n  write: no\n" %
+                    (out, os.path.join(beets, "library.db")))
+        env = dict(os.environ, BEETSDIR=beets)
+        subprocess.run(["beet", "import", "-A", "-q", out], env=env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        listed = subprocess.run(["beet", "ls", "-a", "-f", "$albumartist/$album"], env=env, stdout=subprocess.PIPE,
+                                timeout=120).stdout.decode().split("\n")
+        check("Alpha Artist/Album Alpha" in listed, "beets reads another album: %r" % listed)
+    code, _, err = p.run("--name-format", "{composer}/{title}", program_path(lib), "-o", program_path(out))
+    check(code == 2 and "no field" in err, "an unknown field: %d %r" % (code, err))
+
+
+def snapshot(top):
+    """Every name under top with its kind, size and modification time."""
+    seen = {}
+    for d, dirs, names in os.walk(top):
+        for n in dirs + names:
+            st = os.lstat(os.path.join(d, n))
+            seen[os.path.relpath(os.path.join(d, n), top)] = (st.st_mode, st.st_size, st.st_mtime_ns)
+    st = os.lstat(top)
+    seen["."] = (st.st_mode, st.st_mtime_ns)
+    return seen
+
+
+def case_dry_run():
+    """--dry-run prints the plan with each output's name and writes nothing (the tree's listing and times are
+    the same after it); its exit status is the run's for the refusals it can foresee."""
+    folder = new_folder("dry_run")
+    p = Program(folder)
+    music = os.path.join(folder, "music")
+    os.makedirs(os.path.join(music, "Album"))
+    write_wav(os.path.join(music, "Album", "01.wav"), 44100, 2)
+    write_wav(os.path.join(music, "Album", "02.wav"), 44100, 2)
+    with open(os.path.join(music, "Album", "cover.jpg"), "wb") as f:
+        f.write(b"\xff\xd8\xff not really a JPEG")
+    with open(os.path.join(music, "Album", "03.flac"), "wb") as f:
+        f.write(b"fLaC but no more")
+    out = os.path.join(folder, "mp3")
+    before = snapshot(folder)
+    code, text, err = p.run("--dry-run", program_path(music) + "/", "-o", program_path(out) + "/")
+    check(snapshot(folder) == before, "a dry run changed the tree")
+    check(not os.path.exists(out), "a dry run made the output folder")
+    check(code == 1, "the damaged FLAC is foreseen: %d %r %r" % (code, text, err))
+    for line in ("encode ", "copy ", "fail "):
+        check(any(l.startswith(line) for l in text.splitlines()), "no %r line: %r" % (line, text))
+    # Either separator: under wine the names are the program's own.
+    check(re.search(r"Album[/\\]01\.mp3", text) and re.search(r"Album[/\\]cover\.jpg", text),
+          "the output names are not shown: %r" % text)
+    os.remove(os.path.join(music, "Album", "03.flac"))
+    # As the run itself, an existing output refused by --no-clobber is a failure, a newer one skipped is not.
+    code, _, err = p.run(program_path(music) + "/", "-o", program_path(out) + "/")
+    check(code == 0, "the real run: %d %r" % (code, err))
+    before = snapshot(folder)
+    code, text, _ = p.run("--dry-run", "--no-clobber", program_path(music) + "/", "-o", program_path(out) + "/")
+    check(code == 1 and "refuse " in text, "--no-clobber foreseen: %d %r" % (code, text))
+    code, text, _ = p.run("--dry-run", "--skip-existing", program_path(music) + "/", "-o", program_path(out) + "/")
+    check(code == 0 and "skip " in text, "--skip-existing foreseen: %d %r" % (code, text))
+    check(snapshot(folder) == before, "a dry run over existing outputs changed the tree")
+    # Names from tags, and their collision, are foreseen too.
+    tagged_flac(os.path.join(folder, "t", "a.flac"), [("ALBUM", "A"), ("TITLE", "Same")])
+    tagged_flac(os.path.join(folder, "t", "b.flac"), [("ALBUM", "A"), ("TITLE", "Same")])
+    before = snapshot(folder)
+    code, text, _ = p.run("--dry-run", "--name-format", "{album}/{title}", program_path(os.path.join(folder, "t")),
+                          "-o", program_path(os.path.join(folder, "named")))
+    check(code == 1 and text.count("refuse ") == 2 and "would both be written to" in text,
+          "a collision in a dry run: %d %r" % (code, text))
+    check(snapshot(folder) == before, "a dry run with names from tags changed the tree")
+
+
+def case_folder_names():
+    """A folder argument as cp -r and rsync take it: without a trailing slash mirrored under its own name below
+    -o, with one its contents; -o naming a missing folder is made for several inputs or a folder."""
+    folder = new_folder("folder_names")
+    p = Program(folder)
+    artist = os.path.join(folder, "lib", "Alpha Artist")
+    os.makedirs(os.path.join(artist, "2001 - Album Alpha"))
+    write_wav(os.path.join(artist, "2001 - Album Alpha", "01.wav"), 22050, 2)
+    out = os.path.join(folder, "out")
+
+    def listing(top):
+        return sorted(os.path.relpath(os.path.join(d, n), top) for d, _, names in os.walk(top) for n in names)
+
+    code, _, err = p.run("-q", program_path(artist), "-o", program_path(out))
+    check(code == 0 and listing(out) == ["Alpha Artist/2001 - Album Alpha/01.mp3"],
+          "without a slash: %d %r %r" % (code, err, listing(out) if os.path.isdir(out) else None))
+    # Updating one artist again lands on the same files rather than a second tree.
+    code, _, err = p.run("-q", "--skip-existing", program_path(artist), "-o", program_path(out))
+    check(code == 0 and listing(out) == ["Alpha Artist/2001 - Album Alpha/01.mp3"], "a second run: %r" % err)
+    out2 = os.path.join(folder, "out2")
+    code, _, err = p.run("-q", program_path(artist) + "/", "-o", program_path(out2))
+    check(code == 0 and listing(out2) == ["2001 - Album Alpha/01.mp3"],
+          "with a slash: %d %r %r" % (code, err, listing(out2) if os.path.isdir(out2) else None))
+    a = os.path.join(folder, "a.wav")
+    b = os.path.join(folder, "b.wav")
+    write_wav(a, 22050, 2)
+    write_wav(b, 22050, 2)
+    newdir = os.path.join(folder, "newdir")
+    code, _, err = p.run("-q", program_path(a), program_path(b), "-o", program_path(newdir))
+    check(code == 0 and os.path.isdir(newdir) and listing(newdir) == ["a.mp3", "b.mp3"],
+          "-o newdir with several inputs: %d %r" % (code, err))
+    # An MP3 name still names one file, and is refused for several inputs.
+    expect_exit(p, 2, r"names one output, but 2 inputs", "-o", program_path(os.path.join(folder, "x.mp3")),
+                program_path(a), program_path(b))
 
 
 CASES = {
@@ -1881,6 +2048,9 @@ CASES = {
     "pipes": case_pipes,
     "folders": case_folders,
     "emoji_names": case_emoji_names,
+    "name_format": case_name_format,
+    "dry_run": case_dry_run,
+    "folder_names": case_folder_names,
 }
 
 

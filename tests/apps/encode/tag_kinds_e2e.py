@@ -468,7 +468,8 @@ def case_converter(work):
     # A Windows program's current folder is shorter than MAX_PATH; POSIX has
     # no such bound.
     deep = os.path.join(work, "out", *(["f\u00f6lder-\U0001F3B5-\u65e5" + "x" * 40] * (1 if ARGS.wine else 6)))
-    encode("-j", "2", "--replaygain", "album", os.path.join(work, "library"), "-o", deep)
+    # With its trailing separator: the library's contents, as the README's music/ -o mp3/.
+    encode("-j", "2", "--replaygain", "album", os.path.join(work, "library") + os.sep, "-o", deep)
     one = os.path.join(deep, "album", "one.mp3")
     two = os.path.join(deep, "album", "two.mp3")
     if not ARGS.wine:

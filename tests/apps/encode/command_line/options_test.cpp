@@ -254,6 +254,12 @@ TEST(EncodeOptions, UsageErrors) {
       {{"x", "--replaygain", "both"}, "--replaygain takes track or album"},
       {{"x", "--replaygain", "Album"}, "--replaygain takes track or album"},
       {{"x", "--replaygain"}, "--replaygain needs a value"},
+      // Names from tags: the format is checked before any file is read.
+      {{"x", "--name-format", "{composer}"}, "is no field"},
+      {{"x", "--name-format", ""}, "needs a format"},
+      {{"x", "--name-format", "{title}", "-o", "-"}, "names files under a folder"},
+      {{"-", "--name-format", "{title}", "-o", "o.mp3"}, "names files under a folder"},
+      {{"--dry-run", "--set-quality", "3"}, "--dry-run shows what encoding would do"},
   };
   for (const UsageRow& c : cases) {
     std::string joined;

@@ -67,6 +67,8 @@ TEST(PlanOutputs, EachFormOfOutputName) {
       {{"a.wav"}, "later/", false, {Utf8(fs::path("later/") / "a.mp3")},
        "a trailing slash marks a folder before it exists"},
       {{"a.wav"}, "-", false, {"-"}, "standard output, with no .mp3 added"},
+      {{"x/a.wav", "y/b.wav"}, "new", false, {Utf8(fs::path("new") / "a.mp3"), Utf8(fs::path("new") / "b.mp3")},
+       "several inputs make a missing name a folder"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.why);
@@ -83,7 +85,8 @@ TEST(PlanOutputs, UsageErrors) {
     std::string expected;  // found in the error; "" none
     const char* why;
   } rows[] = {
-      {{"a.wav", "b.wav"}, "one", "2 inputs", "a file name for several inputs"},
+      {{"a.wav", "b.wav"}, "one.mp3", "2 inputs", "an MP3 name for several inputs"},
+      {{"a.wav", "b.wav"}, "-", "2 inputs", "standard output for several inputs"},
       {{"a.wav", "a.WAV.wav"}, "", "", "\"a\" and \"a.WAV\" differ"},
       {{"a.wav", "a.aiff"}, "", "a.mp3", "two inputs, one output"},
       {{"d/a.wav", "d/./a.wav"}, "", "both", "the same file written twice"},

@@ -67,7 +67,8 @@ TEST(PlanTree, MirrorsEveryFolderUnderTheOutput) {
   Write(temp.path() / "single.wav", test_support::PcmWav(100, 2));
 
   std::vector<TreeFile> files{{"stale", "stale", TreeAction::kCopy, "stale"}};
-  ASSERT_EQ(PlanTree({platform::ToUtf8(music), platform::ToUtf8(temp.path() / "single.wav")},
+  // With its trailing separator, the folder's contents are mirrored.
+  ASSERT_EQ(PlanTree({platform::ToUtf8(music) + "/", platform::ToUtf8(temp.path() / "single.wav")},
                      platform::ToUtf8(out), false, &files),
             "");
   const struct {
@@ -94,6 +95,33 @@ TEST(PlanTree, MirrorsEveryFolderUnderTheOutput) {
     EXPECT_EQ(platform::FromUtf8(files[i].target), expected[i].target);
     EXPECT_EQ(files[i].action, expected[i].action);
     EXPECT_EQ(platform::FromUtf8(files[i].album), expected[i].input.parent_path());
+  }
+}
+
+TEST(PlanTree, AFolderWithoutItsSeparatorIsMirroredUnderItsName) {
+  test_support::TempFolder temp("orvane-tree-");
+  const fs::path lib = temp.path() / "lib";
+  Write(lib / "Alpha Artist" / "2001 - Album" / "01.wav", test_support::PcmWav(100, 2));
+  const std::string out = platform::ToUtf8(temp.path() / "out");
+  const std::string artist = platform::ToUtf8(lib / "Alpha Artist");
+  const struct {
+    std::string input;
+    fs::path expected;  // below out
+    const char* why;
+  } rows[] = {
+      {artist, fs::path("Alpha Artist") / "2001 - Album" / "01.mp3", "as cp -r: under its own name"},
+      {artist + "/", fs::path("2001 - Album") / "01.mp3", "as rsync with a slash: its contents"},
+      {artist + "/.", fs::path("2001 - Album") / "01.mp3", "\".\" has no name of its own"},
+      {platform::ToUtf8(lib / "Alpha Artist" / "2001 - Album" / ".."), fs::path("2001 - Album") / "01.mp3",
+       "nor has \"..\""},
+      {platform::ToUtf8(lib), fs::path("lib") / "Alpha Artist" / "2001 - Album" / "01.mp3", "the whole library"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::vector<TreeFile> files;
+    ASSERT_EQ(PlanTree({row.input}, out, false, &files), "");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(platform::FromUtf8(files[0].target), platform::FromUtf8(out) / row.expected);
   }
 }
 
