@@ -42,9 +42,9 @@ int32_t HandleFile::Open(const char16_t* name) {
 }
 
 int32_t HandleFile::Close() {
-  // An edit that ends without its commit (a failure, an early return) keeps
-  // what it did, as it would have without a journal.
-  CommitJournal();
+  // An edit that ends without its commit (a failure, an early return) is
+  // undone: a failed edit leaves the file byte for byte as it was.
+  UndoJournal();
   if (handle_ != file_calls::kNoHandle) {
     if (locked_) file_calls::Unlock(handle_);
     locked_ = false;

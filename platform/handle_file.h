@@ -100,6 +100,12 @@ class HandleFile final : public ByteFile {
   // flush or the removal failed: the journal then stays, and the next
   // ReplayJournal undoes the edit.
   int32_t CommitJournal();
+  // Ends the journal by undoing the edit: every change made since
+  // StartJournal is put back, so that a failed edit leaves the file as it
+  // was. 0 (also when nothing had changed), or -1 when the old bytes could
+  // not be put back: the journal then stays, and the next ReplayJournal
+  // tries again.
+  int32_t UndoJournal();
   // True when a journal file stands beside the open file.
   bool JournalBeside();
   // Undoes the edit whose journal stands beside the open file (one that was

@@ -126,6 +126,16 @@ int32_t HandleFile::CommitJournal() {
   return journal->file.Delete() == 0 ? 0 : -1;
 }
 
+int32_t HandleFile::UndoJournal() {
+  if (!journal_) return 0;
+  const std::unique_ptr<Journal> journal = std::move(journal_);
+  if (!journal->written) return 0;
+  // Every record is on the disk already (each save is flushed before its
+  // change), so the journal is replayed as a kill would have left it.
+  journal->file.Close();
+  return ReplayJournal() == JournalReplay::kReplayed ? 0 : -1;
+}
+
 void HandleFile::RestartJournal() noexcept {
   if (!journal_) return;
   // The file the journal kept was replaced whole (renamed over, flushed):

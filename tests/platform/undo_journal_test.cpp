@@ -145,6 +145,49 @@ TEST(UndoJournal, ReplayOfWhatAKillLeft) {
   }
 }
 
+TEST(UndoJournal, AnEditClosedWithoutItsCommitIsUndone) {
+  // A failed edit returns without its commit: the file must be as it was.
+  struct Row {
+    std::function<void(HandleFile&)> changes;
+    const char* why;
+  };
+  const Row rows[] = {
+      {[](HandleFile&) {}, "nothing changed"},
+      {[](HandleFile& f) {
+         int32_t put = 0;
+         f.Seek(10, kSeekBegin);
+         f.Write("xyz", 3, &put);
+       },
+       "bytes overwritten in place"},
+      {[](HandleFile& f) {
+         f.Seek(30, kSeekBegin);
+         f.Truncate();
+       },
+       "the file cut short"},
+      {[](HandleFile& f) {
+         int32_t put = 0;
+         f.Seek(0, kSeekEnd);
+         f.Write("a longer tail", 13, &put);
+         f.Seek(0, kSeekBegin);
+         f.Write("AB", 2, &put);
+       },
+       "grown at the end and changed at the front"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    TempDir dir;
+    WriteFileBytes(dir.Path("song.mp3"), Pattern(50));
+    {
+      HandleFile file(NameCalls::kFull);
+      ASSERT_EQ(file.Open(dir.Wide("song.mp3").c_str()), 0);
+      ASSERT_EQ(file.StartJournal(), 0);
+      row.changes(file);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("song.mp3")), Pattern(50));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("song.mp3.orvane-journal")));
+  }
+}
+
 TEST(UndoJournal, NoJournalNoReplay) {
   TempDir dir;
   WriteFileBytes(dir.Path("song.mp3"), Pattern(50));
