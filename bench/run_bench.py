@@ -759,6 +759,16 @@ def bench_verify(args, table, work, env, log):
     shutil.rmtree(out, ignore_errors=True)
 
 
+# Run by mutagen's Python on one file: its ID3v2 tag becomes one short title
+# with no padding.
+UNPADDED_TAG = """
+import sys, mutagen.id3
+tag = mutagen.id3.ID3()
+tag.add(mutagen.id3.TIT2(encoding=3, text="Short"))
+tag.save(sys.argv[1], v2_version=3, padding=lambda info: 0)
+"""
+
+
 def bench_grow(args, table, work, log):
     """orvane-tags set growing an ID3v2 tag past its padding on a 1 GiB file
     (the audio rewritten beside the file, flushed and renamed over it)
@@ -778,22 +788,26 @@ def bench_grow(args, table, work, log):
             while written < size:
                 out.write(frames)
                 written += len(frames)
-        # The same small tag, with no padding to grow into, on both.
-        subprocess.run(["mid3v2", "--song", "Short", path], check=True, stdout=subprocess.DEVNULL)
         files[side] = path
     rounds = 2 if args.quick else 3
     ours_times, peer_times = [], []
-    for n in range(rounds):
-        # Each round's comment is larger than any padding the last one left.
-        comment = ("grown %d " % n) * (4096 * (n + 1))
-        ours = measure([tags_exe, "set", files["ours"], "Comment=" + comment, "--tags", "id3v2"])
+    comment = "grown " * 6000  # some 36 KB: more than any padding left below
+    for _ in range(rounds):
+        # Before each timed edit (untimed): a small tag with no padding at
+        # all on both files, so that both must move the audio.
+        for path in files.values():
+            subprocess.run([PYTHON, "-c", UNPADDED_TAG, path], check=True)
+        ours = measure([tags_exe, "set", files["ours"], "Comment=" + comment, "--id3v2"])
         peer = measure(["mid3v2", "--comment", comment, files["peer"]])
         ours_times.append(ours["wall"])
         peer_times.append(peer["wall"])
+    # Each file holds the comment at its front: grown by at least its length.
+    grown = all(os.path.getsize(p) >= written + len(comment) for p in files.values())
     label = "%d MiB" % (size // MIB) if size < 1024 * MIB else "1 GiB"
     table.add("ID3v2 grown past its padding, %s: orvane-tags set vs mid3v2, wall (median of %d)" % (label, rounds),
               statistics.median(ours_times), statistics.median(peer_times), "s", 1.0,
-              note="ours flushed (fsync) before the rename; mid3v2 moves the audio in place, unflushed")
+              note=("ours flushed (fsync) before the rename; mid3v2 moves the audio in place, unflushed"
+                    if grown else "A FILE DID NOT GROW"))
     log["grow"] = {"ours": ours_times, "peer": peer_times}
     shutil.rmtree(folder, ignore_errors=True)
 
@@ -884,6 +898,22 @@ GROUPS = [
 ]
 
 
+PARTIAL_HEADING = "## The last run of some groups alone (--only)"
+
+
+def write_partial(results, groups, table, load):
+    """Puts a run of some groups alone into the results file's last section,
+    replacing the one before."""
+    text = ""
+    if os.path.exists(results):
+        with open(results) as f:
+            text = f.read().split("\n" + PARTIAL_HEADING)[0].rstrip("\n") + "\n"
+    text += "\n%s\n\nGroups %s, %s UTC, load average after %.2f %.2f %.2f.\n\n%s\n" % (
+        PARTIAL_HEADING, groups, time.strftime("%Y-%m-%d %H:%M", time.gmtime()), *load, table.markdown())
+    with open(results, "w") as f:
+        f.write(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
@@ -919,9 +949,11 @@ def main():
         print(message, flush=True)
         run(args, table, work, env, log)
     if only:
-        # A check of a few rows: the results file keeps the last full run.
+        # A few groups: their rows go into their own section of the results
+        # file, below the last full run, which stays as it was.
         print()
         print(table.text())
+        write_partial(args.results, args.only, table, os.getloadavg())
         return 0
     micro = micro_benchmarks(args)
     load_after = os.getloadavg()

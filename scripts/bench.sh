@@ -15,7 +15,8 @@
 # machine's details to bench/results.md, and the tagging chart to
 # bench/tagging.png. --quick runs each comparison fewer times: a check that
 # everything works, not figures to quote. --only=verify,grow runs those groups
-# alone and prints their rows without writing the results file (the groups:
+# alone and puts their rows in a section of their own at the end of the
+# results file, below the last full run (the groups:
 # encoding, instructions, tagging, batches, tree, kinds, verify, set, grow,
 # wine). Run it on a quiet machine.
 set -euo pipefail
@@ -30,7 +31,7 @@ for arg in "$@"; do
     --quick) quick=(--quick) ;;
     --win64) win64=1 ;;
     --only=*) only=(--only "${arg#--only=}") ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option '$arg' (--quick, --win64, --only=GROUP,...)" >&2; exit 2 ;;
   esac
 done
