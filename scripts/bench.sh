@@ -31,7 +31,7 @@ for arg in "$@"; do
     --quick) quick=(--quick) ;;
     --win64) win64=1 ;;
     --only=*) only=(--only "${arg#--only=}") ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench: unknown option '$arg' (--quick, --win64, --only=GROUP,...)" >&2; exit 2 ;;
   esac
 done

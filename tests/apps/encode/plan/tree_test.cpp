@@ -66,7 +66,7 @@ TEST(PlanTree, MirrorsEveryFolderUnderTheOutput) {
   Write(out / "A" / "one" / "01.mp3", std::string("last run's output"));
   Write(temp.path() / "single.wav", test_support::PcmWav(100, 2));
 
-  std::vector<TreeFile> files{{"stale", "stale", TreeAction::kCopy, "stale"}};
+  std::vector<TreeFile> files{{"stale", "stale", TreeAction::kCopy, "stale", ""}};
   // With its trailing separator, the folder's contents are mirrored.
   ASSERT_EQ(PlanTree({platform::ToUtf8(music) + "/", platform::ToUtf8(temp.path() / "single.wav")},
                      platform::ToUtf8(out), false, &files),
