@@ -12,7 +12,7 @@
 #include "platform/file_name.h"
 #include "platform/file_name_code_page.h"
 #include "platform/file_position.h"
-#include "platform/handle_file_journal.h"
+#include "platform/journal/handle_file_journal.h"
 
 namespace orvane::platform {
 

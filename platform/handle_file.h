@@ -16,7 +16,7 @@
 
 #include "platform/byte_file.h"
 #include "platform/file_lock.h"
-#include "platform/undo_journal.h"
+#include "platform/journal/undo_journal.h"
 
 namespace orvane::platform {
 

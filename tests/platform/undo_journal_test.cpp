@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/handle_file.h"
-#include "platform/undo_journal.h"
+#include "platform/journal/undo_journal.h"
 #include "tests/platform/temp_dir.h"
 
 namespace orvane::platform {

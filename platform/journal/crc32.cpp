@@ -1,4 +1,4 @@
-#include "platform/crc32.h"
+#include "platform/journal/crc32.h"
 
 #include <array>
 

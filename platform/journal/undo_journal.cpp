@@ -1,8 +1,8 @@
-#include "platform/undo_journal.h"
+#include "platform/journal/undo_journal.h"
 
 #include <cstring>
 
-#include "platform/crc32.h"
+#include "platform/journal/crc32.h"
 #include "platform/little_endian.h"
 
 namespace orvane::platform {

@@ -1,6 +1,6 @@
 // HandleFile's undo journal (undo_journal.h): the old bytes saved before a
 // change, the commit, and the replay of a journal that a kill left.
-#include "platform/handle_file_journal.h"
+#include "platform/journal/handle_file_journal.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +13,7 @@
 #include "platform/file_name.h"
 #include "platform/file_name_code_page.h"
 #include "platform/handle_file.h"
-#include "platform/undo_journal.h"
+#include "platform/journal/undo_journal.h"
 
 namespace orvane::platform {
 
