@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,7 +191,9 @@ TEST(NameFromTags, InputsThatWouldShareANameAreAllRefused) {
   work = {{c, "", TreeAction::kEncode, "x", {}}};
   NameFromTags("{album|Unknown}/{ext}", "out", {}, &work);
   EXPECT_EQ(work[0].refusal, "");
-  EXPECT_EQ(work[0].target, "out/Unknown/WAV.mp3");
+  // Joined by the system's separator, as the names the program makes are.
+  EXPECT_EQ(std::filesystem::path(work[0].target).lexically_normal(),
+            std::filesystem::path("out/Unknown/WAV.mp3").lexically_normal());
 }
 
 }  // namespace
