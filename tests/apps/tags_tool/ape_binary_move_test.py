@@ -25,7 +25,7 @@ from mutagen.apev2 import APEv2, APEValue, BINARY, APENoHeaderError
 from mutagen.id3 import ID3, APIC
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tags_runner import Tool  # noqa: E402
+from tags_runner import Tool, id3v2_bytes  # noqa: E402
 
 TOOL = None
 SECONDS = 25
@@ -55,15 +55,6 @@ def picture(path, size, ext):
     assert proc.returncode == 0, proc.stderr
     with open(out, "rb") as f:
         return f.read()
-
-
-def id3v2_bytes(data):
-    if data[:3] != b"ID3":
-        return 0
-    size = 0
-    for b in data[6:10]:
-        size = size * 128 + (b & 0x7F)
-    return 10 + size
 
 
 def audio_of(data):

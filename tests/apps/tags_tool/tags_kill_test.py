@@ -28,7 +28,7 @@ import mutagen.id3
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from song_file import SongFileCase  # noqa: E402
-from tags_runner import Tool, ape_item, ape_tag, audio, id3v1, traced_env  # noqa: E402
+from tags_runner import Tool, ape_item, ape_tag, audio, id3v1, id3v2_bytes, traced_env  # noqa: E402
 
 TOOL = None
 CALLS = ["write", "pwrite64", "ftruncate", "fsync", "rename", "renameat", "renameat2", "unlink",
@@ -53,16 +53,6 @@ def id3v2_title(path):
     except mutagen.id3.ID3NoHeaderError:
         return None
     return str(tag["TIT2"]) if "TIT2" in tag else ""
-
-
-def id3v2_bytes(data):
-    """The size of the ID3v2 tag that starts data, 0 without one."""
-    if data[:3] != b"ID3":
-        return 0
-    size = 0
-    for b in data[6:10]:
-        size = size * 128 + (b & 0x7F)
-    return 10 + size
 
 
 def ape_items(tail):

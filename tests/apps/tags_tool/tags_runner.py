@@ -125,6 +125,16 @@ def give_to_unprivileged(path):
     os.chmod(os.path.dirname(path), 0o755)
 
 
+def id3v2_bytes(data):
+    """The size of the ID3v2 tag that starts data, 0 without one."""
+    if data[:3] != b"ID3":
+        return 0
+    size = 0
+    for b in data[6:10]:
+        size = size * 128 + (b & 0x7F)
+    return 10 + size
+
+
 def audio(n):
     """Stand-in MPEG audio that no tag check recognises: n bytes of silent
     36-byte frames (MPEG-2 Layer III, 8 kbps, 16 kHz, mono), the last one cut
